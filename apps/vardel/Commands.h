@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vardel::app {
+
+struct TCommand {
+    std::string Name;
+    std::string Summary;
+    std::string Usage;                 // what follows "vardel NAME" in the usage line, and the options
+    std::vector<std::string> Flags;    // options that take no value
+    std::function<int(const TCommandLine&)> Run;   // exit status
+};
+
+// Every command of the host program, in the order the help lists them.
+const std::vector<TCommand>& Commands();
+
+// Commands of the logging and file services.
+void AddFileCommands(std::vector<TCommand>& commands);
+
+} // namespace vardel::app

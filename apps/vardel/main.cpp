@@ -1,0 +1,86 @@
+// vardel: the host program. Each command calls one export of libvardel.so the way the GIS host
+// does; message boxes are printed to standard error.
+#include "Commands.h"
+
+#include "platform/ui/MessageService.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace vardel::app {
+
+namespace {
+
+// Prints message boxes like the console service and remembers whether an error was shown.
+class THostMessages : public ui::TConsoleMessageService {
+public:
+    ui::TMsgAnswer Show(ui::TWindowHandle owner, const std::string& text, const std::string& caption,
+                        ui::TMsgButtons buttons) override
+    {
+        if (caption == "Ошибка") ErrorShown = true;
+        return TConsoleMessageService::Show(owner, text, caption, buttons);
+    }
+    bool ErrorShown = false;
+};
+
+void PrintHelp()
+{
+    std::printf("Использование: vardel КОМАНДА [ПАРАМЕТРЫ]\n\nКоманды:\n");
+    for (const auto& command : Commands()) std::printf("  %-12s %s\n", command.Name.c_str(), command.Summary.c_str());
+    std::printf("\nvardel КОМАНДА --help описывает команду.\n");
+}
+
+void PrintUsage(const TCommand& command, std::FILE* out)
+{
+    std::fprintf(out, "Использование: vardel %s %s\n", command.Name.c_str(), command.Usage.c_str());
+}
+
+} // namespace
+
+const std::vector<TCommand>& Commands()
+{
+    static const std::vector<TCommand> commands = [] {
+        std::vector<TCommand> all;
+        AddFileCommands(all);
+        return all;
+    }();
+    return commands;
+}
+
+int Main(int argc, char** argv)
+{
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string name = argv[1];
+    const TCommand* command = nullptr;
+    for (const auto& candidate : Commands())
+        if (candidate.Name == name) command = &candidate;
+    if (!command) {
+        std::fprintf(stderr, "vardel: неизвестная команда \"%s\"\n", name.c_str());
+        PrintHelp();
+        return 2;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& arg : args)
+        if (arg == "--help") {
+            PrintUsage(*command, stdout);
+            return 0;
+        }
+
+    auto messages = std::make_shared<THostMessages>();
+    ui::SetMessageService(messages);
+    try {
+        const int status = command->Run(TCommandLine(args, command->Flags));
+        return status == 0 && messages->ErrorShown ? 1 : status;
+    } catch (const TUsageError& e) {
+        std::fprintf(stderr, "vardel %s: %s\n", name.c_str(), e.Message.c_str());
+        PrintUsage(*command, stderr);
+        return 2;
+    }
+}
+
+} // namespace vardel::app
+
+int main(int argc, char** argv) { return vardel::app::Main(argc, argv); }

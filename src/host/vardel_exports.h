@@ -1,0 +1,23 @@
+/* The exported surface of libvardel.so: C linkage, host strings in the ANSI code page. String
+ * results point into buffers owned by the library, valid until the next call of the same export. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VARDEL_EXPORT __attribute__((visibility("default")))
+
+VARDEL_EXPORT void CreateLogEx(const char* folder, int32_t progType, const char* text);
+VARDEL_EXPORT void WriteLogEx(const char* folder, int32_t progType, const char* text);
+VARDEL_EXPORT uint8_t CopyFileEx(uint64_t unused, const char* logFolder, int32_t progType, const char* source,
+                                 const char* destination);
+VARDEL_EXPORT uint8_t MakeDir(const char* folder);
+VARDEL_EXPORT const char* GetWindowsTempDirEx(void);
+VARDEL_EXPORT double StrWidthK(const char* text, const char* fontName);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vardel::os {
+
+// Copies `source` over `destination`: the copy is written beside the destination and renamed
+// into place, so a failed copy leaves the destination as it was. Throws TError with the
+// system's text of the failure.
+void CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Writes `content` to `path` through a file beside it that is renamed into place.
+void WriteFileReplacing(const std::filesystem::path& path, std::string_view content);
+
+// The whole content of a file. Throws TError naming the file when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// Removes a folder with everything in it; links are removed, never followed.
+// Returns false (and leaves what could not be removed) on failure.
+bool RemoveTree(const std::filesystem::path& path);
+
+} // namespace vardel::os

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vardel::os {
+
+struct TProcessResult {
+    bool Started = false;     // false: the program could not be started (see Error)
+    bool TimedOut = false;    // the time limit ran out; the process was killed
+    int ExitCode = -1;        // exit status, or 128 + signal when it was killed by one
+    std::string Error;        // why it could not be started
+
+    bool Succeeded() const { return Started && !TimedOut && ExitCode == 0; }
+};
+
+// Runs `argv[0]` with the argument vector as given (no shell), in `workDir` when not empty, and
+// waits for it to end; with a limit, a process still running when it runs out is killed.
+TProcessResult RunProcess(const std::vector<std::string>& argv,
+                          const std::filesystem::path& workDir = {},
+                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+// Command lines (arguments in order) of the running processes whose program name is `name`.
+std::vector<std::vector<std::string>> FindProcesses(const std::string& name);
+
+} // namespace vardel::os

@@ -1,0 +1,61 @@
+#include "platform/os/Text.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace vardel::os {
+
+namespace {
+
+icu::UnicodeString ToUnicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string ToUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+const icu::Locale& Russian()
+{
+    static const icu::Locale locale("ru", "RU");
+    return locale;
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+} // namespace
+
+std::string Trim(std::string_view text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string FoldCase(std::string_view text) { return ToUtf8(ToUnicode(text).foldCase()); }
+std::string LowerCase(std::string_view text) { return ToUtf8(ToUnicode(text).toLower(Russian())); }
+std::string UpperCase(std::string_view text) { return ToUtf8(ToUnicode(text).toUpper(Russian())); }
+
+bool SameText(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+
+size_t CharCount(std::string_view text)
+{
+    size_t count = 0;
+    for (char c : text) count += IsContinuation(c) ? 0 : 1;
+    return count;
+}
+
+std::string_view CutAtCharBoundary(std::string_view text, size_t bytes)
+{
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && IsContinuation(text[bytes])) --bytes;
+    return text.substr(0, bytes);
+}
+
+} // namespace vardel::os

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vardel::os {
+
+// Removes leading and trailing characters of code 32 or less (blanks and control characters).
+std::string Trim(std::string_view text);
+
+// Unicode case operations on UTF-8 text (Cyrillic included).
+std::string FoldCase(std::string_view text);   // for comparing without regard to case
+std::string LowerCase(std::string_view text);
+std::string UpperCase(std::string_view text);
+bool SameText(std::string_view a, std::string_view b);
+
+// Number of Unicode characters in UTF-8 text.
+size_t CharCount(std::string_view text);
+
+// The longest prefix of `text` that is at most `bytes` long and ends at a character boundary.
+std::string_view CutAtCharBoundary(std::string_view text, size_t bytes);
+
+} // namespace vardel::os
