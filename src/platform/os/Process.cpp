@@ -30,6 +30,19 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// Owns a posix_spawn attributes object.
+class TSpawnAttributes {
+public:
+    TSpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+    ~TSpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    TSpawnAttributes(const TSpawnAttributes&) = delete;
+    TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
+    posix_spawnattr_t* Get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
 int DecodeStatus(int status)
 {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -54,8 +67,13 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::files
     TSpawnActions actions;
     if (!workDir.empty()) ::posix_spawn_file_actions_addchdir_np(actions.Get(), workDir.c_str());
 
+    // The program leads a process group of its own, so that a stop reaches whatever it started.
+    TSpawnAttributes attributes;
+    ::posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(attributes.Get(), 0);
+
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], actions.Get(), nullptr, args.data(), environ);
+    int rc = ::posix_spawnp(&pid, args[0], actions.Get(), attributes.Get(), args.data(), environ);
     if (rc != 0) {
         result.Error = SystemErrorText(rc);
         return result;
@@ -75,7 +93,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::files
         }
         if (done == 0) {
             if (Clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
+                ::kill(-pid, SIGKILL);
                 while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
                 result.TimedOut = true;
                 break;
@@ -107,7 +125,7 @@ std::vector<std::vector<std::string>> FindProcesses(const std::string& name)
             args.push_back(raw.substr(start, end - start));
             start = end + 1;
         }
-        found.push_back(std::move(args));
+        if (!args.empty()) found.push_back(std::move(args));   // a zombie has no command line
     }
     return found;
 }

@@ -18,7 +18,8 @@ struct TProcessResult {
 };
 
 // Runs `argv[0]` with the argument vector as given (no shell), in `workDir` when not empty, and
-// waits for it to end; with a limit, a process still running when it runs out is killed.
+// waits for it to end. The program leads a new process group; with a limit, a group still
+// running when it runs out is killed whole.
 TProcessResult RunProcess(const std::vector<std::string>& argv,
                           const std::filesystem::path& workDir = {},
                           std::optional<std::chrono::milliseconds> limit = std::nullopt);

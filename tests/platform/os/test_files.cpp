@@ -1,0 +1,133 @@
+#include "platform/os/Base64.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Guid.h"
+#include "platform/os/Regex.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/Zip.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <zip.h>
+
+using namespace vardel::os;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Entry names and contents of an archive, read back with libzip.
+std::map<std::string, std::string> ReadArchive(const fs::path& path)
+{
+    std::map<std::string, std::string> entries;
+    int error = 0;
+    zip_t* archive = ::zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return entries;
+    for (zip_int64_t i = 0; i < ::zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        ::zip_stat_index(archive, i, 0, &stat);
+        std::string content(stat.size, '\0');
+        zip_file_t* file = ::zip_fopen_index(archive, i, 0);
+        ::zip_fread(file, content.data(), stat.size);
+        ::zip_fclose(file);
+        EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE) << stat.name;
+        entries[stat.name] = content;
+    }
+    ::zip_close(archive);
+    return entries;
+}
+
+} // namespace
+
+TEST(Base64, StandardAlphabetWithPadding)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+        {std::string("\xFB\xFF\x00", 3), "+/8A"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(Base64Encode(bytes), text);
+    EXPECT_EQ(Base64Encode(std::string(100000, 'x')).find('\n'), std::string::npos);
+}
+
+TEST(Guid, LowerCaseGroupsAndFresh)
+{
+    const TRegex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        const auto guid = NewGuid();
+        EXPECT_TRUE(shape.Matches(guid)) << guid;
+        seen.insert(guid);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(FileOps, CopyReplacesOnlyWhenWhole)
+{
+    TTempFolder folder;
+    const auto source = folder.Path() / "source.bin";
+    const auto target = folder.Path() / "target.bin";
+    vardel::test::WriteText(source, std::string("new\0content", 11));
+    vardel::test::WriteText(target, "old");
+
+    CopyFileReplacing(source, target);
+    EXPECT_EQ(vardel::test::ReadText(target), std::string("new\0content", 11));
+
+    EXPECT_THROW(CopyFileReplacing(folder.Path() / "missing", target), vardel::TError);
+    EXPECT_EQ(vardel::test::ReadText(target), std::string("new\0content", 11));
+    EXPECT_THROW(CopyFileReplacing(source, folder.Path() / "no-folder" / "x"), vardel::TError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+TEST(FileOps, RemoveTreeDoesNotFollowLinks)
+{
+    TTempFolder folder;
+    const auto outside = folder.Path() / "outside";
+    vardel::test::WriteText(outside / "keep.txt", "keep");
+    vardel::test::WriteText(folder.Path() / "tree" / "a" / "b.txt", "b");
+    fs::create_directory_symlink(outside, folder.Path() / "tree" / "link");
+
+    EXPECT_TRUE(RemoveTree(folder.Path() / "tree"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "tree"));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST(TempFolder, PrivateAndRemovedWithItsContent)
+{
+    fs::path path;
+    {
+        TTempFolder folder;
+        path = folder.Path();
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all);
+        vardel::test::WriteText(path / "sub" / "file", "x");
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(Zip, PacksTreeWithSlashNamesAndSkipsLinksAndArchive)
+{
+    TTempFolder folder;
+    const auto root = folder.Path() / "pkg";
+    vardel::test::WriteText(root / "GKUOKS.xml", "<TP/>");
+    vardel::test::WriteText(root / "AppliedFiles" / "план 1.jpg", "jpeg");
+    vardel::test::WriteText(folder.Path() / "secret.txt", "outside");
+    fs::create_symlink(folder.Path() / "secret.txt", root / "link.txt");
+    const auto archive = root / "pkg.zip";
+    vardel::test::WriteText(archive, "old archive");
+
+    ZipFolder(root, archive);
+    const auto entries = ReadArchive(archive);
+    EXPECT_EQ(entries, (std::map<std::string, std::string> {
+                           {"AppliedFiles/план 1.jpg", "jpeg"}, {"GKUOKS.xml", "<TP/>"}}));
+}
+
+TEST(Zip, FailureLeavesNoArchive)
+{
+    TTempFolder folder;
+    fs::create_directory(folder.Path() / "empty");
+    EXPECT_THROW(ZipFolder(folder.Path() / "empty", folder.Path() / "empty" / "a.zip"), vardel::TError);
+    EXPECT_THROW(ZipFolder(folder.Path() / "missing", folder.Path() / "a.zip"), vardel::TError);
+    EXPECT_TRUE(fs::is_empty(folder.Path() / "empty"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "a.zip"));
+}
