@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace vardel::db {
+
+// The provider that connection strings name on this platform.
+inline constexpr const char* kProviderName = "SQLite3";
+
+// "Provider=...;Data Source=...": the two keys a connection string needs. Keys compare without
+// regard to case; a value may be enclosed in double or single quotes (then it may hold ";").
+struct TConnectionParams {
+    std::string provider;
+    std::string dataSource;
+};
+TConnectionParams ParseConnectionString(std::string_view text);
+
+// A column of a table with its type under the Access name it was declared with (COUNTER, MEMO,
+// TEXT(n), YESNO, ...).
+struct TColumnInfo {
+    std::string name;
+    std::string type;
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+// One connection to a database file. Every statement text goes through the Access SQL
+// translator; errors are TError with the database's message and the statement text.
+class TDatabase {
+public:
+    TDatabase() = default;
+    // Opens at once; see Open.
+    explicit TDatabase(const std::string& connectionString);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    // Opens the file that the connection string names. Never creates a file: a missing file, a
+    // folder or a file that is not a SQLite database gives a TError naming the file, as does a
+    // provider other than kProviderName.
+    void Open(const std::string& connectionString);
+    void OpenFile(const std::filesystem::path& path);
+    // Makes a new, empty database file (for the schema builder and tests); an existing file is
+    // an error.
+    static void CreateFile(const std::filesystem::path& path);
+    void Close();
+    bool Connected() const { return handle_ != nullptr; }
+    const std::filesystem::path& FileName() const { return file_; }
+
+    // Runs one statement; returns the number of rows it changed.
+    std::int64_t Execute(const std::string& sql, const TParams& params = {});
+    // Runs one INSERT and returns the key (row identifier) of the row it inserted.
+    std::int64_t ExecuteInsert(const std::string& sql, const TParams& params = {});
+    // First column of the first row; Null when there is no row.
+    TValue Scalar(const std::string& sql, const TParams& params = {});
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    bool TableExists(const std::string& table);
+    std::vector<TColumnInfo> TableColumns(const std::string& table);
+
+    // For the data layer's own classes.
+    sqlite3* Handle() const;
+
+private:
+    sqlite3* handle_ = nullptr;
+    std::filesystem::path file_;
+};
+
+// Begins a transaction and rolls it back unless Commit was called.
+class TTransaction {
+public:
+    explicit TTransaction(TDatabase& db);
+    ~TTransaction();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+    void Commit();
+
+private:
+    TDatabase& db_;
+    bool open_ = true;
+};
+
+} // namespace vardel::db

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vardel::db {
+
+// A prepared SQLite statement, finalised with the object. `shownText` is the statement as the
+// caller wrote it; it goes into every error message.
+class TStatement {
+public:
+    TStatement(sqlite3* db, const std::string& sqliteText, std::string shownText);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    // Binds every parameter of the statement: a named one (":ID") from the parameter of the same
+    // name (case ignored), a "?" from the parameter at its position. A parameter without a
+    // value is an error.
+    void Bind(const TParams& params);
+    void BindValue(int index, const TValue& value);
+    // Steps once: true while there is a row.
+    bool Step();
+    // Makes the statement ready to run again; the bindings are cleared.
+    void Reset();
+
+    int ColumnCount() const;
+    TValue Column(int index) const;
+    std::string ColumnName(int index) const;
+    std::string ColumnTable(int index) const;
+    std::string ColumnOrigin(int index) const;
+    std::string ColumnDeclType(int index) const;
+    int ParameterCount() const;
+    std::string ParameterName(int index) const; // 1-based, without the colon; "" for "?"
+
+    [[noreturn]] void Fail() const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string shown_;
+};
+
+// The TError for the connection's last error on statement `shownText`.
+[[noreturn]] void ThrowDbError(sqlite3* db, const std::string& shownText);
+
+} // namespace vardel::db
