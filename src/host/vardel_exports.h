@@ -18,6 +18,13 @@ VARDEL_EXPORT uint8_t MakeDir(const char* folder);
 VARDEL_EXPORT const char* GetWindowsTempDirEx(void);
 VARDEL_EXPORT double StrWidthK(const char* text, const char* fontName);
 
+/* XML reading for the host. A document is known to the host by a 64-bit handle split into two
+ * 32-bit halves (low, high); both 0 means no document. */
+VARDEL_EXPORT int32_t xmlOpenFile(const char* fileName, int32_t* low, int32_t* high);
+VARDEL_EXPORT void xmlCloseFile(int32_t* low, int32_t* high);
+VARDEL_EXPORT int32_t xmlSelectNodes(int32_t low, int32_t high, const char* xpath);
+VARDEL_EXPORT const char* xmlNodeGetAttribute(int32_t low, int32_t high, int32_t index, const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -23,17 +23,4 @@ constexpr std::array<TNamespace, 10> kWordMl2003{{
 
 std::span<const TNamespace> WordMl2003Namespaces() { return kWordMl2003; }
 
-std::string SelectionNamespacesText(std::span<const TNamespace> namespaces)
-{
-    std::string text;
-    for (const TNamespace& ns : namespaces) {
-        text += " xmlns:";
-        text += ns.Prefix;
-        text += "=\"";
-        text += ns.Uri;
-        text += '"';
-    }
-    return text;
-}
-
 } // namespace vardel::xml

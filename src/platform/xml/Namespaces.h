@@ -1,7 +1,6 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace vardel::xml {
@@ -15,8 +14,5 @@ struct TNamespace {
 // The ten prefixes Word 2003 declares at the root of its XML documents (WordprocessingML 2003),
 // in the order Word writes them: aml, dt, ve, o, v, w10, w, wx, wsp, sl.
 std::span<const TNamespace> WordMl2003Namespaces();
-
-// The declarations as one text: a leading blank, then `xmlns:prefix="uri"` separated by blanks.
-std::string SelectionNamespacesText(std::span<const TNamespace> namespaces);
 
 } // namespace vardel::xml
