@@ -2,7 +2,7 @@
 // does; message boxes are printed to standard error.
 #include "Commands.h"
 
-#include "platform/ui/MessageService.h"
+#include "platform/ui/HeadlessUi.h"
 
 #include <cstdio>
 #include <memory>
@@ -11,14 +11,15 @@ namespace vardel::app {
 
 namespace {
 
-// Prints message boxes like the console service and remembers whether an error was shown.
-class THostMessages : public ui::TConsoleMessageService {
+// Prints message boxes and progress to standard error and remembers whether an error was shown.
+class THostUi : public ui::THeadlessUi {
 public:
-    ui::TMsgAnswer Show(ui::TWindowHandle owner, const std::string& text, const std::string& caption,
-                        ui::TMsgButtons buttons) override
+    THostUi() : THeadlessUi(true) {}
+    ui::TMsgAnswer MessageBox(ui::TWindowHandle owner, const std::string& text, const std::string& caption,
+                              ui::TMsgButtons buttons) override
     {
         if (caption == "Ошибка") ErrorShown = true;
-        return TConsoleMessageService::Show(owner, text, caption, buttons);
+        return THeadlessUi::MessageBox(owner, text, caption, buttons);
     }
     bool ErrorShown = false;
 };
@@ -69,8 +70,8 @@ int Main(int argc, char** argv)
             return 0;
         }
 
-    auto messages = std::make_shared<THostMessages>();
-    ui::SetMessageService(messages);
+    auto messages = std::make_shared<THostUi>();
+    ui::SetUi(messages);
     try {
         const int status = command->Run(TCommandLine(args, command->Flags));
         return status == 0 && messages->ErrorShown ? 1 : status;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MessageService.h"
+#include "platform/ui/UiServices.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ inline constexpr const char* kCaptionError = "Ошибка";
 inline constexpr const char* kCaptionInfo = "Информация";
 inline constexpr const char* kCaptionWarning = "Предупреждение";
 
-// Shows a message box through the service in force.
+// Shows a message box through the user interface in force.
 ui::TMsgAnswer ShowMessage(ui::TWindowHandle owner, const std::string& text, const std::string& caption,
                            ui::TMsgButtons buttons = ui::TMsgButtons::mbOK);
 

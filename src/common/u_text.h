@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MessageService.h"
+#include "platform/ui/UiServices.h"
 
 #include <string>
 #include <string_view>

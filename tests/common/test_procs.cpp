@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include "platform/ui/HeadlessUi.h"
 #include <gtest/gtest.h>
 #include <thread>
 #include <zip.h>
@@ -21,8 +22,8 @@ protected:
     std::string Dir() const { return folder.Path().string(); }
 
     os::TTempFolder folder;
-    std::shared_ptr<ui::TRecordingMessageService> messages = std::make_shared<ui::TRecordingMessageService>();
-    ui::TScopedMessageService scope {messages};
+    std::shared_ptr<ui::THeadlessUi> messages = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope {messages};
 };
 
 std::vector<std::string> ArchiveNames(const fs::path& path)
@@ -55,7 +56,7 @@ TEST_F(ProcsTest, CopyReplacesTheDestinationAndLogs)
     EXPECT_TRUE(CopyFileLogged(Dir(), 2, a, b));
     EXPECT_EQ(test::ReadText(folder.Path() / "b.txt"), "новое");
     EXPECT_NE(Log().find("] Копирование: из \"" + a + "\" в \"" + b + "\"\r\n"), std::string::npos);
-    EXPECT_TRUE(messages->Records.empty());
+    EXPECT_TRUE(messages->Messages.empty());
 }
 
 TEST_F(ProcsTest, CopyFailureIsLoggedAndShown)
@@ -64,8 +65,8 @@ TEST_F(ProcsTest, CopyFailureIsLoggedAndShown)
     const std::string a = Dir() + "/a.txt";
     const std::string target = Dir() + "/нет/b.txt";
     EXPECT_FALSE(CopyFileLogged(Dir(), 2, a, target));
-    ASSERT_EQ(messages->Records.size(), 1u);
-    const auto& box = messages->Records[0];
+    ASSERT_EQ(messages->Messages.size(), 1u);
+    const auto& box = messages->Messages[0];
     EXPECT_EQ(box.Caption, "Ошибка");
     EXPECT_EQ(box.Owner, 0u);
     EXPECT_EQ(box.Text.rfind("Ошибка копирования:\r\nиз \"" + a + "\"\r\nв \"" + target + "\"\r\n\r\n", 0), 0u);
@@ -112,7 +113,7 @@ TEST_F(ProcsTest, ZipCleanRemovesOnlyWhatIsInsideTheFolder)
     EXPECT_EQ(ArchiveNames(pkg / "pkg.zip").size(), 2u);
     EXPECT_EQ(test::ReadText(folder.Path() / "pkg-sibling.txt"), "keep");
     EXPECT_EQ(test::ReadText(folder.Path() / "outside" / "target.txt"), "keep");
-    EXPECT_TRUE(messages->Records.empty());
+    EXPECT_TRUE(messages->Messages.empty());
 }
 
 TEST_F(ProcsTest, ZipFailureIsShownAndLeavesNoArchive)
@@ -122,20 +123,20 @@ TEST_F(ProcsTest, ZipFailureIsShownAndLeavesNoArchive)
     EXPECT_FALSE(ZipFolder(pkg.string(), "empty", true));
     EXPECT_TRUE(fs::is_empty(pkg));
     EXPECT_FALSE(ZipFolder((folder.Path() / "missing").string(), "x", false));
-    ASSERT_EQ(messages->Records.size(), 2u);
-    EXPECT_EQ(messages->Records[0].Caption, "Ошибка");
+    ASSERT_EQ(messages->Messages.size(), 2u);
+    EXPECT_EQ(messages->Messages[0].Caption, "Ошибка");
 }
 
 TEST_F(ProcsTest, ReportErrorLogsThePlaceAndShowsTheMessage)
 {
     ReportError(42, Dir(), 2, "Ошибка", "bbOkClick", "Нет файла");
     EXPECT_NE(Log().find("] bbOkClick: Нет файла\r\n"), std::string::npos);
-    ASSERT_EQ(messages->Records.size(), 1u);
-    EXPECT_EQ(messages->Records[0].Owner, 42u);
+    ASSERT_EQ(messages->Messages.size(), 1u);
+    EXPECT_EQ(messages->Messages[0].Owner, 42u);
 
     // A log that cannot be written does not keep the message from the user.
     ReportError(0, Dir() + "/missing", 2, "Ошибка", "X", "Сообщение");
-    EXPECT_EQ(messages->Records.size(), 2u);
+    EXPECT_EQ(messages->Messages.size(), 2u);
 }
 
 TEST_F(ProcsTest, TempDirBase64AndGuid)

@@ -1,6 +1,6 @@
 #include "common/u_signtool.h"
 #include "platform/os/TempFolder.h"
-#include "platform/ui/MessageService.h"
+#include "platform/ui/HeadlessUi.h"
 
 #include "TestSupport.h"
 
@@ -37,8 +37,8 @@ protected:
 
     os::TTempFolder folder;
     fs::path app = folder.Path() / "app dir";
-    std::shared_ptr<ui::TRecordingMessageService> messages = std::make_shared<ui::TRecordingMessageService>();
-    ui::TScopedMessageService scope {messages};
+    std::shared_ptr<ui::THeadlessUi> messages = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope {messages};
 };
 
 } // namespace
@@ -55,7 +55,7 @@ TEST_F(SignToolTest, ListFileIsPrivateAnsiWithCrLfAndRemovedAfterwards)
     EXPECT_NE(list.parent_path(), fs::temp_directory_path());   // a private folder, not the shared one
     EXPECT_FALSE(fs::exists(list));
     EXPECT_FALSE(fs::exists(list.parent_path()));
-    EXPECT_TRUE(messages->Records.empty());
+    EXPECT_TRUE(messages->Messages.empty());
 }
 
 TEST_F(SignToolTest, ExitStatusReachesTheCaller)
@@ -65,7 +65,7 @@ TEST_F(SignToolTest, ExitStatusReachesTheCaller)
     EXPECT_TRUE(result.Started);
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_FALSE(result.Succeeded());
-    EXPECT_TRUE(messages->Records.empty());   // the caller decides what a refusal means
+    EXPECT_TRUE(messages->Messages.empty());   // the caller decides what a refusal means
 }
 
 TEST_F(SignToolTest, MissingOrHangingToolIsReported)
@@ -79,8 +79,8 @@ TEST_F(SignToolTest, MissingOrHangingToolIsReported)
     const auto missing = RunSignTool(app.string(), {"/pkg/a.xml"});
     EXPECT_FALSE(missing.Started);
 
-    ASSERT_EQ(messages->Records.size(), 2u);
-    EXPECT_NE(messages->Records[0].Text.find("не завершилась"), std::string::npos);
-    EXPECT_NE(messages->Records[1].Text.find("Win64/vardel-sign"), std::string::npos);
-    EXPECT_EQ(messages->Records[1].Caption, "Ошибка");
+    ASSERT_EQ(messages->Messages.size(), 2u);
+    EXPECT_NE(messages->Messages[0].Text.find("не завершилась"), std::string::npos);
+    EXPECT_NE(messages->Messages[1].Text.find("Win64/vardel-sign"), std::string::npos);
+    EXPECT_EQ(messages->Messages[1].Caption, "Ошибка");
 }

@@ -1,5 +1,6 @@
 #include "common/u_text.h"
 
+#include "platform/ui/HeadlessUi.h"
 #include <gtest/gtest.h>
 
 using namespace vardel;
@@ -52,24 +53,24 @@ TEST(TextUtils, QuoteRepeatFormat)
 
 TEST(TextUtils, CheckPatternClearsTheFlagAndShowsTheMessage)
 {
-    auto messages = std::make_shared<ui::TRecordingMessageService>();
-    ui::TScopedMessageService scope(messages);
+    auto messages = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope(messages);
 
     bool ok = true;
     EXPECT_TRUE(CheckPattern(7, "^\\d{12}$", ok, "500100732259", "Неверный ИНН: %s"));
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(messages->Records.empty());
+    EXPECT_TRUE(messages->Messages.empty());
 
     EXPECT_FALSE(CheckPattern(7, "^[А-ЯЁ][а-яё]+$", ok, "ivanov %s", "Неверная фамилия \"%s\""));
     EXPECT_FALSE(ok);
-    ASSERT_EQ(messages->Records.size(), 1u);
-    EXPECT_EQ(messages->Records[0].Text, "Неверная фамилия \"ivanov %s\"");
-    EXPECT_EQ(messages->Records[0].Caption, "Ошибка");
-    EXPECT_EQ(messages->Records[0].Owner, 7u);
+    ASSERT_EQ(messages->Messages.size(), 1u);
+    EXPECT_EQ(messages->Messages[0].Text, "Неверная фамилия \"ivanov %s\"");
+    EXPECT_EQ(messages->Messages[0].Caption, "Ошибка");
+    EXPECT_EQ(messages->Messages[0].Owner, 7u);
 
     // An empty match does not satisfy a check; an empty message clears the flag silently.
     ok = true;
     EXPECT_FALSE(CheckPattern(0, "^\\d{0,5}$", ok, "", ""));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(messages->Records.size(), 1u);
+    EXPECT_EQ(messages->Messages.size(), 1u);
 }

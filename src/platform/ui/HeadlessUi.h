@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/ui/UiServices.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vardel::ui {
+
+class TControl;
+
+// A user interface without a screen, driven by a script: used by the tests and the host program.
+//
+// A modal window, once shown (OnShow, then each enabled timer fired once), performs the script's
+// actions in order — set a named control's value, click a named control — until it closes; when
+// the script runs out it is closed as by its close button, and closed regardless when it refuses.
+// A window opened by an action takes the actions that follow, until it closes. An action may name
+// its window ("fmProgress.bbCancel"); such an action waits at the head of the script until that
+// window is open, which for a modeless window is noticed at ProcessMessages.
+//
+// Message boxes and file or folder dialogs take the next scripted answer of their kind; with none
+// left a question gets its safe answer (Cancel, else No) and a dialog is cancelled. Everything shown
+// is recorded, and with `echo` printed to standard error, progress bars of modeless windows as a
+// live line.
+class THeadlessUi : public IUiServices {
+public:
+    struct TMessageRecord {
+        TWindowHandle Owner;
+        std::string Text;
+        std::string Caption;
+        TMsgButtons Buttons;
+        TMsgAnswer Answer;
+    };
+    struct TDialogRecord {
+        std::string Kind;    // "open", "save", "folder"
+        std::string Title;
+        std::optional<std::string> Answer;
+    };
+    struct TAction {
+        enum class TKind { akSet, akClick } Kind;
+        std::string Target;   // "control" or "form.control"
+        std::string Value;
+    };
+
+    explicit THeadlessUi(bool echo = false) : echo_(echo) {}
+
+    // The script.
+    void Set(std::string target, std::string value);
+    void Click(std::string target);
+    void Answer(TMsgAnswer answer) { answers_.push_back(answer); }
+    void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+    size_t PendingActions() const { return actions_.size(); }
+
+    TMsgAnswer MessageBox(TWindowHandle owner, const std::string& text, const std::string& caption,
+                          TMsgButtons buttons) override;
+    std::optional<std::string> OpenFile(TWindowHandle owner, const TFileDialog& dialog) override;
+    std::optional<std::string> SaveFile(TWindowHandle owner, const TFileDialog& dialog) override;
+    std::optional<std::string> ChooseFolder(TWindowHandle owner, const std::string& title,
+                                            const std::string& initial) override;
+    std::string ClipboardText() override { return clipboard_; }
+    void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+    void ProcessMessages() override;
+    TModalResult RunModal(TForm& form) override;
+    void ShowModeless(TForm& form) override;
+    void FormClosed(TForm& form) override;
+    void Activate(TWindowHandle window) override { Activated.push_back(window); }
+
+    // Open modeless windows, oldest first.
+    const std::vector<TForm*>& Modeless() const { return modeless_; }
+
+    std::vector<TMessageRecord> Messages;
+    std::vector<TDialogRecord> Dialogs;
+    std::vector<TWindowHandle> Activated;
+    std::vector<std::string> Shown;   // captions of the windows shown, in order
+
+private:
+    std::optional<std::string> NextFile(std::string kind, const std::string& title);
+    // The open window the action addresses, or nullptr when it is not open (yet).
+    TForm* TargetForm(const TAction& action, TForm* modal) const;
+    void Perform(const TAction& action, TForm& form);
+    void EchoProgress();
+
+    bool echo_;
+    std::deque<TAction> actions_;
+    std::deque<TMsgAnswer> answers_;
+    std::deque<std::optional<std::string>> files_;
+    std::vector<TForm*> modal_;
+    std::vector<TForm*> modeless_;
+    std::string clipboard_;
+    std::string progressLine_;
+};
+
+} // namespace vardel::ui
