@@ -174,24 +174,28 @@ TModalResult THeadlessUi::RunModal(TForm& form)
     } pop {modal_};
 
     form.Opened(true);
-    std::vector<TTimer*> timers;
-    std::function<void(TControl&)> collect = [&](TControl& control) {
-        for (const auto& child : control.Children()) {
-            if (auto* timer = dynamic_cast<TTimer*>(child.get())) timers.push_back(timer);
-            collect(*child);
-        }
-    };
-    collect(form);
-    for (TTimer* timer : timers)
-        if (form.IsOpen()) timer->Fire();
+    try {
+        std::vector<TTimer*> timers;
+        std::function<void(TControl&)> collect = [&](TControl& control) {
+            for (const auto& child : control.Children()) {
+                if (auto* timer = dynamic_cast<TTimer*>(child.get())) timers.push_back(timer);
+                collect(*child);
+            }
+        };
+        collect(form);
+        for (TTimer* timer : timers)
+            if (form.IsOpen()) timer->Fire();
 
-    while (form.IsOpen() && !actions_.empty()) {
-        const TAction action = actions_.front();
-        TForm* target = TargetForm(action, &form);
-        if (!target)
-            throw TError("Окно для действия \"" + action.Target + "\" не открыто.");
-        actions_.pop_front();
-        Perform(action, *target);
+        while (form.IsOpen() && !actions_.empty()) {
+            const TAction action = actions_.front();
+            TForm* target = TargetForm(action, &form);
+            if (!target) throw TError("Окно для действия \"" + action.Target + "\" не открыто.");
+            actions_.pop_front();
+            Perform(action, *target);
+        }
+    } catch (...) {
+        form.ForceClose();
+        throw;
     }
     if (form.IsOpen() && !form.Close()) form.ForceClose();
     return form.ModalResult;
