@@ -18,6 +18,10 @@ VARDEL_EXPORT uint8_t MakeDir(const char* folder);
 VARDEL_EXPORT const char* GetWindowsTempDirEx(void);
 VARDEL_EXPORT double StrWidthK(const char* text, const char* fontName);
 
+/* Fills the host's 186-byte configuration record (nine 8-bit text fields) from the settings of
+ * appPath's reference database; on failure the record is left as it was and the error shown. */
+VARDEL_EXPORT void GetCfgBase(const char* appPath, uint8_t* record);
+
 /* XML reading for the host. A document is known to the host by a 64-bit handle split into two
  * 32-bit halves (low, high); both 0 means no document. */
 VARDEL_EXPORT int32_t xmlOpenFile(const char* fileName, int32_t* low, int32_t* high);
