@@ -218,6 +218,8 @@ const std::string* TDocument::RegisteredNamespace(std::string_view prefix) const
 TNodeList TDocument::SelectNodes(std::string_view xpath, TNode context) const
 {
     const std::string expression(xpath);
+    if (context && context.Raw()->doc != doc_)
+        throw TError("Узел XML принадлежит другому документу.");
     TErrorCapture capture;
     std::unique_ptr<xmlXPathContext, TXmlFree> ctx(xmlXPathNewContext(doc_));
     if (!ctx)

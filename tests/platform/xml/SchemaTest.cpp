@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -107,4 +112,54 @@ TEST(XmlSchema, SchemaUnderFolderWithBlanksAndCyrillicLetters)
     fs::copy(test::SharedDir() / "schemas/KPT_v10", copy, fs::copy_options::recursive);
     TSchema schema(copy / "KPT" / "KPT_v10.xsd");
     EXPECT_TRUE(ValidateFile(schema, test::SharedDir() / kKptSample).empty());
+}
+
+namespace {
+
+// A listening socket on the loopback interface that tells whether anybody knocked.
+class TListener {
+public:
+    TListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        port_ = ntohs(address.sin_port);
+    }
+    ~TListener() { ::close(fd_); }
+    std::string Url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + file; }
+    bool Knocked() const
+    {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client >= 0)
+            ::close(client);
+        return client >= 0;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST(XmlSchema, NeitherDocumentsNorSchemasReachTheNetwork)
+{
+    TListener listener;
+    os::TTempFolder dir;
+    test::WriteText(dir.Path() / "remote.xsd",
+                    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:r=\"urn:remote\">"
+                    "<xs:import namespace=\"urn:remote\" schemaLocation=\"" + listener.Url("remote.xsd") + "\"/>"
+                    "<xs:element name=\"doc\" type=\"xs:string\"/></xs:schema>");
+    TSchema schema(dir.Path() / "remote.xsd");
+
+    TDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<!DOCTYPE doc SYSTEM \"" + listener.Url("doc.dtd") + "\"><doc>text</doc>"));
+    EXPECT_TRUE(schema.Validate(doc).empty());
+    EXPECT_FALSE(listener.Knocked());
 }
