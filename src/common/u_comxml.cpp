@@ -5,6 +5,7 @@
 #include "platform/os/Text.h"
 #include "platform/xml/Schema.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vardel {
