@@ -14,6 +14,7 @@ struct TCommand {
     std::string Usage;                 // what follows "vardel NAME" in the usage line, and the options
     std::vector<std::string> Flags;    // options that take no value
     std::function<int(const TCommandLine&)> Run;   // exit status
+    bool Windowed = false;             // opens windows: takes the window script options
 };
 
 // Every command of the host program, in the order the help lists them.

@@ -1,6 +1,7 @@
 // vardel: the host program. Each command calls one export of libvardel.so the way the GIS host
 // does; message boxes are printed to standard error.
 #include "Commands.h"
+#include "HostScript.h"
 
 #include "platform/ui/HeadlessUi.h"
 
@@ -34,6 +35,7 @@ void PrintHelp()
 void PrintUsage(const TCommand& command, std::FILE* out)
 {
     std::fprintf(out, "Использование: vardel %s %s\n", command.Name.c_str(), command.Usage.c_str());
+    if (command.Windowed) std::fprintf(out, "%s", ScriptHelp());
 }
 
 } // namespace
@@ -73,7 +75,8 @@ int Main(int argc, char** argv)
     auto messages = std::make_shared<THostUi>();
     ui::SetUi(messages);
     try {
-        const int status = command->Run(TCommandLine(args, command->Flags));
+        const auto rest = command->Windowed ? TakeScript(args, *messages) : args;
+        const int status = command->Run(TCommandLine(rest, command->Flags));
         return status == 0 && messages->ErrorShown ? 1 : status;
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "vardel %s: %s\n", name.c_str(), e.Message.c_str());

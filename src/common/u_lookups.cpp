@@ -1,0 +1,85 @@
+#include "common/u_lookups.h"
+
+#include "common/u_config.h"
+#include "platform/ui/ListControls.h"
+
+namespace vardel {
+
+namespace {
+
+std::string IdText(const db::TValue& id) { return id.AsString(); }
+
+int IdNumber(const db::TValue& id) { return static_cast<int>(id.AsInteger()); }
+
+} // namespace
+
+void FillList(ui::TComboBox& list, db::TDatabase& db, const std::string& table, const std::string& field,
+              const std::string& selected, bool clear)
+{
+    const auto items = LookupItems(db, table, field);
+    if (clear) list.Clear();
+    list.SetItemIndex(-1);
+    for (const auto& item : items) {
+        list.AddItem(item.text);
+        if (item.text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
+}
+
+void FillList(ui::TRadioGroup& list, db::TDatabase& db, const std::string& table, const std::string& field,
+              const std::string& selected, bool clear)
+{
+    const auto items = LookupItems(db, table, field);
+    if (clear) {
+        list.SetItemIndex(-1);
+        list.Items.clear();
+    }
+    for (const auto& item : items) {
+        list.Items.push_back(item.text);
+        if (item.text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
+}
+
+void FillListWithIds(ui::TComboBox& list, db::TDatabase& db, const std::string& table, const std::string& field,
+                     const std::string& filter, const std::string& selectedId, bool clear)
+{
+    const auto items = LookupItems(db, table, field, filter);
+    list.SetItemIndex(-1);
+    if (clear) list.Clear();
+    for (const auto& item : items) {
+        list.AddItem(item.text, IdNumber(item.id));
+        if (IdText(item.id) == selectedId) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
+}
+
+void FillListComparing(ui::TComboBox& list, db::TDatabase& db, const std::string& table, const std::string& field,
+                       int column, const std::string& selected)
+{
+    const auto items = LookupItems(db, table, field);
+    list.Clear();
+    for (const auto& item : items) {
+        list.AddItem(item.text, IdNumber(item.id));
+        const std::string compared = column == 0 ? IdText(item.id) : item.text;
+        if (compared == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
+}
+
+void FillListFromQuery(ui::TComboBox& list, std::vector<std::string>& codes, db::TDatabase& db, const std::string& sql,
+                       const db::TParams& params, bool allowEmpty, const std::string& selectedCode)
+{
+    const auto rows = QueryRows(db, sql, params);
+    list.Clear();
+    codes.clear();
+    if (allowEmpty) {
+        list.AddItem("-");
+        codes.emplace_back();
+        list.SetItemIndex(0);
+    }
+    for (const auto& row : rows) {
+        list.AddItem(row.size() > 1 ? row[1] : std::string());
+        codes.push_back(row.empty() ? std::string() : row[0]);
+        if (!selectedCode.empty() && codes.back() == selectedCode)
+            list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
+}
+
+} // namespace vardel

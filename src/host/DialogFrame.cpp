@@ -1,0 +1,92 @@
+#include "host/DialogFrame.h"
+
+#include "common/u_log.h"
+#include "platform/os/Text.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace vardel::host {
+
+namespace {
+
+// Writes the closing log line and gives the focus back to the parent on every way out.
+class TTeardown {
+public:
+    TTeardown(ui::TWindowHandle parent, const std::string& logFolder, const std::optional<TFrameLog>& log)
+        : parent_(parent), logFolder_(logFolder), log_(log)
+    {
+    }
+    ~TTeardown()
+    {
+        if (log_ && !log_->AroundWholeFrame && begun) TryWriteLog(logFolder_, log_->ProgType, "Конец " + log_->Name);
+        window.reset();
+        ui::Ui().Activate(parent_);
+        if (log_ && log_->AroundWholeFrame) TryWriteLog(logFolder_, log_->ProgType, "Конец " + log_->Name);
+    }
+    TTeardown(const TTeardown&) = delete;
+    TTeardown& operator=(const TTeardown&) = delete;
+
+    std::unique_ptr<TDialogWindow> window;
+    bool begun = false;   // the opening log line of a frame that logs around its window was written
+
+private:
+    ui::TWindowHandle parent_;
+    std::string logFolder_;
+    std::optional<TFrameLog> log_;
+};
+
+} // namespace
+
+int WinScaleFrom(const std::string& text)
+{
+    const std::string trimmed = os::Trim(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size() || value <= 0) return 100;
+    return value;
+}
+
+std::string StoredFolder(const std::string& folder, bool lowerCase)
+{
+    if (!lowerCase) return folder;
+    const std::string lower = os::LowerCase(folder);
+    if (lower == folder) return folder;
+    std::error_code ec;
+    return std::filesystem::equivalent(lower, folder, ec) && !ec ? lower : folder;
+}
+
+ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& appPath, const std::string& prjPath,
+                                const TFrameSteps& steps,
+                                const std::function<std::unique_ptr<TDialogWindow>()>& create,
+                                const std::function<void(TDialogWindow&)>& closed)
+{
+    const auto& log = steps.Log;
+    if (log && log->AroundWholeFrame) TryWriteLog(appPath, log->ProgType, "Начало " + log->Name);
+    TTeardown frame(parent, appPath, log);
+
+    frame.window = create();
+    TDialogWindow& window = *frame.window;
+    window.Owner = parent;
+    if (steps.CloseDesignConnections) window.CloseDesignConnections();
+
+    window.AppPath = StoredFolder(appPath, steps.Folders != TFolderCase::fcAsPassed);
+    window.PrjPath = StoredFolder(prjPath, steps.Folders == TFolderCase::fcLowerCased);
+    if (log && !log->AroundWholeFrame) {
+        TryWriteLog(appPath, log->ProgType, "Начало " + log->Name);
+        frame.begun = true;
+    }
+
+    if (steps.ReadConfig) {
+        GetCfgBase(appPath, window.CfgBase);
+        window.WinScale = WinScaleFrom(CfgText(window.CfgBase.win_scale));
+        if (window.WinScale != 100) window.ScaleBy(window.WinScale);
+    }
+    if (steps.ProviderCode) GetConProvider(appPath, *steps.ProviderCode);
+
+    const ui::TModalResult result = window.ShowModal();
+    if (closed) closed(window);
+    return result;
+}
+
+} // namespace vardel::host
