@@ -23,9 +23,11 @@ TStatement::TStatement(sqlite3* db, const std::string& sqliteText, std::string s
     if (sqlite3_prepare_v2(db_, sqliteText.c_str(), static_cast<int>(sqliteText.size()), &stmt_, &tail) != SQLITE_OK)
         Fail();
     if (!stmt_) throw TError("Пустой запрос.\nЗапрос: " + shown_);
-    for (; tail && *tail; ++tail)
-        if (*tail != ';' && !std::isspace(static_cast<unsigned char>(*tail)))
-            throw TError("Текст запроса содержит больше одного оператора.\nЗапрос: " + shown_);
+    for (; tail && *tail; ++tail) {
+        if (*tail == ';' || std::isspace(static_cast<unsigned char>(*tail))) continue;
+        sqlite3_finalize(stmt_); // the destructor does not run for a constructor that throws
+        throw TError("Текст запроса содержит больше одного оператора.\nЗапрос: " + shown_);
+    }
 }
 
 TStatement::~TStatement() { sqlite3_finalize(stmt_); }
