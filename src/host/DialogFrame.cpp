@@ -1,6 +1,7 @@
 #include "host/DialogFrame.h"
 
 #include "common/u_log.h"
+#include "common/u_messages.h"
 #include "platform/os/Text.h"
 
 #include <charconv>
@@ -87,6 +88,41 @@ ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& app
     const ui::TModalResult result = window.ShowModal();
     if (closed) closed(window);
     return result;
+}
+
+TModelessSlot::~TModelessSlot() { Close(); }
+
+TDialogWindow* TModelessSlot::Window() const { return window_ && window_->IsOpen() ? window_.get() : nullptr; }
+
+void TModelessSlot::Show(ui::TWindowHandle parent, const std::string& appPath, int winScale,
+                         const std::function<std::unique_ptr<TDialogWindow>()>& create,
+                         const std::function<void(TDialogWindow&)>& refresh)
+{
+    if (TDialogWindow* open = Window()) {
+        open->Owner = parent;
+        ui::Ui().Activate(open->Handle());
+        if (refresh) refresh(*open);
+        return;
+    }
+    window_.reset();
+    try {
+        auto window = create();
+        window->Owner = parent;
+        window->WinScale = winScale > 0 ? winScale : 100;
+        if (window->WinScale != 100) window->ScaleBy(window->WinScale);
+        window->AppPath = appPath;
+        window_ = std::move(window);
+        window_->Show();
+    } catch (const std::exception& e) {
+        window_.reset();
+        ShowMessage(parent, e.what(), kCaptionError);
+    }
+}
+
+void TModelessSlot::Close()
+{
+    if (window_) window_->ForceClose();
+    window_.reset();
 }
 
 } // namespace vardel::host

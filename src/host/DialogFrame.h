@@ -62,4 +62,24 @@ ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& app
                                 const std::function<std::unique_ptr<TDialogWindow>()>& create,
                                 const std::function<void(TDialogWindow&)>& closed = {});
 
+// The one modeless window of an export, kept between calls until it is closed.
+class TModelessSlot {
+public:
+    ~TModelessSlot();
+    // The open window, or nullptr.
+    TDialogWindow* Window() const;
+    // Shows the window owned by `parent`: an open one is only made active and refreshed; otherwise a
+    // new one is made, scaled by `winScale` per cent (not positive: 100), given `appPath` as passed
+    // and shown without waiting. A failure while making it is shown in a message box "Ошибка" owned
+    // by `parent` and leaves no window behind.
+    void Show(ui::TWindowHandle parent, const std::string& appPath, int winScale,
+              const std::function<std::unique_ptr<TDialogWindow>()>& create,
+              const std::function<void(TDialogWindow&)>& refresh);
+    // Closes and frees the window, if any.
+    void Close();
+
+private:
+    std::unique_ptr<TDialogWindow> window_;
+};
+
 } // namespace vardel::host

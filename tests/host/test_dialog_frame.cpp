@@ -178,3 +178,46 @@ TEST_F(DialogFrameTest, WindowStateRoundTripThroughATable)
     EXPECT_EQ(prj.Scalar("Select Count(*) From Окно_образец").AsInteger(), 1);
     EXPECT_THROW(LoadWindowState(second, "Окно; Drop Table Окно_образец", prj), TError);
 }
+
+TEST_F(DialogFrameTest, ModelessWindowIsKeptFocusedAndRefreshed)
+{
+    TModelessSlot slot;
+    int made = 0;
+    int refreshed = 0;
+    const auto create = [&] {
+        ++made;
+        return std::make_unique<TfmSample>();
+    };
+    const auto refresh = [&](TDialogWindow&) { ++refreshed; };
+    slot.Show(0x10, App(), 125, create, refresh);
+    slot.Show(0x10, App(), 125, create, refresh);
+    ASSERT_TRUE(slot.Window());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(slot.Window()->Bounds.Width, 500);
+    EXPECT_EQ(ui->Modeless().size(), 1u);
+    EXPECT_EQ(ui->Activated, std::vector<ui::TWindowHandle> {slot.Window()->Handle()});
+
+    slot.Window()->Close();   // the user closes it: the next call makes a new one
+    slot.Show(0x10, App(), 0, create, refresh);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(slot.Window()->WinScale, 100);
+    slot.Close();
+    EXPECT_FALSE(slot.Window());
+    EXPECT_TRUE(ui->Modeless().empty());
+}
+
+TEST_F(DialogFrameTest, ModelessWindowThatFailsLeavesNothingBehind)
+{
+    TModelessSlot slot;
+    slot.Show(0x20, App(), 100, []() -> std::unique_ptr<TDialogWindow> {
+        auto window = std::make_unique<TfmSample>();
+        window->OnShow = [] { throw TError("Нет окна карты"); };
+        return window;
+    }, {});
+    EXPECT_FALSE(slot.Window());
+    ASSERT_EQ(ui->Messages.size(), 1u);
+    EXPECT_EQ(ui->Messages[0].Text, "Нет окна карты");
+    EXPECT_EQ(ui->Messages[0].Owner, 0x20u);
+    EXPECT_TRUE(ui->Modeless().empty());
+}
