@@ -387,6 +387,8 @@ void RewriteLevel(TNodes& nodes)
                 node = TNode {TKind::tkNumber, word == "true" ? "1" : "0", node.space, {}};
             } else if (word == "band" || word == "bor") {
                 node = Raw(word == "band" ? "&" : "|", node.space);
+            } else if (word == "mod") {
+                node = Raw("%", node.space);
             } else if (word == "top" && prev && IsWordIn(*prev, {"select", "distinct"}) && next &&
                        next->kind == TKind::tkNumber) {
                 limit = next->text;

@@ -23,7 +23,7 @@ inline constexpr const char* kRowIdColumn = "__vardel_rowid";
 
 // Translates the Access SQL forms that the system writes: Top N (also in sub-queries),
 // double-quoted string literals, "&" concatenation with Null as empty text, IsNull, Mid/Mid$,
-// Len, UCase/LCase, band/bor, True/False, bracketed names, the column name Desc, "/" as real
+// Len, UCase/LCase, band/bor, Mod, True/False, bracketed names, the column name Desc, "/" as real
 // division, and the Access type names of table definitions (COUNTER, MEMO, TEXT(n)). What
 // SQLite already reads the same way (IIf, Trim, Round, Like with % and _, :named parameters)
 // passes unchanged. Throws TError on an unterminated literal or unbalanced parentheses.

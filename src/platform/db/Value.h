@@ -20,6 +20,8 @@ public:
     TValue(int value) : data_(std::int64_t(value)) {}
     TValue(long value) : data_(std::int64_t(value)) {}
     TValue(long long value) : data_(std::int64_t(value)) {}
+    TValue(unsigned value) : data_(std::int64_t(value)) {}
+    TValue(unsigned long value) : data_(static_cast<std::int64_t>(value)) {}
     TValue(bool value) : data_(std::int64_t(value ? 1 : 0)) {}
     TValue(double value) : data_(value) {}
     TValue(std::string value) : data_(std::move(value)) {}
