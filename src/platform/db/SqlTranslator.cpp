@@ -417,6 +417,8 @@ void Emit(const TNodes& nodes, std::string& out)
     for (const TNode& node : nodes) {
         if (node.kind == TKind::tkRaw && node.text.empty()) continue;
         if (node.space && !out.empty() && out.back() != '(') out += ' ';
+        // "a--1" is a subtraction in Access but would open a comment in SQLite.
+        if (!out.empty() && out.back() == '-' && !node.text.empty() && node.text.front() == '-') out += ' ';
         switch (node.kind) {
         case TKind::tkGroup:
             out += '(';

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select [Kind], [Number], t.[Desc] From T t", "Select \"Kind\", \"Number\", t.\"Desc\" From T t"},
         TFormCase {"Select IssueOrgan, Desc, Nn From D Order By Desc, Nn Desc",
                    "Select IssueOrgan, \"Desc\", Nn From D Order By \"Desc\", Nn Desc"},
-        TFormCase {"Select Min(Nn) as \"NnMin\" From OKS", "Select Min(Nn) as \"NnMin\" From OKS"},
+        TFormCase {"Select Min(Nn) as \"NnMin\", N--1 From OKS", "Select Min(Nn) as \"NnMin\", N- -1 From OKS"},
         TFormCase {"Select * From T Where ID=:ID and Name=:Имя", "Select * From T Where ID=:ID and Name=:Имя"},
         TFormCase {"Create Table T (ID Counter Primary Key, Name Text(50), Desc Memo, Flag YesNo, Data LongBinary)",
                    "Create Table T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name Text(50) COLLATE RU_NOCASE, \"Desc\" "
