@@ -7,9 +7,7 @@
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/IniFile.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "platform/os/Text.h"
 
 #include <cstring>
 #include <mutex>
@@ -164,18 +162,7 @@ void GetCfgBase(const std::string& appPath, TCfgBase& record)
 
 // ---- look-ups --------------------------------------------------------------------------------
 
-bool IsPlainName(const std::string& name)
-{
-    if (name.empty()) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
-    const int32_t length = static_cast<int32_t>(name.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !(u_isalnum(c) || c == '_')) return false;
-    }
-    return true;
-}
+bool IsPlainName(const std::string& name) { return os::IsIdentifier(name); }
 
 std::vector<TLookupItem> LookupItems(db::TDatabase& db, const std::string& table, const std::string& field,
                                      const std::string& filter)

@@ -1,6 +1,8 @@
 #include "platform/os/Text.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
 namespace vardel::os {
@@ -43,6 +45,19 @@ std::string LowerCase(std::string_view text) { return ToUtf8(ToUnicode(text).toL
 std::string UpperCase(std::string_view text) { return ToUtf8(ToUnicode(text).toUpper(Russian())); }
 
 bool SameText(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+
+bool IsIdentifier(std::string_view name)
+{
+    if (name.empty()) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !(u_isalnum(c) || c == '_')) return false;
+    }
+    return true;
+}
 
 size_t CharCount(std::string_view text)
 {

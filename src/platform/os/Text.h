@@ -14,6 +14,9 @@ std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 
+// True for a non-empty name of letters (any alphabet), digits and "_" only.
+bool IsIdentifier(std::string_view name);
+
 // Number of Unicode characters in UTF-8 text.
 size_t CharCount(std::string_view text);
 

@@ -48,3 +48,11 @@ TEST(IniFile, MissingFileReadsAsEmpty)
     TIniFile ini("/nonexistent/tarmos_cfg.ini");
     EXPECT_EQ(ini.ReadString("Win64", "CON", "x"), "x");
 }
+
+TEST(Text, IdentifiersAreLettersDigitsAndUnderscore)
+{
+    for (const char* name : {"Настройки", "Окно_технический_план_xml", "dAllDocuments_05", "ID"})
+        EXPECT_TRUE(IsIdentifier(name)) << name;
+    for (const char* name : {"", "a b", "t;Drop", "[x]", "a.b", "\xFF"})
+        EXPECT_FALSE(IsIdentifier(name)) << name;
+}
