@@ -13,6 +13,7 @@ packages=(
   libpango1.0-dev libcairo2-dev libfontconfig1-dev libfreetype-dev fonts-dejavu-core
   libsqlite3-dev sqlite3 libicu-dev
   libxml2-dev libxml2-utils
+  libgdal-dev gdal-bin libgeos-dev
 )
 
 missing=()

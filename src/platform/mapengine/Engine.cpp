@@ -1,0 +1,311 @@
+#include "platform/mapengine/Engine.h"
+
+#include "platform/os/Error.h"
+
+#include <ogr_geometry.h>
+
+#include <cmath>
+
+namespace vardel::mapengine {
+
+namespace {
+
+bool IsObjectName(std::string_view name) { return SameWord(name, "obj") || SameWord(name, "object"); }
+
+// "Col3" -> 3; 0 when the name is not of that form.
+int ColNumber(std::string_view name)
+{
+    if (name.size() < 4 || !SameWord(name.substr(0, 3), "col")) return 0;
+    int n = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+int Compare(const TValue& a, const TValue& b)
+{
+    if (a.Kind == vkString && b.Kind == vkString) {
+        const std::string x = FoldKey(a.Text), y = FoldKey(b.Text);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.Kind == vkObject || b.Kind == vkObject) throw TError("Объекты нельзя сравнивать");
+    const double x = a.AsNumber(), y = b.AsNumber();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+} // namespace
+
+std::unique_ptr<IMapInfoApp> CreateMapEngine() { return std::make_unique<TMapEngine>(); }
+
+TMapEngine::TMapEngine() : coordSys_(TCoordSys::Default()) {}
+
+std::string TMapEngine::Eval(const std::string& expression)
+{
+    TTokenStream tokens(expression);
+    auto expr = ParseExpression(tokens);
+    tokens.ExpectEnd();
+    return Evaluate(*expr, {}).AsText();
+}
+
+void TMapEngine::Do(const std::string& statement)
+{
+    TTokenStream tokens(statement);
+    if (tokens.AtEnd()) throw TError("Пустая команда");
+    const TToken& first = tokens.Peek();
+    if (first.Kind == tkName && tokens.IsSymbol("=", 1)) return Assign(tokens);
+    if (first.Kind != tkName) tokens.Fail("ожидается команда");
+    const std::string word = FoldKey(first.Text);
+    tokens.Next();
+    if (word == "open") return OpenTable(tokens);
+    if (word == "close") return CloseStatement(tokens);
+    if (word == "create") return CreateStatement(tokens);
+    if (word == "commit") return CommitTable(tokens);
+    if (word == "rollback") return Rollback(tokens);
+    if (word == "drop") return DropTable(tokens);
+    if (word == "metadata") return MetaData(tokens);
+    if (word == "import") return Import(tokens);
+    if (word == "insert") return Insert(tokens);
+    if (word == "update") return Update(tokens);
+    if (word == "delete") return Delete(tokens);
+    if (word == "fetch") return Fetch(tokens);
+    if (word == "select") return Select(tokens);
+    if (word == "dim") return DimStatement(tokens);
+    if (word == "undim") return UndimStatement(tokens);
+    if (word == "alter") return AlterObject(tokens);
+    if (word == "set") return SetStatement(tokens);
+    if (word == "print") return Print(tokens);
+    throw TError("Неизвестная команда: " + first.Text);
+}
+
+// ---- tables ----
+
+std::shared_ptr<TTable> TMapEngine::FindTable(std::string_view name) const
+{
+    if (SameWord(name, "Selection")) return selection_;
+    const std::string key = FoldKey(name);
+    for (const auto& table : tables_)
+        if (FoldKey(table->Name) == key) return table;
+    return nullptr;
+}
+
+std::shared_ptr<TTable> TMapEngine::RequireTable(std::string_view name) const
+{
+    auto table = FindTable(name);
+    if (!table) throw TError("Таблица " + std::string(name) + " не открыта");
+    return table;
+}
+
+void TMapEngine::AddTable(std::shared_ptr<TTable> table) { tables_.push_back(std::move(table)); }
+
+void TMapEngine::CloseTable(const std::shared_ptr<TTable>& table)
+{
+    // Queries over the table go with it.
+    std::vector<std::shared_ptr<TTable>> dependent;
+    for (const auto& other : tables_)
+        if (other->Base == table) dependent.push_back(other);
+    for (const auto& other : dependent) CloseTable(other);
+    std::erase(tables_, table);
+    if (selection_ == table || (selection_ && selection_->Base == table)) selection_.reset();
+}
+
+std::filesystem::path TMapEngine::ResolvePath(const std::string& file) const
+{
+    std::filesystem::path path(file);
+    if (path.is_relative() && !baseFolder_.empty()) path = baseFolder_ / path;
+    return path;
+}
+
+std::string TMapEngine::UniqueTableName(const std::filesystem::path& file) const
+{
+    std::string name = file.stem().string();
+    for (char& c : name)
+        if (c == ' ' || c == '-' || c == '.') c = '_';
+    return name;
+}
+
+TMapEngine::TVariable* TMapEngine::FindVariable(std::string_view name)
+{
+    const auto found = variables_.find(FoldKey(name));
+    return found == variables_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<TTable> TMapEngine::TableArgument(const TExpr& expr, const TScope& scope)
+{
+    if (expr.Kind == ekName && !FindVariable(expr.Name)) {
+        if (auto table = FindTable(expr.Name)) return table;
+    }
+    const TValue value = Evaluate(expr, scope);
+    if (value.Kind == vkNumber) {
+        const int index = static_cast<int>(value.Number);
+        if (index < 1 || index > static_cast<int>(tables_.size())) throw TError("Неверный номер таблицы: " + value.AsText());
+        return tables_[index - 1];
+    }
+    return RequireTable(value.AsText());
+}
+
+// ---- expressions ----
+
+TValue TMapEngine::ColumnValue(TTable& table, int row, std::string_view column)
+{
+    if (IsObjectName(column)) return TValue::Obj(table.ObjectAt(row));
+    if (SameWord(column, "rowid")) return TValue::Num(row);
+    int index = ColNumber(column) - 1;
+    if (index < 0) index = table.FindColumn(column);
+    if (index < 0 || index >= static_cast<int>(table.Columns.size()))
+        throw TError("Колонка " + std::string(column) + " не найдена в таблице " + table.Name);
+    return table.Cell(row, index);
+}
+
+TValue TMapEngine::ResolveName(const TExpr& expr, const TScope& scope)
+{
+    if (expr.Bind != bkNone) {
+        const TSource& source = scope[expr.BindSource];
+        switch (expr.Bind) {
+        case bkColumn: return source.Table->Cell(source.Row, expr.BindColumn);
+        case bkObject: return TValue::Obj(source.Table->ObjectAt(source.Row));
+        case bkRowId: return TValue::Num(source.Row);
+        default: break;
+        }
+    }
+    for (const auto& source : scope) {
+        if (IsObjectName(expr.Name)) return TValue::Obj(source.Table->ObjectAt(source.Row));
+        if (SameWord(expr.Name, "rowid")) return TValue::Num(source.Row);
+        if (const int n = ColNumber(expr.Name); n > 0 && n <= static_cast<int>(source.Table->Columns.size()))
+            return source.Table->Cell(source.Row, n - 1);
+        if (const int index = source.Table->FindColumn(expr.Name); index >= 0) return source.Table->Cell(source.Row, index);
+    }
+    if (TVariable* variable = FindVariable(expr.Name)) return variable->Value;
+    throw TError("Неизвестное имя: " + expr.Name);
+}
+
+TValue TMapEngine::ResolveMember(const TExpr& expr, const TScope& scope)
+{
+    for (const auto& source : scope)
+        if (FoldKey(source.Table->Name) == FoldKey(expr.Name)) return ColumnValue(*source.Table, source.Row, expr.Member);
+    auto table = FindTable(expr.Name);
+    if (!table) throw TError("Таблица " + expr.Name + " не открыта");
+    if (table->Cursor < 1 || table->Cursor > table->RowCount())
+        throw TError("Нет текущей записи в таблице " + table->Name);
+    return ColumnValue(*table, table->Cursor, expr.Member);
+}
+
+void TMapEngine::Bind(TExpr& expr, const TScope& scope)
+{
+    for (auto& arg : expr.Args) Bind(*arg, scope);
+    if (expr.Kind == ekMember) {
+        for (size_t s = 0; s < scope.size(); ++s) {
+            if (FoldKey(scope[s].Table->Name) != FoldKey(expr.Name)) continue;
+            if (IsObjectName(expr.Member)) expr.Bind = bkObject;
+            else if (SameWord(expr.Member, "rowid")) expr.Bind = bkRowId;
+            else {
+                int index = ColNumber(expr.Member) - 1;
+                if (index < 0) index = scope[s].Table->FindColumn(expr.Member);
+                if (index < 0 || index >= static_cast<int>(scope[s].Table->Columns.size()))
+                    throw TError("Колонка " + expr.Member + " не найдена в таблице " + scope[s].Table->Name);
+                expr.Bind = bkColumn;
+                expr.BindColumn = index;
+            }
+            expr.BindSource = static_cast<int>(s);
+            expr.Kind = ekName;   // evaluated through the binding from now on
+            return;
+        }
+        return;
+    }
+    if (expr.Kind != ekName) return;
+    for (size_t s = 0; s < scope.size(); ++s) {
+        const TTable& table = *scope[s].Table;
+        if (IsObjectName(expr.Name)) expr.Bind = bkObject;
+        else if (SameWord(expr.Name, "rowid")) expr.Bind = bkRowId;
+        else if (const int n = ColNumber(expr.Name); n > 0 && n <= static_cast<int>(table.Columns.size())) {
+            expr.Bind = bkColumn;
+            expr.BindColumn = n - 1;
+        } else if (const int index = table.FindColumn(expr.Name); index >= 0) {
+            expr.Bind = bkColumn;
+            expr.BindColumn = index;
+        } else {
+            continue;
+        }
+        expr.BindSource = static_cast<int>(s);
+        return;
+    }
+}
+
+TObjectPtr TMapEngine::InSession(const TObjectPtr& object) const { return Transformed(object, coordSys_); }
+
+TObjectPtr TMapEngine::ObjectArg(const TExpr& expr, const TScope& scope)
+{
+    const TValue value = Evaluate(expr, scope);
+    if (value.Kind != vkObject) throw TError("Ожидается объект, а не \"" + value.AsText() + "\"");
+    return value.Object;
+}
+
+double TMapEngine::DistanceFactor(std::string_view units) const
+{
+    if (coordSys_->IsLatLong()) throw TError("Декартовы расстояния в географической системе координат не вычисляются");
+    return DistanceUnitFactor(coordSys_->Units()) / DistanceUnitFactor(units);
+}
+
+TValue TMapEngine::Evaluate(const TExpr& expr, const TScope& scope)
+{
+    switch (expr.Kind) {
+    case ekLiteral: return expr.Literal;
+    case ekName: return ResolveName(expr, scope);
+    case ekMember: return ResolveMember(expr, scope);
+    case ekCall: return CallFunction(expr, scope);
+    case ekStar: throw TError("Недопустимое использование \"*\"");
+    case ekUnary: {
+        const TValue value = Evaluate(*expr.Args[0], scope);
+        if (expr.Name == "not") return TValue::Bool(!value.IsTrue());
+        return TValue::Num(-value.AsNumber());
+    }
+    case ekIn: {
+        const TValue value = Evaluate(*expr.Args[0], scope);
+        bool found = false;
+        for (size_t i = 1; i < expr.Args.size() && !found; ++i) found = Compare(value, Evaluate(*expr.Args[i], scope)) == 0;
+        return TValue::Bool(expr.Name == "in" ? found : !found);
+    }
+    case ekBinary: return Binary(expr, scope);
+    }
+    return {};
+}
+
+TValue TMapEngine::Binary(const TExpr& expr, const TScope& scope)
+{
+    const std::string& op = expr.Name;
+    if (op == "and") return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() && Evaluate(*expr.Args[1], scope).IsTrue());
+    if (op == "or") return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() || Evaluate(*expr.Args[1], scope).IsTrue());
+    const TValue a = Evaluate(*expr.Args[0], scope);
+    const TValue b = Evaluate(*expr.Args[1], scope);
+    if (op == "within" || op == "contains" || op == "intersects" || op == "entirely within" || op == "entirely contains") {
+        if (a.Kind != vkObject || b.Kind != vkObject) return TValue::Bool(false);
+        const TObjectPtr other = a.Object->Crs ? Transformed(b.Object, a.Object->Crs) : b.Object;
+        if (op == "within") return TValue::Bool(Within(*a.Object, *other));
+        if (op == "contains") return TValue::Bool(Within(*other, *a.Object));
+        if (op == "intersects") return TValue::Bool(Intersects(*a.Object, *other));
+        auto ga = ToOgr(*a.Object), gb = ToOgr(*other);
+        return TValue::Bool(op == "entirely within" ? ga->Within(gb.get()) : gb->Within(ga.get()));
+    }
+    if (op == "=") return TValue::Bool(Compare(a, b) == 0);
+    if (op == "<>") return TValue::Bool(Compare(a, b) != 0);
+    if (op == "<") return TValue::Bool(Compare(a, b) < 0);
+    if (op == ">") return TValue::Bool(Compare(a, b) > 0);
+    if (op == "<=") return TValue::Bool(Compare(a, b) <= 0);
+    if (op == ">=") return TValue::Bool(Compare(a, b) >= 0);
+    if (op == "&") return TValue::Str(a.AsText() + b.AsText());
+    if (op == "+" && (a.Kind == vkString || b.Kind == vkString)) return TValue::Str(a.AsText() + b.AsText());
+    if (a.Kind == vkObject || b.Kind == vkObject) throw TError("Недопустимая операция \"" + op + "\" над объектом");
+    const double x = a.AsNumber(), y = b.AsNumber();
+    if (op == "+") return TValue::Num(x + y);
+    if (op == "-") return TValue::Num(x - y);
+    if (op == "*") return TValue::Num(x * y);
+    if (op == "^") return TValue::Num(std::pow(x, y));
+    if (y == 0 && (op == "/" || op == "\\" || op == "mod")) throw TError("Деление на ноль");
+    if (op == "/") return TValue::Num(x / y);
+    if (op == "\\") return TValue::Num(std::trunc(std::trunc(x) / std::trunc(y)));
+    if (op == "mod") return TValue::Num(std::fmod(std::trunc(x), std::trunc(y)));
+    throw TError("Неизвестная операция: " + op);
+}
+
+} // namespace vardel::mapengine

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/mapengine/CoordSys.h"
+#include "platform/mapengine/Expression.h"
+#include "platform/mapengine/MapInfoApp.h"
+#include "platform/mapengine/Table.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vardel::mapengine {
+
+// The embedded map application: open tables, MapBasic variables, the session's coordinate
+// system and units, and the interpreter of statement and expression texts.
+class TMapEngine : public IMapInfoApp {
+public:
+    TMapEngine();
+    void Do(const std::string& statement) override;
+    std::string Eval(const std::string& expression) override;
+    void SetCallBack(std::shared_ptr<IMapInfoCallBack> callBack) override { callBack_ = std::move(callBack); }
+
+    // Folder against which relative file names of statements are resolved (default: the
+    // process's current folder).
+    void SetBaseFolder(std::filesystem::path folder) { baseFolder_ = std::move(folder); }
+
+    // The tables of one evaluation: a row of each source of a query.
+    struct TSource {
+        TTable* Table = nullptr;
+        int Row = 0;   // 1-based
+    };
+    using TScope = std::vector<TSource>;
+
+    TValue Evaluate(const TExpr& expr, const TScope& scope);
+
+private:
+    struct TVariable {
+        std::string Name;
+        std::string Type;   // lower-case MapBasic type name
+        TValue Value;
+    };
+
+    std::vector<std::shared_ptr<TTable>> tables_;
+    std::shared_ptr<TTable> selection_;
+    std::map<std::string, TVariable> variables_;
+    std::shared_ptr<const TCoordSys> coordSys_;
+    std::string distanceUnits_ = "mi";
+    std::string areaUnits_ = "sq mi";
+    std::string paperUnits_ = "in";
+    bool progressBars_ = true;
+    int queryCounter_ = 0;
+    std::shared_ptr<IMapInfoCallBack> callBack_;
+    std::filesystem::path baseFolder_;
+
+    // tables
+    std::shared_ptr<TTable> FindTable(std::string_view name) const;
+    std::shared_ptr<TTable> RequireTable(std::string_view name) const;
+    void AddTable(std::shared_ptr<TTable> table);
+    void CloseTable(const std::shared_ptr<TTable>& table);
+    std::filesystem::path ResolvePath(const std::string& file) const;
+    std::string UniqueTableName(const std::filesystem::path& file) const;
+    std::shared_ptr<TTable> TableArgument(const TExpr& expr, const TScope& scope);
+    TVariable* FindVariable(std::string_view name);
+
+    // expressions
+    TValue ResolveName(const TExpr& expr, const TScope& scope);
+    TValue ResolveMember(const TExpr& expr, const TScope& scope);
+    TValue ColumnValue(TTable& table, int row, std::string_view column);
+    TValue CallFunction(const TExpr& expr, const TScope& scope);
+    TValue Binary(const TExpr& expr, const TScope& scope);
+    void Bind(TExpr& expr, const TScope& scope);
+    TObjectPtr ObjectArg(const TExpr& expr, const TScope& scope);
+    TObjectPtr InSession(const TObjectPtr& object) const;   // in the session's system
+    double DistanceFactor(std::string_view units) const;    // coordinate units -> `units`
+
+    // statements
+    void OpenTable(TTokenStream& tokens);
+    void CloseStatement(TTokenStream& tokens);
+    void CreateStatement(TTokenStream& tokens);
+    void CreateTable(TTokenStream& tokens);
+    void CreateMap(TTokenStream& tokens);
+    void CreateObject(TTokenStream& tokens, const std::string& kind);
+    void CreateBuffer(TTokenStream& tokens);
+    void CommitTable(TTokenStream& tokens);
+    void DropTable(TTokenStream& tokens);
+    void MetaData(TTokenStream& tokens);
+    void Import(TTokenStream& tokens);
+    void Insert(TTokenStream& tokens);
+    void Update(TTokenStream& tokens);
+    void Delete(TTokenStream& tokens);
+    void Fetch(TTokenStream& tokens);
+    void Select(TTokenStream& tokens);
+    void DimStatement(TTokenStream& tokens);
+    void UndimStatement(TTokenStream& tokens);
+    void Assign(TTokenStream& tokens);
+    void AlterObject(TTokenStream& tokens);
+    void SetStatement(TTokenStream& tokens);
+    void Print(TTokenStream& tokens);
+    void Rollback(TTokenStream& tokens);
+
+    std::shared_ptr<const TCoordSys> ParseCoordSysClause(TTokenStream& tokens);
+    void ReadStyles(TTokenStream& tokens, TObject& object);
+    std::vector<int> MatchingRows(TTable& table, TExpr* where);
+    void WriteRow(TTable& table, int row, const std::vector<int>& columns, const std::vector<TValue>& values,
+                  const TObjectPtr* object);
+    std::shared_ptr<TTable> RunSelect(TTokenStream& tokens, bool register_);
+
+};
+
+} // namespace vardel::mapengine

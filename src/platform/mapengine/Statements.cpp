@@ -1,0 +1,1271 @@
+// The statements of the map application's language.
+#include "platform/mapengine/Engine.h"
+
+#include "platform/mapengine/TabFile.h"
+#include "platform/os/Encoding.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+namespace vardel::mapengine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsObjectName(std::string_view name) { return SameWord(name, "obj") || SameWord(name, "object"); }
+
+int ColNumber(std::string_view name)
+{
+    if (name.size() < 4 || !SameWord(name.substr(0, 3), "col")) return 0;
+    int n = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+int CompareValues(const TValue& a, const TValue& b)
+{
+    if (a.Kind == vkString && b.Kind == vkString) {
+        const std::string x = FoldKey(a.Text), y = FoldKey(b.Text);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const double x = a.AsNumber(), y = b.AsNumber();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// The conjuncts of a Where condition: a and b and c -> [a, b, c].
+void Conjuncts(TExpr& expr, std::vector<TExpr*>& out)
+{
+    if (expr.Kind == ekBinary && expr.Name == "and") {
+        Conjuncts(*expr.Args[0], out);
+        Conjuncts(*expr.Args[1], out);
+    } else {
+        out.push_back(&expr);
+    }
+}
+
+bool IsSpatial(const TExpr& expr)
+{
+    return expr.Kind == ekBinary && (expr.Name == "within" || expr.Name == "contains" || expr.Name == "intersects" ||
+                                     expr.Name == "entirely within" || expr.Name == "entirely contains");
+}
+
+bool IsBoundObject(const TExpr& expr, int source)
+{
+    return expr.Kind == ekName && expr.Bind == bkObject && expr.BindSource == source;
+}
+
+bool UsesSources(const TExpr& expr)
+{
+    if (expr.Bind != bkNone || expr.Kind == ekMember) return true;
+    if (expr.Kind == ekName && (IsObjectName(expr.Name) || SameWord(expr.Name, "rowid"))) return true;
+    for (const auto& arg : expr.Args)
+        if (UsesSources(*arg)) return true;
+    return false;
+}
+
+// The box to look up in the index of the table whose object is on side `side` of a spatial
+// operator, given the object on the other side.
+TBox LookupBox(const std::string& op, bool tableOnLeft, const TObject& other)
+{
+    // "row Within other" and "other Contains row": the row's centroid lies in the other object.
+    // "row Contains other" and "other Within row": the row encloses the other's centroid.
+    const bool rowEnclosesCentroid = (op == "contains" && tableOnLeft) || (op == "within" && !tableOnLeft);
+    if (rowEnclosesCentroid) {
+        const TXY c = Centroid(other);
+        return {c.X, c.Y, c.X, c.Y};
+    }
+    return Bounds(other);
+}
+
+struct TSelectItem {
+    TExprPtr Expr;
+    std::string Alias;
+    bool Star = false;
+};
+
+struct TOrderItem {
+    TExprPtr Expr;
+    bool Descending = false;
+};
+
+std::string StyleText(TTokenStream& tokens)
+{
+    // "Pen (1,2,0)" as written: from the keyword to the closing parenthesis.
+    const size_t begin = tokens.Peek().Offset;
+    const std::string keyword = tokens.Next().Text;
+    tokens.ExpectSymbol("(");
+    int depth = 1;
+    size_t end = begin;
+    while (depth > 0) {
+        if (tokens.AtEnd()) tokens.Fail("не закрыта скобка стиля");
+        const TToken& token = tokens.Next();
+        if (token.Kind == tkSymbol && token.Text == "(") ++depth;
+        if (token.Kind == tkSymbol && token.Text == ")") {
+            --depth;
+            end = token.Offset + 1;
+        }
+    }
+    std::string text = tokens.Source().substr(begin, end - begin);
+    // one blank between the keyword and its parenthesis, as the application prints styles
+    const size_t open = text.find('(');
+    return keyword + " " + text.substr(open);
+}
+
+} // namespace
+
+// ---- tables ----
+
+void TMapEngine::OpenTable(TTokenStream& tokens)
+{
+    tokens.Expect("table");
+    const fs::path file = ResolvePath(tokens.ExpectString());
+    std::string name = UniqueTableName(file);
+    bool readOnly = false;
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("as")) name = tokens.ExpectName();
+        else if (tokens.Accept("hide") || tokens.Accept("interactive")) continue;
+        else if (tokens.Accept("readonly")) readOnly = true;
+        else tokens.Fail("неизвестный параметр Open Table");
+    }
+    std::error_code ec;
+    for (const auto& table : tables_)
+        if (!table->IsQuery && fs::equivalent(table->File, file, ec)) return;   // already open
+    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    auto table = ReadTable(file, name);
+    table->ReadOnly = readOnly;
+    AddTable(std::move(table));
+}
+
+void TMapEngine::CloseStatement(TTokenStream& tokens)
+{
+    if (tokens.Accept("all")) {
+        tokens.Accept("interactive");
+        tokens.ExpectEnd();
+        tables_.clear();
+        selection_.reset();
+        return;
+    }
+    if (!tokens.Accept("table")) throw TError("Неизвестная команда: Close " + tokens.Peek().Text);
+    auto table = RequireTable(tokens.ExpectName());
+    tokens.Accept("interactive");
+    tokens.ExpectEnd();
+    CloseTable(table);
+}
+
+void TMapEngine::CreateStatement(TTokenStream& tokens)
+{
+    const std::string what = FoldKey(tokens.ExpectName());
+    if (what == "table") return CreateTable(tokens);
+    if (what == "map") return CreateMap(tokens);
+    if (what == "object") return CreateBuffer(tokens);
+    if (what == "index") {
+        tokens.Expect("on");
+        auto table = RequireTable(tokens.ExpectName());
+        tokens.ExpectSymbol("(");
+        do {
+            const std::string column = tokens.ExpectName();
+            if (table->FindColumn(column) < 0) throw TError("Колонка " + column + " не найдена в таблице " + table->Name);
+        } while (tokens.AcceptSymbol(","));
+        tokens.ExpectSymbol(")");
+        tokens.ExpectEnd();
+        return;   // look-ups by column need no index of their own here
+    }
+    if (what == "point" || what == "rect" || what == "region" || what == "pline" || what == "line") return CreateObject(tokens, what);
+    throw TError("Неизвестная команда: Create " + what);
+}
+
+void TMapEngine::CreateTable(TTokenStream& tokens)
+{
+    const std::string name = tokens.ExpectName();
+    auto table = std::make_shared<TTable>();
+    table->Name = name;
+    tokens.ExpectSymbol("(");
+    do {
+        TColumn column;
+        column.Name = tokens.ExpectName();
+        const std::string type = FoldKey(tokens.ExpectName());
+        if (type == "char") {
+            tokens.ExpectSymbol("(");
+            column.Type = ctChar;
+            column.Width = static_cast<int>(tokens.ExpectNumber());
+            tokens.ExpectSymbol(")");
+            if (column.Width < 1 || column.Width > 254) throw TError("Неверная ширина колонки " + column.Name);
+        } else if (type == "decimal") {
+            tokens.ExpectSymbol("(");
+            column.Type = ctDecimal;
+            column.Width = static_cast<int>(tokens.ExpectNumber());
+            tokens.ExpectSymbol(",");
+            column.Decimals = static_cast<int>(tokens.ExpectNumber());
+            tokens.ExpectSymbol(")");
+        } else if (type == "integer") column.Type = ctInteger;
+        else if (type == "smallint") column.Type = ctSmallInt;
+        else if (type == "float") column.Type = ctFloat;
+        else if (type == "logical") column.Type = ctLogical;
+        else if (type == "date") column.Type = ctDate;
+        else throw TError("Неизвестный тип колонки " + column.Name + ": " + type);
+        if (table->FindColumn(column.Name) >= 0) throw TError("Колонка " + column.Name + " объявлена дважды");
+        table->Columns.push_back(std::move(column));
+    } while (tokens.AcceptSymbol(","));
+    tokens.ExpectSymbol(")");
+    fs::path file = ResolvePath(name + ".tab");
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("file")) file = ResolvePath(tokens.ExpectString());
+        else if (tokens.Accept("type")) tokens.ExpectName();
+        else if (tokens.Accept("charset")) tokens.ExpectString();
+        else tokens.Fail("неизвестный параметр Create Table");
+    }
+    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    if (TableFilesExist(file)) throw TError("Таблица \"" + file.string() + "\" уже существует");
+    table->File = file;
+    WriteTable(*table, file, nullptr);
+    AddTable(std::move(table));
+}
+
+std::shared_ptr<const TCoordSys> TMapEngine::ParseCoordSysClause(TTokenStream& tokens)
+{
+    if (!tokens.IsWord("coordsys")) tokens.Fail("ожидается CoordSys");
+    if (tokens.IsWord("table", 1)) {
+        tokens.Next();
+        tokens.Next();
+        auto table = RequireTable(tokens.ExpectName());
+        if (!table->Crs) throw TError("Таблица " + table->Name + " не картографическая");
+        return table->Crs;
+    }
+    const std::string clause = tokens.Source().substr(tokens.Peek().Offset);
+    while (!tokens.AtEnd()) tokens.Next();
+    return TCoordSys::Parse(clause);
+}
+
+void TMapEngine::CreateMap(TTokenStream& tokens)
+{
+    tokens.Expect("for");
+    auto table = RequireTable(tokens.ExpectName());
+    auto crs = tokens.AtEnd() ? coordSys_ : ParseCoordSysClause(tokens);
+    tokens.ExpectEnd();
+    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->Mappable()) throw TError("Таблица " + table->Name + " уже картографическая");
+    WriteTable(*table, table->File, crs);
+    table->Crs = crs;
+    table->Edited = false;
+}
+
+void TMapEngine::CommitTable(TTokenStream& tokens)
+{
+    tokens.Expect("table");
+    auto table = RequireTable(tokens.ExpectName());
+    std::optional<fs::path> copy;
+    auto crs = table->Crs;
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("as")) copy = ResolvePath(tokens.ExpectString());
+        else if (tokens.IsWord("coordsys")) crs = ParseCoordSysClause(tokens);
+        else if (tokens.Accept("type")) tokens.ExpectName();
+        else if (tokens.Accept("charset")) tokens.ExpectString();
+        else tokens.Fail("неизвестный параметр Commit Table");
+    }
+    if (copy) {
+        std::error_code ec;
+        for (const auto& other : tables_)
+            if (other != table && !other->IsQuery && fs::equivalent(other->File, *copy, ec))
+                throw TError("Файл \"" + copy->string() + "\" занят открытой таблицей " + other->Name);
+        WriteTable(*table, *copy, crs);
+        return;
+    }
+    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    WriteTable(*table, table->File, crs);
+    table->Crs = crs;
+    table->Edited = false;
+}
+
+void TMapEngine::Rollback(TTokenStream& tokens)
+{
+    tokens.Expect("table");
+    auto table = RequireTable(tokens.ExpectName());
+    tokens.ExpectEnd();
+    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    auto fresh = ReadTable(table->File, table->Name);
+    std::vector<std::shared_ptr<TTable>> dependent;
+    for (const auto& other : tables_)
+        if (other->Base == table) dependent.push_back(other);
+    for (const auto& other : dependent) CloseTable(other);
+    table->Columns = std::move(fresh->Columns);
+    table->Rows = std::move(fresh->Rows);
+    table->Crs = fresh->Crs;
+    table->Metadata = std::move(fresh->Metadata);
+    table->Edited = false;
+    table->Cursor = 0;
+    table->Changed();
+}
+
+void TMapEngine::DropTable(TTokenStream& tokens)
+{
+    tokens.Expect("table");
+    auto table = RequireTable(tokens.ExpectName());
+    tokens.ExpectEnd();
+    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    CloseTable(table);
+    RemoveTableFiles(table->File);
+}
+
+void TMapEngine::MetaData(TTokenStream& tokens)
+{
+    tokens.Expect("table");
+    auto table = RequireTable(tokens.ExpectName());
+    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (tokens.Accept("setkey")) {
+        const std::string key = tokens.ExpectString();
+        tokens.Expect("to");
+        const std::string value = tokens.ExpectString();
+        tokens.ExpectEnd();
+        auto found = std::find_if(table->Metadata.begin(), table->Metadata.end(),
+                                  [&](const auto& entry) { return FoldKey(entry.first) == FoldKey(key); });
+        if (found != table->Metadata.end()) found->second = value;
+        else table->Metadata.emplace_back(key, value);
+    } else if (tokens.Accept("dropkey")) {
+        const std::string key = tokens.ExpectString();
+        tokens.Accept("hierarchical");
+        tokens.ExpectEnd();
+        std::erase_if(table->Metadata, [&](const auto& entry) {
+            const std::string k = FoldKey(entry.first), wanted = FoldKey(key);
+            return k == wanted || k.rfind(wanted + "\\", 0) == 0;
+        });
+    } else {
+        tokens.Fail("ожидается SetKey или DropKey");
+    }
+    // The application writes metadata into the table file at once, edits or not.
+    std::string text = os::FromAnsi(os::ReadFile(table->File));
+    const size_t begin = text.find("begin_metadata");
+    if (begin != std::string::npos) text.erase(begin);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    text += "\r\n";
+    if (!table->Metadata.empty()) {
+        text += "begin_metadata\r\n";
+        for (const auto& [key, value] : table->Metadata) {
+            std::string escaped;
+            for (const char c : value) escaped += c == '"' ? std::string("\"\"") : std::string(1, c);
+            text += "\"" + key + "\" = \"" + escaped + "\"\r\n";
+        }
+        text += "end_metadata\r\n";
+    }
+    os::WriteFileReplacing(table->File, os::ToAnsi(text));
+}
+
+void TMapEngine::Import(TTokenStream& tokens)
+{
+    const fs::path source = ResolvePath(tokens.ExpectString());
+    tokens.Expect("type");
+    const std::string type = tokens.ExpectString();
+    if (!SameWord(type, "MIF")) throw TError("Неподдерживаемый тип импорта: " + type);
+    fs::path target = source;
+    target.replace_extension(".tab");
+    bool overwrite = false;
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("into")) target = ResolvePath(tokens.ExpectString());
+        else if (tokens.Accept("overwrite")) overwrite = true;
+        else tokens.Fail("неизвестный параметр Import");
+    }
+    const std::string name = UniqueTableName(target);
+    std::error_code ec;
+    for (const auto& table : tables_)
+        if (!table->IsQuery && fs::equivalent(table->File, target, ec)) throw TError("Таблица " + table->Name + " открыта");
+    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    if (TableFilesExist(target) && !overwrite) throw TError("Таблица \"" + target.string() + "\" уже существует");
+    auto imported = ReadTable(source, name);
+    auto crs = imported->Crs ? imported->Crs : TCoordSys::Default();
+    for (auto& row : imported->Rows)
+        if (row.Object) std::const_pointer_cast<TObject>(row.Object)->Crs = crs;
+    WriteTable(*imported, target, crs);
+    AddTable(ReadTable(target, name));
+}
+
+// ---- rows ----
+
+void TMapEngine::WriteRow(TTable& table, int row, const std::vector<int>& columns, const std::vector<TValue>& values,
+                          const TObjectPtr* object)
+{
+    TRow& target = table.Rows[row - 1];
+    for (size_t i = 0; i < columns.size(); ++i) target.Values[columns[i]] = ConvertForColumn(values[i], table.Columns[columns[i]]);
+    if (object) {
+        if (*object && !table.Mappable()) throw TError("Таблица " + table.Name + " не картографическая");
+        target.Object = *object ? Transformed(*object, table.Crs) : nullptr;
+        table.Changed();
+    }
+    table.Edited = true;
+}
+
+void TMapEngine::Insert(TTokenStream& tokens)
+{
+    tokens.Expect("into");
+    auto table = RequireTable(tokens.ExpectName());
+    if (table->IsQuery) throw TError("В таблицу " + table->Name + " нельзя добавлять записи");
+    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    std::vector<std::string> names;
+    if (tokens.AcceptSymbol("(")) {
+        do names.push_back(tokens.ExpectName());
+        while (tokens.AcceptSymbol(","));
+        tokens.ExpectSymbol(")");
+    } else {
+        for (const auto& column : table->Columns) names.push_back(column.Name);
+        if (table->Mappable()) names.push_back("obj");
+    }
+    std::vector<int> columns;
+    int objectAt = -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (IsObjectName(names[i])) {
+            objectAt = static_cast<int>(i);
+            continue;
+        }
+        const int index = ColNumber(names[i]) > 0 ? ColNumber(names[i]) - 1 : table->FindColumn(names[i]);
+        if (index < 0 || index >= static_cast<int>(table->Columns.size()))
+            throw TError("Колонка " + names[i] + " не найдена в таблице " + table->Name);
+        columns.push_back(index);
+    }
+    std::vector<std::vector<TValue>> rows;
+    if (tokens.Accept("values")) {
+        tokens.ExpectSymbol("(");
+        std::vector<TValue> values;
+        do values.push_back(Evaluate(*ParseExpression(tokens), {}));
+        while (tokens.AcceptSymbol(","));
+        tokens.ExpectSymbol(")");
+        tokens.ExpectEnd();
+        rows.push_back(std::move(values));
+    } else if (tokens.Accept("select")) {
+        auto result = RunSelect(tokens, false);
+        for (int row = 1; row <= result->RowCount(); ++row) {
+            if (result->IsDeleted(row)) continue;
+            std::vector<TValue> values;
+            for (size_t c = 0; c < result->Columns.size(); ++c) values.push_back(result->Cell(row, static_cast<int>(c)));
+            if (objectAt >= 0 || (names.size() > result->Columns.size())) values.insert(values.begin() + std::min<size_t>(objectAt < 0 ? values.size() : objectAt, values.size()), TValue::Obj(result->ObjectAt(row)));
+            rows.push_back(std::move(values));
+        }
+    } else {
+        tokens.Fail("ожидается Values или Select");
+    }
+    for (auto& values : rows) {
+        if (values.size() != names.size()) throw TError("Число значений не совпадает с числом колонок таблицы " + table->Name);
+        TRow fresh;
+        for (const auto& column : table->Columns)
+            fresh.Values.push_back(ConvertForColumn(column.Type == ctChar || column.Type == ctDate ? TValue::Str({}) : TValue::Num(0), column));
+        table->Rows.push_back(std::move(fresh));
+        const int row = table->RowCount();
+        try {
+            std::vector<TValue> plain;
+            TObjectPtr object;
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (static_cast<int>(i) == objectAt) {
+                    if (values[i].Kind != vkObject && values[i].Kind != vkNull) throw TError("В колонку obj записывается только объект");
+                    object = values[i].Object;
+                } else {
+                    plain.push_back(values[i]);
+                }
+            }
+            WriteRow(*table, row, columns, plain, objectAt >= 0 ? &object : nullptr);
+        } catch (...) {
+            table->Rows.pop_back();
+            throw;
+        }
+    }
+    table->Changed();
+}
+
+std::vector<int> TMapEngine::MatchingRows(TTable& table, TExpr* where)
+{
+    std::vector<int> rows;
+    const int count = table.RowCount();
+    if (!where) {
+        for (int row = 1; row <= count; ++row)
+            if (!table.IsDeleted(row)) rows.push_back(row);
+        return rows;
+    }
+    // Where RowID = n: the one row
+    if (where->Kind == ekBinary && where->Name == "=" && where->Args[0]->IsName("rowid") && where->Args[1]->Kind == ekLiteral) {
+        const int row = static_cast<int>(where->Args[1]->Literal.AsNumber());
+        if (row >= 1 && row <= count && !table.IsDeleted(row)) rows.push_back(row);
+        return rows;
+    }
+    TScope scope {{&table, 0}};
+    Bind(*where, scope);
+    for (int row = 1; row <= count; ++row) {
+        if (table.IsDeleted(row)) continue;
+        scope[0].Row = row;
+        if (Evaluate(*where, scope).IsTrue()) rows.push_back(row);
+    }
+    return rows;
+}
+
+void TMapEngine::Update(TTokenStream& tokens)
+{
+    auto table = RequireTable(tokens.ExpectName());
+    tokens.Expect("set");
+    std::vector<std::pair<std::string, TExprPtr>> assignments;
+    do {
+        const std::string column = tokens.ExpectName();
+        tokens.ExpectSymbol("=");
+        assignments.emplace_back(column, ParseExpression(tokens));
+    } while (tokens.AcceptSymbol(","));
+    TExprPtr where;
+    if (tokens.Accept("where")) where = ParseExpression(tokens);
+    tokens.ExpectEnd();
+
+    // Resolve the columns in the table's terms and in its base table's.
+    struct TTarget {
+        int Column = -1;   // in the base; -1 for the object
+    };
+    std::vector<TTarget> targets;
+    for (const auto& [name, expr] : assignments) {
+        TTarget target;
+        if (!IsObjectName(name)) {
+            const int index = ColNumber(name) > 0 ? ColNumber(name) - 1 : table->FindColumn(name);
+            if (index < 0 || index >= static_cast<int>(table->Columns.size()))
+                throw TError("Колонка " + name + " не найдена в таблице " + table->Name);
+            if (table->IsQuery && !table->IsView) throw TError("Колонки таблицы " + table->Name + " вычислены и не изменяются");
+            target.Column = table->IsView ? table->ColumnMap[index] : index;
+        }
+        targets.push_back(target);
+    }
+    const auto rows = MatchingRows(*table, where.get());
+    TScope scope {{table.get(), 0}};
+    for (auto& [name, expr] : assignments) Bind(*expr, scope);
+    for (const int row : rows) {
+        scope[0].Row = row;
+        std::vector<TValue> values;
+        for (auto& [name, expr] : assignments) values.push_back(Evaluate(*expr, scope));
+        auto [base, baseRow] = table->EditTarget(row);
+        if (!base || baseRow < 1) throw TError("Запись " + std::to_string(row) + " таблицы " + table->Name + " не изменяется");
+        if (base->ReadOnly) throw TError("Таблица " + base->Name + " открыта только для чтения");
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].Column >= 0) {
+                WriteRow(*base, baseRow, {targets[i].Column}, {values[i]}, nullptr);
+            } else {
+                if (values[i].Kind != vkObject && values[i].Kind != vkNull) throw TError("В колонку obj записывается только объект");
+                const TObjectPtr object = values[i].Object;
+                WriteRow(*base, baseRow, {}, {}, &object);
+            }
+        }
+    }
+}
+
+void TMapEngine::Delete(TTokenStream& tokens)
+{
+    tokens.Expect("from");
+    auto table = RequireTable(tokens.ExpectName());
+    TExprPtr where;
+    if (tokens.Accept("where")) where = ParseExpression(tokens);
+    tokens.ExpectEnd();
+    const auto rows = MatchingRows(*table, where.get());
+    std::vector<std::pair<TTable*, int>> targets;
+    for (const int row : rows) {
+        auto target = table->EditTarget(row);
+        if (!target.first || target.second < 1) throw TError("Запись " + std::to_string(row) + " таблицы " + table->Name + " не удаляется");
+        if (target.first->ReadOnly) throw TError("Таблица " + target.first->Name + " открыта только для чтения");
+        targets.push_back(target);
+    }
+    for (auto [base, row] : targets) {
+        base->Rows[row - 1].Deleted = true;
+        base->Edited = true;
+        base->Changed();
+    }
+}
+
+void TMapEngine::Fetch(TTokenStream& tokens)
+{
+    const std::string how = FoldKey(tokens.ExpectName());
+    int rec = 0;
+    if (how == "rec") rec = static_cast<int>(tokens.ExpectNumber());
+    tokens.Expect("from");
+    auto table = RequireTable(tokens.ExpectName());
+    tokens.ExpectEnd();
+    const int count = table->RowCount();
+    auto forward = [&](int from) {
+        int row = from;
+        while (row <= count && table->IsDeleted(row)) ++row;
+        return std::min(row, count + 1);
+    };
+    auto backward = [&](int from) {
+        int row = from;
+        while (row >= 1 && table->IsDeleted(row)) --row;
+        return row < 1 ? count + 1 : row;
+    };
+    if (how == "first") table->Cursor = forward(1);
+    else if (how == "next") table->Cursor = forward(std::min(table->Cursor, count) + 1);
+    else if (how == "last") table->Cursor = backward(count);
+    else if (how == "prev") table->Cursor = table->Cursor <= 1 ? count + 1 : backward(table->Cursor - 1);
+    else if (how == "rec") {
+        if (rec < 1 || rec > count) throw TError("Неверный номер записи " + std::to_string(rec) + " в таблице " + table->Name);
+        table->Cursor = rec;
+    } else {
+        throw TError("Неизвестный вид Fetch: " + how);
+    }
+}
+
+// ---- queries ----
+
+void TMapEngine::Select(TTokenStream& tokens) { RunSelect(tokens, true); }
+
+std::shared_ptr<TTable> TMapEngine::RunSelect(TTokenStream& tokens, bool register_)
+{
+    std::vector<TSelectItem> items;
+    do {
+        TSelectItem item;
+        if (tokens.AcceptSymbol("*")) item.Star = true;
+        else {
+            item.Expr = ParseExpression(tokens);
+            if (tokens.Peek().Kind == tkString) item.Alias = tokens.Next().Text;
+        }
+        items.push_back(std::move(item));
+    } while (tokens.AcceptSymbol(","));
+    tokens.Expect("from");
+    std::vector<std::shared_ptr<TTable>> sources;
+    do sources.push_back(RequireTable(tokens.ExpectName()));
+    while (tokens.AcceptSymbol(","));
+    if (sources.size() > 2) throw TError("Соединение более двух таблиц не поддерживается");
+    TExprPtr where;
+    std::vector<TExprPtr> groups;
+    std::vector<TOrderItem> orders;
+    std::string into;
+    bool noSelect = false;
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("where")) where = ParseExpression(tokens);
+        else if (tokens.Accept("group")) {
+            tokens.Expect("by");
+            do groups.push_back(ParseExpression(tokens));
+            while (tokens.AcceptSymbol(","));
+        } else if (tokens.Accept("order")) {
+            tokens.Expect("by");
+            do {
+                TOrderItem order;
+                order.Expr = ParseExpression(tokens);
+                if (tokens.Accept("desc")) order.Descending = true;
+                else tokens.Accept("asc");
+                orders.push_back(std::move(order));
+            } while (tokens.AcceptSymbol(","));
+        } else if (tokens.Accept("into")) into = tokens.ExpectName();
+        else if (tokens.Accept("noselect")) noSelect = true;
+        else tokens.Fail("неизвестное предложение Select");
+    }
+
+    TScope scope;
+    for (const auto& source : sources) scope.push_back({source.get(), 0});
+    if (where) Bind(*where, scope);
+    for (auto& item : items)
+        if (item.Expr) Bind(*item.Expr, scope);
+    // ColN in Group By and Order By names a column of the result
+    auto outputColumn = [](const TExpr& expr) { return expr.Kind == ekName ? ColNumber(expr.Name) : 0; };
+    for (auto& group : groups)
+        if (!outputColumn(*group)) Bind(*group, scope);
+    for (auto& order : orders)
+        if (!outputColumn(*order.Expr)) Bind(*order.Expr, scope);
+
+    // Matching rows (pairs for a join), through the spatial index where a spatial condition
+    // allows it.
+    std::vector<std::array<int, 2>> matches;
+    std::vector<TExpr*> conditions;
+    if (where) Conjuncts(*where, conditions);
+    auto accept = [&](int a, int b) {
+        scope[0].Row = a;
+        if (scope.size() > 1) scope[1].Row = b;
+        return !where || Evaluate(*where, scope).IsTrue();
+    };
+    TTable& first = *sources[0];
+    if (sources.size() == 1) {
+        std::optional<std::vector<int>> candidates;
+        for (TExpr* condition : conditions) {
+            if (!IsSpatial(*condition)) continue;
+            for (int side = 0; side < 2 && !candidates; ++side) {
+                if (!IsBoundObject(*condition->Args[side], 0) || UsesSources(*condition->Args[1 - side])) continue;
+                const TValue other = Evaluate(*condition->Args[1 - side], {});
+                if (other.Kind != vkObject) {
+                    candidates.emplace();
+                    break;
+                }
+                const TObjectPtr inTable = Transformed(other.Object, first.Crs);
+                std::vector<int> found = first.Index().Query(LookupBox(condition->Name, side == 0, *inTable));
+                for (int& row : found) ++row;
+                candidates = std::move(found);
+            }
+            if (candidates) break;
+        }
+        if (candidates) {
+            for (const int row : *candidates)
+                if (!first.IsDeleted(row) && accept(row, 0)) matches.push_back({row, 0});
+        } else {
+            for (int row = 1; row <= first.RowCount(); ++row)
+                if (!first.IsDeleted(row) && accept(row, 0)) matches.push_back({row, 0});
+        }
+    } else {
+        TTable& second = *sources[1];
+        TExpr* spatial = nullptr;
+        int outer = 0;
+        for (TExpr* condition : conditions) {
+            if (!IsSpatial(*condition)) continue;
+            if (IsBoundObject(*condition->Args[0], 0) && IsBoundObject(*condition->Args[1], 1)) spatial = condition, outer = 0;
+            else if (IsBoundObject(*condition->Args[0], 1) && IsBoundObject(*condition->Args[1], 0)) spatial = condition, outer = 1;
+            if (spatial) break;
+        }
+        TTable& outerTable = outer == 0 ? first : second;
+        TTable& innerTable = outer == 0 ? second : first;
+        for (int o = 1; o <= outerTable.RowCount(); ++o) {
+            if (outerTable.IsDeleted(o)) continue;
+            std::vector<int> inner;
+            if (spatial) {
+                const TObjectPtr object = outerTable.ObjectAt(o);
+                if (!object) continue;
+                // the outer object stands on the left of the operator when it is source 0
+                const bool innerOnLeft = outer == 1;
+                inner = innerTable.Index().Query(LookupBox(spatial->Name, innerOnLeft, *Transformed(object, innerTable.Crs)));
+                for (int& row : inner) ++row;
+            } else {
+                for (int i = 1; i <= innerTable.RowCount(); ++i) inner.push_back(i);
+            }
+            for (const int i : inner) {
+                if (innerTable.IsDeleted(i)) continue;
+                const int a = outer == 0 ? o : i, b = outer == 0 ? i : o;
+                if (accept(a, b)) matches.push_back({a, b});
+            }
+        }
+        std::sort(matches.begin(), matches.end());
+    }
+
+    // The result: a view of the base rows, or rows of its own.
+    auto result = std::make_shared<TTable>();
+    result->IsQuery = true;
+    result->Base = sources[0];
+    result->Crs = first.Crs;
+    bool aggregated = !groups.empty();
+    for (const auto& item : items)
+        if (item.Expr && HasAggregate(*item.Expr)) aggregated = true;
+    bool view = sources.size() == 1 && !aggregated;
+    for (const auto& item : items)
+        if (item.Expr && !(item.Expr->Kind == ekName && item.Expr->Bind == bkColumn && item.Alias.empty())) view = false;
+
+    auto setScope = [&](const std::array<int, 2>& match) {
+        scope[0].Row = match[0];
+        if (scope.size() > 1) scope[1].Row = match[1];
+    };
+    struct TOut {
+        std::array<int, 2> Match;
+        std::vector<TValue> Values;
+        std::vector<std::array<int, 2>> Group;
+    };
+    std::vector<TOut> out;
+
+    if (view) {
+        for (const auto& item : items) {
+            if (item.Star)
+                for (size_t c = 0; c < first.Columns.size(); ++c) result->ColumnMap.push_back(static_cast<int>(c));
+            else
+                result->ColumnMap.push_back(item.Expr->BindColumn);
+        }
+        for (const int c : result->ColumnMap) result->Columns.push_back(first.Columns[c]);
+        for (const auto& match : matches) out.push_back({match, {}, {}});
+    } else {
+        // column definitions
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
+            if (item.Star) {
+                for (const auto& source : sources)
+                    for (const auto& column : source->Columns) result->Columns.push_back(column);
+                continue;
+            }
+            TColumn column;
+            if (!item.Alias.empty()) column.Name = item.Alias;
+            else if (item.Expr->Kind == ekName && item.Expr->Bind == bkColumn)
+                column = scope[item.Expr->BindSource].Table->Columns[item.Expr->BindColumn];
+            else column.Name = "COL" + std::to_string(result->Columns.size() + 1);
+            column.Type = ctChar;
+            column.Width = 254;
+            if (item.Expr->Kind == ekName && item.Expr->Bind == bkColumn)
+                column = scope[item.Expr->BindSource].Table->Columns[item.Expr->BindColumn], column.Name = item.Alias.empty() ? column.Name : item.Alias;
+            result->Columns.push_back(column);
+        }
+        auto rowValues = [&](const std::array<int, 2>& match) {
+            setScope(match);
+            std::vector<TValue> values;
+            for (const auto& item : items) {
+                if (item.Star) {
+                    for (size_t s = 0; s < sources.size(); ++s)
+                        for (size_t c = 0; c < sources[s]->Columns.size(); ++c)
+                            values.push_back(sources[s]->Cell(match[s], static_cast<int>(c)));
+                } else if (!HasAggregate(*item.Expr)) {
+                    values.push_back(Evaluate(*item.Expr, scope));
+                } else {
+                    values.push_back({});
+                }
+            }
+            return values;
+        };
+        if (!aggregated) {
+            for (const auto& match : matches) out.push_back({match, rowValues(match), {}});
+        } else {
+            // groups in order of first appearance
+            std::map<std::vector<std::string>, size_t> index;
+            for (const auto& match : matches) {
+                auto values = rowValues(match);
+                std::vector<std::string> key;
+                for (const auto& group : groups) {
+                    const int n = outputColumn(*group);
+                    const TValue value = n > 0 ? (n <= static_cast<int>(values.size()) ? values[n - 1] : TValue {}) : Evaluate(*group, scope);
+                    key.push_back(value.Kind == vkString ? "s" + FoldKey(value.Text) : "n" + value.AsText());
+                }
+                auto [at, inserted] = index.emplace(key, out.size());
+                if (inserted) out.push_back({match, std::move(values), {}});
+                out[at->second].Group.push_back(match);
+            }
+            if (groups.empty() && out.empty()) out.push_back({{0, 0}, std::vector<TValue>(result->Columns.size()), {}});
+            for (auto& entry : out) {
+                size_t column = 0;
+                for (const auto& item : items) {
+                    if (item.Star) {
+                        for (const auto& source : sources) column += source->Columns.size();
+                        continue;
+                    }
+                    if (HasAggregate(*item.Expr)) {
+                        const TExpr& call = *item.Expr;
+                        if (call.Kind != ekCall || !IsAggregateName(call.Name))
+                            throw TError("Агрегатная функция допустима только целиком в элементе списка Select");
+                        const std::string fn = FoldKey(call.Name);
+                        if (fn == "count") {
+                            entry.Values[column] = TValue::Num(static_cast<double>(entry.Group.size()));
+                        } else {
+                            if (call.Args.size() != 1) throw TError("Неверное число аргументов функции " + call.Name);
+                            std::optional<TValue> acc;
+                            double sum = 0;
+                            for (const auto& match : entry.Group) {
+                                setScope(match);
+                                const TValue value = Evaluate(*call.Args[0], scope);
+                                sum += value.AsNumber();
+                                if (!acc || (fn == "min" && CompareValues(value, *acc) < 0) || (fn == "max" && CompareValues(value, *acc) > 0))
+                                    acc = value;
+                            }
+                            if (fn == "sum") entry.Values[column] = TValue::Num(sum);
+                            else if (fn == "avg") entry.Values[column] = TValue::Num(entry.Group.empty() ? 0 : sum / entry.Group.size());
+                            else entry.Values[column] = acc ? *acc : TValue::Num(0);
+                        }
+                        if (result->Columns[column].Name.rfind("COL", 0) == 0 || fn == "count")
+                            result->Columns[column].Type = entry.Values[column].Kind == vkString ? ctChar : ctFloat;
+                    }
+                    ++column;
+                }
+            }
+        }
+        // computed columns take the type of their values
+        for (size_t c = 0; c < result->Columns.size() && !out.empty(); ++c) {
+            TColumn& column = result->Columns[c];
+            if (column.Name.rfind("COL", 0) != 0 && column.Type != ctChar) continue;
+            const TValue& sample = out.front().Values[c];
+            if (sample.Kind == vkNumber) column.Type = ctFloat, column.Width = 0;
+            else if (sample.Kind == vkLogical) column.Type = ctLogical, column.Width = 0;
+        }
+    }
+
+    // Order By: output columns by number, other expressions on the source rows.
+    if (!orders.empty()) {
+        auto key = [&](const TOut& entry, const TOrderItem& order) {
+            const int n = outputColumn(*order.Expr);
+            if (n > 0) {
+                if (view) return n <= static_cast<int>(result->ColumnMap.size()) ? first.Cell(entry.Match[0], result->ColumnMap[n - 1]) : TValue {};
+                return n <= static_cast<int>(entry.Values.size()) ? entry.Values[n - 1] : TValue {};
+            }
+            setScope(entry.Match);
+            return Evaluate(*order.Expr, scope);
+        };
+        std::vector<std::vector<TValue>> keys(out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            for (const auto& order : orders) keys[i].push_back(key(out[i], order));
+        std::vector<size_t> permutation(out.size());
+        for (size_t i = 0; i < permutation.size(); ++i) permutation[i] = i;
+        std::stable_sort(permutation.begin(), permutation.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < orders.size(); ++k) {
+                const int c = CompareValues(keys[a][k], keys[b][k]);
+                if (c != 0) return orders[k].Descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<TOut> sorted;
+        sorted.reserve(out.size());
+        for (const size_t i : permutation) sorted.push_back(std::move(out[i]));
+        out = std::move(sorted);
+    }
+
+    if (view) {
+        result->IsView = true;
+        for (const auto& entry : out) result->BaseRows.push_back(entry.Match[0]);
+    } else {
+        for (auto& entry : out) {
+            TRow row;
+            row.Values = std::move(entry.Values);
+            if (entry.Match[0] > 0) {
+                row.Object = first.ObjectAt(entry.Match[0]);
+                result->BaseRows.push_back(aggregated ? 0 : entry.Match[0]);
+            } else {
+                result->BaseRows.push_back(0);
+            }
+            result->Rows.push_back(std::move(row));
+        }
+        if (aggregated) result->BaseRows.clear();
+    }
+    result->Cursor = 1;
+
+    if (!register_) return result;
+    result->Name = into.empty() ? "Query" + std::to_string(++queryCounter_) : into;
+    if (auto existing = FindTable(result->Name); existing && !SameWord(result->Name, "Selection")) {
+        if (!existing->IsQuery) throw TError("Таблица с именем " + result->Name + " уже открыта");
+        if (result->Base == existing) throw TError("Запрос не может заменить таблицу, из которой выбирает");
+        CloseTable(existing);
+    }
+    AddTable(result);
+    if (!noSelect) selection_ = result;
+    return result;
+}
+
+// ---- variables and objects ----
+
+void TMapEngine::DimStatement(TTokenStream& tokens)
+{
+    std::vector<std::string> pending;
+    std::vector<TVariable> declared;
+    do {
+        pending.push_back(tokens.ExpectName());
+        if (tokens.Accept("as")) {
+            const std::string type = FoldKey(tokens.ExpectName());
+            static const char* const known[] = {"object", "integer", "smallint", "largeint", "float", "string", "logical",
+                                                "date", "alias", "pen", "brush", "font", "symbol"};
+            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return type == k; }))
+                throw TError("Неизвестный тип переменной: " + type);
+            for (const auto& name : pending) {
+                TVariable variable {name, type, {}};
+                if (type == "integer" || type == "smallint" || type == "largeint" || type == "float") variable.Value = TValue::Num(0);
+                else if (type == "logical") variable.Value = TValue::Bool(false);
+                else if (type != "object") variable.Value = TValue::Str({});
+                declared.push_back(std::move(variable));
+            }
+            pending.clear();
+        }
+    } while (tokens.AcceptSymbol(","));
+    tokens.ExpectEnd();
+    if (!pending.empty()) throw TError("Не указан тип переменной " + pending.front());
+    for (const auto& variable : declared)
+        if (FindVariable(variable.Name) || FindTable(variable.Name)) throw TError("Имя " + variable.Name + " уже используется");
+    for (auto& variable : declared) {
+        const std::string key = FoldKey(variable.Name);
+        variables_[key] = std::move(variable);
+    }
+}
+
+void TMapEngine::UndimStatement(TTokenStream& tokens)
+{
+    do {
+        const std::string name = tokens.ExpectName();
+        if (!variables_.erase(FoldKey(name))) throw TError("Переменная " + name + " не объявлена");
+    } while (tokens.AcceptSymbol(","));
+    tokens.ExpectEnd();
+}
+
+void TMapEngine::Assign(TTokenStream& tokens)
+{
+    const std::string name = tokens.ExpectName();
+    tokens.ExpectSymbol("=");
+    auto expr = ParseExpression(tokens);
+    tokens.ExpectEnd();
+    TVariable* variable = FindVariable(name);
+    if (!variable) throw TError("Переменная " + name + " не объявлена");
+    TValue value = Evaluate(*expr, {});
+    const std::string& type = variable->Type;
+    if (type == "object") {
+        if (value.Kind != vkObject && value.Kind != vkNull) throw TError("Переменной " + name + " присваивается не объект");
+    } else if (value.Kind == vkObject) {
+        throw TError("Объект нельзя присвоить переменной " + name + " типа " + type);
+    } else if (type == "integer" || type == "smallint" || type == "largeint") {
+        value = TValue::Num(std::round(value.AsNumber()));
+    } else if (type == "float") {
+        value = TValue::Num(value.AsNumber());
+    } else if (type == "logical") {
+        value = TValue::Bool(value.IsTrue());
+    } else {
+        value = TValue::Str(value.AsText());
+    }
+    variable->Value = std::move(value);
+}
+
+void TMapEngine::ReadStyles(TTokenStream& tokens, TObject& object)
+{
+    while (tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) {
+        const std::string word = FoldKey(tokens.Peek().Text);
+        std::string style;
+        if (tokens.IsSymbol("(", 1)) {
+            style = StyleText(tokens);
+        } else {
+            tokens.Next();
+            style = Evaluate(*ParseExpression(tokens), {}).AsText();
+        }
+        if (word == "pen") object.Pen = style;
+        else if (word == "brush") object.Brush = style;
+        else if (word == "symbol") object.Symbol = style;
+        else object.Font = style;
+    }
+}
+
+void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
+{
+    std::string target;
+    if (tokens.Accept("into")) {
+        if (tokens.Accept("variable")) target = tokens.ExpectName();
+        else if (tokens.Accept("window")) throw TError("Окна карт не поддерживаются: Create " + kind + " Into Window");
+        else tokens.Fail("ожидается Variable");
+    } else {
+        throw TError("Не указано, куда поместить объект: Create " + kind);
+    }
+    TVariable* variable = FindVariable(target);
+    if (!variable) throw TError("Переменная " + target + " не объявлена");
+    if (variable->Type != "object") throw TError("Переменная " + target + " не типа Object");
+
+    auto point = [&tokens, this]() {
+        tokens.ExpectSymbol("(");
+        TXY p;
+        p.X = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        tokens.ExpectSymbol(",");
+        p.Y = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        tokens.ExpectSymbol(")");
+        return p;
+    };
+    auto count = [&tokens, this]() { return static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber()); };
+    auto points = [&](int n) {
+        std::vector<TXY> nodes;
+        for (int i = 0; i < n; ++i) nodes.push_back(point());
+        return nodes;
+    };
+    auto object = std::make_shared<TObject>();
+    object->Crs = coordSys_;
+    if (kind == "point") {
+        object->Kind = okPoint;
+        object->Parts.push_back({point()});
+        object->Symbol = "Symbol (35,0,12)";
+    } else if (kind == "rect" || kind == "line") {
+        const TXY a = point(), b = point();
+        if (kind == "line") {
+            object->Kind = okLine;
+            object->Parts.push_back({a, b});
+        } else {
+            object->Kind = okRect;
+            const double x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X), y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
+            object->Parts.push_back({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+        }
+        object->Pen = "Pen (1,2,0)";
+        if (kind == "rect") object->Brush = "Brush (2,16777215,16777215)";
+    } else if (kind == "region") {
+        object->Kind = okRegion;
+        const int first = count();
+        if (tokens.IsSymbol("(")) {
+            // one polygon of `first` nodes
+            std::vector<TXY> ring;
+            while (tokens.IsSymbol("(")) ring.push_back(point());
+            if (static_cast<int>(ring.size()) != first)
+                throw TError("Число узлов области (" + std::to_string(ring.size()) + ") не равно указанному (" + std::to_string(first) + ")");
+            object->Parts.push_back(std::move(ring));
+        } else {
+            for (int p = 0; p < first; ++p) object->Parts.push_back(points(count()));
+        }
+        for (auto& ring : object->Parts)
+            if (ring.size() > 1 && ring.front().X == ring.back().X && ring.front().Y == ring.back().Y) ring.pop_back();
+        object->Pen = "Pen (1,2,0)";
+        object->Brush = "Brush (2,16777215,16777215)";
+    } else {   // pline
+        object->Kind = okPolyline;
+        if (tokens.Accept("multiple")) {
+            const int sections = count();
+            for (int s = 0; s < sections; ++s) object->Parts.push_back(points(count()));
+        } else {
+            const int n = count();
+            std::vector<TXY> nodes;
+            while (tokens.IsSymbol("(")) nodes.push_back(point());
+            if (static_cast<int>(nodes.size()) != n)
+                throw TError("Число узлов полилинии (" + std::to_string(nodes.size()) + ") не равно указанному (" + std::to_string(n) + ")");
+            object->Parts.push_back(std::move(nodes));
+        }
+        object->Pen = "Pen (1,2,0)";
+    }
+    ReadStyles(tokens, *object);
+    tokens.ExpectEnd();
+    variable->Value = TValue::Obj(std::move(object));
+}
+
+void TMapEngine::CreateBuffer(TTokenStream& tokens)
+{
+    tokens.Expect("as");
+    tokens.Expect("buffer");
+    tokens.Expect("from");
+    auto source = ParseExpression(tokens);
+    tokens.Expect("into");
+    tokens.Expect("variable");
+    const std::string target = tokens.ExpectName();
+    double width = 0;
+    std::string units = distanceUnits_;
+    int resolution = 12;
+    bool haveWidth = false;
+    while (!tokens.AtEnd()) {
+        if (tokens.Accept("width")) {
+            width = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+            haveWidth = true;
+            if (tokens.Accept("units")) units = tokens.ExpectString();
+        } else if (tokens.Accept("resolution")) {
+            resolution = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        } else {
+            tokens.Fail("неизвестный параметр Create Object As Buffer");
+        }
+    }
+    if (!haveWidth) throw TError("Не указана ширина буфера");
+    TVariable* variable = FindVariable(target);
+    if (!variable || variable->Type != "object") throw TError("Переменная " + target + " не объявлена как Object");
+    const TObjectPtr object = InSession(ObjectArg(*source, {}));
+    auto buffer = MakeBuffer(*object, width / DistanceFactor(units), resolution);
+    buffer->Crs = coordSys_;
+    variable->Value = TValue::Obj(std::move(buffer));
+}
+
+void TMapEngine::AlterObject(TTokenStream& tokens)
+{
+    tokens.Expect("object");
+    const std::string name = tokens.ExpectName();
+    TVariable* variable = FindVariable(name);
+    if (!variable) throw TError("Переменная " + name + " не объявлена");
+    if (variable->Value.Kind != vkObject) throw TError("Переменная " + name + " не содержит объекта");
+    auto object = std::make_shared<TObject>(*InSession(variable->Value.Object));
+    auto position = [&tokens, this](int& part, int& node) {
+        if (!tokens.Accept("position")) return false;
+        part = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        tokens.ExpectSymbol(",");
+        node = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        return true;
+    };
+    auto point = [&tokens, this]() {
+        tokens.ExpectSymbol("(");
+        TXY p;
+        p.X = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        tokens.ExpectSymbol(",");
+        p.Y = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        tokens.ExpectSymbol(")");
+        return p;
+    };
+    if (tokens.Accept("node")) {
+        if (object->Kind != okRegion && object->Kind != okPolyline && object->Kind != okMultiPoint)
+            throw TError("Узлы объекта " + ObjectTypeName(*object) + " не изменяются");
+        int part = 0, node = 0;
+        if (tokens.Accept("add")) {
+            const bool positioned = position(part, node);
+            const TXY p = point();
+            if (!positioned) {
+                if (object->Parts.empty()) object->Parts.emplace_back();
+                object->Parts.back().push_back(p);
+            } else {
+                if (part == static_cast<int>(object->Parts.size()) + 1) object->Parts.emplace_back();
+                if (part < 1 || part > static_cast<int>(object->Parts.size())) throw TError("Неверный номер полигона: " + std::to_string(part));
+                auto& nodes = object->Parts[part - 1];
+                if (node < 1 || node > static_cast<int>(nodes.size()) + 1) throw TError("Неверный номер узла: " + std::to_string(node));
+                nodes.insert(nodes.begin() + (node - 1), p);
+            }
+        } else if (tokens.Accept("set")) {
+            if (!position(part, node)) tokens.Fail("ожидается Position");
+            const TXY p = point();
+            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 || node > static_cast<int>(object->Parts[part - 1].size()))
+                throw TError("Неверный номер узла: " + std::to_string(part) + ", " + std::to_string(node));
+            object->Parts[part - 1][node - 1] = p;
+        } else if (tokens.Accept("remove")) {
+            if (!position(part, node)) tokens.Fail("ожидается Position");
+            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 || node > static_cast<int>(object->Parts[part - 1].size()))
+                throw TError("Неверный номер узла: " + std::to_string(part) + ", " + std::to_string(node));
+            auto& nodes = object->Parts[part - 1];
+            nodes.erase(nodes.begin() + (node - 1));
+            if (nodes.empty()) object->Parts.erase(object->Parts.begin() + (part - 1));
+        } else {
+            tokens.Fail("ожидается Add, Set или Remove");
+        }
+    } else if (tokens.Accept("info")) {
+        const int code = static_cast<int>(tokens.ExpectNumber());
+        tokens.ExpectSymbol(",");
+        std::string value;
+        if ((tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) && tokens.IsSymbol("(", 1))
+            value = StyleText(tokens);
+        else
+            value = Evaluate(*ParseExpression(tokens), {}).AsText();
+        const bool pointLike = object->Kind == okPoint || object->Kind == okMultiPoint;
+        if (code == 2) (pointLike ? object->Symbol : object->Kind == okText ? object->Font : object->Pen) = value;
+        else if (code == 3) (object->Kind == okText ? object->Text : object->Brush) = value;
+        else throw TError("Неверный код Alter Object Info: " + std::to_string(code));
+    } else if (tokens.Accept("geography")) {
+        const int code = static_cast<int>(tokens.ExpectNumber());
+        tokens.ExpectSymbol(",");
+        const double value = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        if (code < 1 || code > 4) throw TError("Неверный код Alter Object Geography: " + std::to_string(code));
+        if (object->Kind == okPoint || object->Kind == okText) {
+            if (code > 2) throw TError("Неверный код Alter Object Geography для точки: " + std::to_string(code));
+            (code == 1 ? object->Parts[0][0].X : object->Parts[0][0].Y) = value;
+        } else if (object->Kind == okLine) {
+            TXY& p = code <= 2 ? object->Parts[0].front() : object->Parts[0].back();
+            (code % 2 == 1 ? p.X : p.Y) = value;
+        } else if (object->Kind == okRect) {
+            TBox box = Bounds(*object);
+            double* fields[] = {&box.MinX, &box.MinY, &box.MaxX, &box.MaxY};
+            *fields[code - 1] = value;
+            object->Parts = {{{box.MinX, box.MinY}, {box.MaxX, box.MinY}, {box.MaxX, box.MaxY}, {box.MinX, box.MaxY}}};
+        } else {
+            throw TError("Геометрия объекта " + ObjectTypeName(*object) + " не изменяется через Geography");
+        }
+    } else {
+        tokens.Fail("ожидается Node, Info или Geography");
+    }
+    tokens.ExpectEnd();
+    variable->Value = TValue::Obj(std::move(object));
+}
+
+// ---- settings ----
+
+void TMapEngine::SetStatement(TTokenStream& tokens)
+{
+    if (tokens.IsWord("coordsys")) {
+        coordSys_ = ParseCoordSysClause(tokens);
+        return;
+    }
+    if (tokens.IsWord("distance") || tokens.IsWord("area") || tokens.IsWord("paper")) {
+        const std::string which = FoldKey(tokens.Next().Text);
+        tokens.Expect("units");
+        const std::string units = tokens.ExpectString();
+        tokens.ExpectEnd();
+        if (which == "area") {
+            AreaUnitFactor(units);
+            areaUnits_ = units;
+        } else {
+            DistanceUnitFactor(units);
+            (which == "paper" ? paperUnits_ : distanceUnits_) = units;
+        }
+        return;
+    }
+    if (tokens.Accept("progressbars")) {
+        if (tokens.Accept("on")) progressBars_ = true;
+        else if (tokens.Accept("off")) progressBars_ = false;
+        else tokens.Fail("ожидается On или Off");
+        tokens.ExpectEnd();
+        return;
+    }
+    throw TError("Неизвестная команда: Set " + tokens.Peek().Text);
+}
+
+void TMapEngine::Print(TTokenStream& tokens)
+{
+    auto expr = ParseExpression(tokens);
+    tokens.ExpectEnd();
+    const std::string text = Evaluate(*expr, {}).AsText();
+    if (callBack_) callBack_->Print(text);
+}
+
+} // namespace vardel::mapengine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/mapengine/Table.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vardel::mapengine {
+
+// Reads a native table (.tab with its .dat/.map/.id) or a MIF file through GDAL: columns,
+// rows with RowIDs 1..n, the coordinate-system clause with its Bounds, metadata keys.
+// Finishes first a commit of the table that a crash interrupted.
+std::shared_ptr<TTable> ReadTable(const std::filesystem::path& file, const std::string& name);
+
+// Writes the rows of `table` that are not deleted as a native table at `file`, in the system
+// `crs` (null: not mappable), with the table's metadata keys. The files are written beside
+// the target under temporary names and renamed into place under a small journal, so that an
+// interrupted commit leaves either the previous table or the new one, never a mixture.
+void WriteTable(const TTable& table, const std::filesystem::path& file, const std::shared_ptr<const TCoordSys>& crs);
+
+// Removes the files of a native table.
+void RemoveTableFiles(const std::filesystem::path& file);
+bool TableFilesExist(const std::filesystem::path& file);
+
+// Completes or discards what an interrupted commit of `file` left behind.
+void RecoverCommit(const std::filesystem::path& file);
+
+// Test seam: called at the named stages of a commit ("written", "journaled", "renamed").
+void SetCommitObserver(std::function<void(const std::string& stage)> observer);
+
+} // namespace vardel::mapengine

@@ -1,0 +1,119 @@
+#include "platform/mapengine/Table.h"
+
+#include "platform/os/Error.h"
+#include "platform/os/Text.h"
+
+#include <cmath>
+
+namespace vardel::mapengine {
+
+bool TTable::IsDeleted(int row) const
+{
+    if (row < 1 || row > RowCount()) return true;
+    if (IsView) {
+        const int id = BaseRows[row - 1];
+        return id < 1 || id > static_cast<int>(Base->Rows.size()) || Base->Rows[id - 1].Deleted;
+    }
+    if (IsQuery && !BaseRows.empty()) {
+        const int id = BaseRows[row - 1];
+        if (Base && id >= 1 && id <= static_cast<int>(Base->Rows.size()) && Base->Rows[id - 1].Deleted) return true;
+    }
+    return Rows[row - 1].Deleted;
+}
+
+TValue TTable::Cell(int row, int column) const
+{
+    if (IsView) return Base->Rows[BaseRows[row - 1] - 1].Values[ColumnMap[column]];
+    return Rows[row - 1].Values[column];
+}
+
+TObjectPtr TTable::ObjectAt(int row) const
+{
+    if (IsView) return Base->Rows[BaseRows[row - 1] - 1].Object;
+    return Rows[row - 1].Object;
+}
+
+int TTable::FindColumn(std::string_view name) const
+{
+    const std::string key = FoldKey(name);
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (FoldKey(Columns[i].Name) == key) return static_cast<int>(i);
+    return -1;
+}
+
+std::pair<TTable*, int> TTable::EditTarget(int row)
+{
+    if (!IsQuery) return {this, row};
+    if (Base && !BaseRows.empty()) return Base->EditTarget(BaseRows[row - 1]);
+    return {nullptr, -1};
+}
+
+const TSpatialIndex& TTable::Index()
+{
+    if (!indexValid_) {
+        const int count = RowCount();
+        std::vector<TBox> boxes(count);
+        std::vector<bool> present(count, false);
+        for (int row = 1; row <= count; ++row) {
+            if (IsDeleted(row)) continue;
+            const auto object = ObjectAt(row);
+            if (!object || object->Parts.empty()) continue;
+            boxes[row - 1] = Bounds(*object);
+            present[row - 1] = true;
+        }
+        index_.Build(boxes, present);
+        indexValid_ = true;
+    }
+    return index_;
+}
+
+TValue ConvertForColumn(const TValue& value, const TColumn& column)
+{
+    if (value.Kind == vkObject) throw TError("Объект нельзя записать в колонку " + column.Name);
+    switch (column.Type) {
+    case ctChar: {
+        std::string text = value.Kind == vkNull ? std::string() : value.AsText();
+        if (column.Width > 0 && os::CharCount(text) > static_cast<size_t>(column.Width)) {
+            size_t chars = 0, i = 0;
+            while (i < text.size() && chars < static_cast<size_t>(column.Width)) {
+                ++i;
+                while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+                ++chars;
+            }
+            text.resize(i);
+        }
+        return TValue::Str(std::move(text));
+    }
+    case ctInteger:
+    case ctSmallInt: {
+        const double n = std::round(value.AsNumber());
+        if (column.Type == ctSmallInt && (n < -32768 || n > 32767))
+            throw TError("Значение " + FormatNumber(n) + " не помещается в колонку " + column.Name);
+        return TValue::Num(n);
+    }
+    case ctDecimal: {
+        const double scale = std::pow(10.0, column.Decimals);
+        return TValue::Num(std::round(value.AsNumber() * scale) / scale);
+    }
+    case ctFloat: return TValue::Num(value.AsNumber());
+    case ctLogical: return TValue::Bool(value.IsTrue());
+    case ctDate: return TValue::Str(value.AsText());
+    }
+    return value;
+}
+
+std::string ColumnTypeText(const TColumn& column)
+{
+    switch (column.Type) {
+    case ctChar: return "Char(" + std::to_string(column.Width) + ")";
+    case ctDecimal: return "Decimal(" + std::to_string(column.Width) + "," + std::to_string(column.Decimals) + ")";
+    case ctFloat: return "Float";
+    case ctInteger: return "Integer";
+    case ctSmallInt: return "SmallInt";
+    case ctDate: return "Date";
+    case ctLogical: return "Logical";
+    }
+    return {};
+}
+
+} // namespace vardel::mapengine

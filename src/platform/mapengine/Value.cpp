@@ -1,0 +1,94 @@
+#include "platform/mapengine/Value.h"
+
+#include "platform/mapengine/Object.h"
+#include "platform/os/Text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vardel::mapengine {
+
+bool TValue::IsTrue() const
+{
+    switch (Kind) {
+    case vkLogical:
+    case vkNumber: return Number != 0;
+    case vkString: return Text == "T" || Text == "t";
+    case vkObject: return true;
+    case vkNull: return false;
+    }
+    return false;
+}
+
+double TValue::AsNumber() const
+{
+    switch (Kind) {
+    case vkNumber:
+    case vkLogical: return Number;
+    case vkString: return ParseNumber(Text);
+    default: return 0;
+    }
+}
+
+std::string TValue::AsText() const
+{
+    switch (Kind) {
+    case vkNumber: return FormatNumber(Number);
+    case vkString: return Text;
+    case vkLogical: return Number != 0 ? "T" : "F";
+    case vkObject: return ObjectTypeName(*Object);
+    case vkNull: return {};
+    }
+    return {};
+}
+
+std::string FormatNumber(double value)
+{
+    if (value == 0 || !std::isfinite(value)) return "0";
+    char buf[64];
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15 || magnitude < 1e-5) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        std::string text(buf, end);
+        const size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+        std::string exponent = text.substr(e + 1);
+        return mantissa + "E" + exponent;
+    }
+    const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    const int decimals = std::max(0, 15 - integerDigits);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string text(buf, end);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") return "0";
+    return text;
+}
+
+double ParseNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc()) return 0;
+    return negative ? -value : value;
+}
+
+std::string FoldKey(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return os::FoldCase(text);
+    std::string key(text);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+} // namespace vardel::mapengine

@@ -1,0 +1,100 @@
+#include "EngineFixture.h"
+
+#include "platform/os/Error.h"
+
+namespace vardel::mapengine::test {
+namespace {
+
+using TExpressions = TEngineTest;
+
+TEST_F(TExpressions, AnswersAsTheApplicationPrints)
+{
+    Do("Set CoordSys Nonearth Units \"m\"");
+    const struct {
+        const char* Expression;
+        const char* Answer;
+    } cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"1 / 4", "0.25"},
+        {"2 ^ 10", "1024"},
+        {"-7 \\ 2", "-3"},
+        {"7 mod 3", "1"},
+        {"1234567.891", "1234567.891"},
+        {"0.1 * 3", "0.3"},
+        {"1e20", "1E+20"},
+        {"0.000001", "1E-06"},
+        {"\"а\"\"б\"", "а\"б"},
+        {"\"Квартал\" + \":\" + 12", "Квартал:12"},
+        {"Str$(2.50)", "2.5"},
+        {"Val(\"12.5abc\")", "12.5"},
+        {"Val(\"abc\")", "0"},
+        {"Len(\"Ёжик\")", "4"},
+        {"Round(2.345, 0.01)", "2.35"},
+        {"Round(5, 0.1)", "5"},
+        {"Round(1234.5678, 0.1)", "1234.6"},
+        {"\"Абв\" = \"аБВ\"", "T"},
+        {"\"а\" < \"Б\"", "T"},
+        {"3 in (1, 2, 3)", "T"},
+        {"\"сущ\" in (\"обр\", \"СУЩ\")", "T"},
+        {"4 not in (1, 2)", "T"},
+        {"not 1 = 2 and 2 > 1", "T"},
+        {"1 = 2 or 2 <= 1", "F"},
+        {"CartesianDistance(0, 0, 3, 4, \"m\")", "5"},
+        {"CartesianDistance(0, 0, 3, 4, \"cm\")", "500"},
+        {"MakePen(1, 2, 0)", "Pen (1,2,0)"},
+        {"MakeBrush(2, 16777215, 0)", "Brush (2,16777215,0)"},
+        {"MakeFont(\"Arial\", 0, 10, 0, 16777215)", "Font (\"Arial\",0,10,0,16777215)"},
+        {"UCase$(\"ёлка\")", "ЁЛКА"},
+        {"Mid$(\"Технический\", 3, 4)", "хнич"},
+        {"NumTables()", "0"},
+        {"SelectionInfo(3)", "0"},
+        {"SystemInfo(5)", "WindowsCyrillic"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval(c.Expression), c.Answer) << c.Expression;
+}
+
+TEST_F(TExpressions, UnknownNamesAndBadTextAreErrorsNamingThem)
+{
+    const struct {
+        const char* Text;
+        bool Statement;
+        const char* Named;
+    } cases[] = {
+        {"Frobnicate(1)", false, "Frobnicate"},
+        {"nothing_here + 1", false, "nothing_here"},
+        {"\"open", false, "строка"},
+        {"1 +", false, "синтаксиса"},
+        {"1 / 0", false, "ноль"},
+        {"Shade Window 1 With x", true, "Shade"},
+        {"Set Window 5 Title \"x\"", true, "Window"},
+        {"Fetch First From nowhere", true, "nowhere"},
+        {"Undim missing", true, "missing"},
+        {"Dim v As Whatever", true, "whatever"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.Statement ? Do(c.Text) : static_cast<void>(Eval(c.Text));
+            ADD_FAILURE() << c.Text << " was accepted";
+        } catch (const TError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Named), std::string::npos) << c.Text << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(TExpressions, VariablesKeepTheirTypeAndAreReleased)
+{
+    Do("Dim n As Integer, x As Float, s As String");
+    Do("n = 2.5 + 1");
+    Do("x = 2.5");
+    Do("s = 1.5");
+    EXPECT_EQ(Eval("n"), "4");   // an Integer keeps the rounded value
+    EXPECT_EQ(Eval("x * 2"), "5");
+    EXPECT_EQ(Eval("s + \"!\""), "1.5!");
+    Do("Undim n");
+    EXPECT_THROW(Eval("n"), TError);
+    EXPECT_THROW(Do("Dim x As Object"), TError);   // already declared
+}
+
+} // namespace
+} // namespace vardel::mapengine::test

@@ -1,0 +1,69 @@
+#include "EngineFixture.h"
+
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace vardel::mapengine::test {
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buf[4096];
+    for (size_t n; pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
+    return out;
+}
+
+bool HaveGdalTools() { return Shell("command -v ogr2ogr").find("ogr2ogr") != std::string::npos; }
+
+using TGdalExchange = TEngineTest;
+
+TEST_F(TGdalExchange, TableWrittenHereReadsInOgrinfo)
+{
+    if (!HaveGdalTools()) GTEST_SKIP() << "ogrinfo is not installed";
+    Do("Create Table Кварталы (Квартал Char(13), Площадь Float) File \"" + Path("Кварталы.tab") + "\"");
+    Do(std::string("Create Map For Кварталы ") + kPlane);
+    Do("Set CoordSys Table Кварталы");
+    Do("Dim o As Object");
+    Do("Create Region Into Variable o 2 4 (0,0) (100,0) (100,100) (0,100) 4 (10,10) (20,10) (20,20) (10,20)");
+    Do("Insert Into Кварталы (Квартал, Площадь, obj) Values (\"77:01:0001001\", 9900, o)");
+    Do("Create Region Into Variable o 2 4 (200,0) (300,0) (300,100) (200,100) 4 (400,0) (500,0) (500,100) (400,100)");
+    Do("Insert Into Кварталы (Квартал, Площадь, obj) Values (\"Ёлкино \"\"А\"\"\", 20000, o)");
+    Do("Commit Table Кварталы");
+    const std::string out = Shell("ogrinfo -ro -al -q \"" + Path("Кварталы.tab") + "\" 2>&1");
+    const char* expected[] = {
+        "Квартал (String) = 77:01:0001001",
+        "POLYGON ((0 0,100 0,100 100,0 100,0 0),(10 10,20 10,20 20,10 20,10 10))",
+        "Квартал (String) = Ёлкино \"А\"",
+        "MULTIPOLYGON (((200 0,300 0,300 100,200 100,200 0)),((400 0,500 0,500 100,400 100,400 0)))",
+        "Площадь (Real) = 20000",
+    };
+    for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    const std::string tab = vardel::test::ReadText(Path("Кварталы.tab"));
+    EXPECT_NE(tab.find("WindowsCyrillic"), std::string::npos);
+}
+
+TEST_F(TGdalExchange, TableWrittenByOgr2ogrOpensHere)
+{
+    if (!HaveGdalTools()) GTEST_SKIP() << "ogr2ogr is not installed";
+    vardel::test::WriteText(Path("src.geojson"), R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"Номер":"Ж-1","Nn":3},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[4,2],[4,4],[2,2]]]}},
+{"type":"Feature","properties":{"Номер":"жук","Nn":4},"geometry":{"type":"Point","coordinates":[1500.25,2500.75]}}]})");
+    Shell("ogr2ogr -f \"MapInfo File\" -a_srs EPSG:32637 -lco ENCODING=CP1251 -lco BOUNDS=0,0,10000,10000 \"" + Path("ext.tab") +
+        "\" \"" + Path("src.geojson") + "\" 2>&1");
+    Do("Open Table \"" + Path("ext.tab") + "\"");
+    Do("Set CoordSys Table ext");
+    EXPECT_EQ(Eval("TableInfo(ext, 8)"), "2");
+    EXPECT_EQ(Eval("TableInfo(ext, 29)"),
+              "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (10000, 10000)");
+    Do("Select * From ext Where Номер = \"Ж-1\" Into q NoSelect");
+    EXPECT_EQ(Eval("q.Nn + \":\" + ObjectInfo(q.obj, 21) + \":\" + ObjectInfo(q.obj, 23) + \":\" + Area(q.obj, \"sq m\")"), "3:2:3:98");
+    Do("Fetch Rec 2 From ext");
+    EXPECT_EQ(Eval("Str$(ext.obj) + \" \" + CentroidX(ext.obj) + \" \" + CentroidY(ext.obj)"), "Point 1500.25 2500.75");
+}
+
+} // namespace
+} // namespace vardel::mapengine::test

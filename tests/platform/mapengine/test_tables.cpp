@@ -1,0 +1,156 @@
+#include "EngineFixture.h"
+
+#include "platform/os/Error.h"
+
+#include <filesystem>
+
+namespace vardel::mapengine::test {
+namespace {
+
+// A table of contours with Cyrillic names, as the project tables have them.
+class TTables : public TEngineTest {
+protected:
+    void CreateContours()
+    {
+        Do("Create Table ОКС (Nn Integer, Номер_ОН Integer, Тип_контура char(10), Mt Float, Площадь Decimal(20,2), "
+           "ID_контура char(10)) File \"" + Path("ОКС.tab") + "\"");
+        Do(std::string("Create Map For ОКС ") + kPlane);
+        Do("Set CoordSys Table ОКС");
+        Do("Dim o As Object");
+        const struct {
+            int Nn, Owner;
+            const char* Kind;
+            double X;
+        } rows[] = {{3, 7, "обр", 100}, {1, 7, "сущ", 200}, {2, 8, "обр", 300}, {4, 7, "удал", 400}};
+        for (const auto& r : rows) {
+            const std::string x = std::to_string(static_cast<int>(r.X));
+            Do("Create Region Into Variable o 4 (" + x + ", 100) (" + x + "0, 100) (" + x + "0, 150) (" + x + ", 150)");
+            Do("Insert Into ОКС (Nn, Номер_ОН, Тип_контура, Mt, Площадь, ID_контура, obj) Values (" + std::to_string(r.Nn) + ", " +
+               std::to_string(r.Owner) + ", \"" + r.Kind + "\", 0.1, 12.345, \"к" + std::to_string(r.Nn) + "\", o)");
+        }
+        Do("Undim o");
+    }
+};
+
+TEST_F(TTables, CommittedTableReopensWithTheSameRowsAndMetadata)
+{
+    CreateContours();
+    Do("MetaData Table ОКС SetKey \"\\Tarmos\\Program\" To \"Тармос: Технический план\"");
+    Do("Commit Table ОКС");
+    Do("Close Table ОКС");
+    EXPECT_EQ(Eval("NumTables()"), "0");
+    Do("Open Table \"" + Path("ОКС.tab") + "\" Hide");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");
+    EXPECT_EQ(Eval("TableInfo(1, 1)"), "ОКС");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 5)"), "T");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 29)"), kPlane);
+    EXPECT_EQ(Eval("NumCols(ОКС)"), "6");
+    EXPECT_EQ(Eval("ColumnInfo(ОКС, Col2, 1)"), "Номер_ОН");
+    EXPECT_EQ(Eval("ColumnInfo(ОКС, \"площадь\", 3)"), "2");
+    EXPECT_EQ(Eval("ColumnInfo(ОКС, Col6, 4)"), "10");
+    EXPECT_EQ(Eval("GetMetadata$(ОКС, \"\\Tarmos\\Program\")"), "Тармос: Технический план");
+    Do("Fetch Rec 2 From ОКС");
+    EXPECT_EQ(Eval("ОКС.Тип_контура"), "сущ");
+    EXPECT_EQ(Eval("ОКС.площадь"), "12.35");   // Decimal(20,2) keeps two places
+    EXPECT_EQ(Eval("ОКС.ID_контура"), "к1");
+    EXPECT_EQ(Eval("ObjectInfo(ОКС.obj, 1)"), "7");
+    EXPECT_EQ(Eval("CentroidX(ОКС.obj)"), "1100");
+    // opening an open table again changes nothing
+    Do("Open Table \"" + Path("ОКС.tab") + "\"");
+    EXPECT_EQ(Eval("NumTables()"), "1");
+}
+
+TEST_F(TTables, SelectFiltersOrdersAndAnswersThroughQueryTables)
+{
+    CreateContours();
+    const struct {
+        const char* Select;
+        const char* Rows;      // Nn of the result rows, in order
+    } cases[] = {
+        {"Select * From ОКС Where Номер_ОН=7 and Тип_контура in(\"обр\", \"сущ\") Order By Nn Into q NoSelect", "1,3"},
+        {"Select * From ОКС Where Тип_контура <> \"ОБР\" Order By Nn Desc Into q NoSelect", "4,1"},
+        {"Select * From ОКС Where  Str$(obj) = \"Region\" and not Номер_ОН = 8 Into q NoSelect", "3,1,4"},
+        {"Select * From ОКС Where Len(ID_контура) > 2 Into q NoSelect", ""},
+        {"Select * From ОКС Into q Order By Col1 NoSelect", "1,2,3,4"},
+        {"Select Nn From ОКС Where RowID > 2 Into q NoSelect", "2,4"},
+    };
+    for (const auto& c : cases) {
+        Do(c.Select);
+        std::string rows;
+        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q"))
+            rows += (rows.empty() ? "" : ",") + Eval("q.Nn");
+        EXPECT_EQ(rows, c.Rows) << c.Select;
+        EXPECT_EQ(Eval("TableInfo(q, 8)"), std::to_string(c.Rows[0] ? (std::string(c.Rows).size() + 1) / 2 : 0)) << c.Select;
+    }
+    EXPECT_EQ(Eval("TableInfo(q, 3)"), "2");
+    EXPECT_EQ(Eval("TableInfo(q, 12)"), "ОКС");
+}
+
+TEST_F(TTables, GroupingAggregatesAndSelection)
+{
+    CreateContours();
+    Do("Select Тип_контура, Count(*), Max(Nn) From ОКС Group By Тип_контура Order By Тип_контура Into g NoSelect");
+    EXPECT_EQ(Eval("TableInfo(g, 8)"), "3");
+    Do("Fetch First From g");
+    EXPECT_EQ(Eval("g.Col1 + \"/\" + g.Col2 + \"/\" + g.Col3"), "обр/2/3");
+    Do("Select Min(ObjectGeography(obj, 1)) From ОКС Into tmp_bounds NoSelect");
+    EXPECT_EQ(Eval("tmp_bounds.Col1"), "100");
+    Do("Select Nn+1000 From ОКС Where Номер_ОН = 8");
+    EXPECT_EQ(Eval("SelectionInfo(3)"), "1");
+    EXPECT_EQ(Eval("SelectionInfo(1)"), "ОКС");
+    EXPECT_EQ(Eval("Selection.Col1"), "1002");
+}
+
+TEST_F(TTables, EditsThroughQueriesReachTheBaseAndCloseDropsThem)
+{
+    CreateContours();
+    Do("Commit Table ОКС");
+    Do("Select * From ОКС Where Номер_ОН = 7 Into q NoSelect");
+    Do("Update q Set Mt = Mt * 10, Тип_контура = \"сущ\" Where RowID = 1");   // the first row of q
+    Do("Delete From q Where Nn = 4");
+    Do("Select * From ОКС Where Тип_контура = \"сущ\" Order By Nn Into c NoSelect");
+    EXPECT_EQ(Eval("TableInfo(c, 8)"), "2");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 9)"), "T");
+    Do("Fetch Last From c");
+    EXPECT_EQ(Eval("c.Nn + \":\" + c.Mt"), "3:1");
+    Do("Select * From ОКС Into all_rows NoSelect");
+    EXPECT_EQ(Eval("TableInfo(all_rows, 8)"), "3");
+    // closing without commit drops the edits; the query tables go with the table
+    Do("Close Table ОКС");
+    EXPECT_EQ(Eval("NumTables()"), "0");
+    Do("Open Table \"" + Path("ОКС.tab") + "\"");
+    Do("Select * From ОКС Where Тип_контура = \"сущ\" Into c NoSelect");
+    EXPECT_EQ(Eval("TableInfo(c, 8)"), "1");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");
+}
+
+TEST_F(TTables, CreateRefusesAnExistingTableAndBadColumns)
+{
+    CreateContours();
+    Do("Commit Table ОКС");
+    Do("Close All");
+    EXPECT_THROW(Do("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""), TError);
+    EXPECT_TRUE(std::filesystem::exists(Path("ОКС.map")));   // the existing table is untouched
+    EXPECT_THROW(Do("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), TError);
+    EXPECT_THROW(Do("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), TError);
+    Do("Open Table \"" + Path("ОКС.tab") + "\"");
+    EXPECT_THROW(Do("Insert Into ОКС (Nope) Values (1)"), TError);
+    EXPECT_THROW(Do("Insert Into ОКС (Nn) Values (1, 2)"), TError);
+    EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");   // a refused insert leaves no row behind
+    Do("Drop Table ОКС");
+    EXPECT_FALSE(std::filesystem::exists(Path("ОКС.tab")));
+}
+
+TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
+{
+    CreateContours();
+    Do("Commit Table ОКС");
+    Do("Commit Table ОКС As \"" + Path("copy.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
+    Do("Open Table \"" + Path("copy.tab") + "\"");
+    EXPECT_EQ(Eval("TableInfo(copy, 29)"), "CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
+    EXPECT_EQ(Eval("TableInfo(copy, 8)"), "4");
+    EXPECT_EQ(Eval("TableInfo(ОКС, 19)"), Path("ОКС.tab"));
+}
+
+} // namespace
+} // namespace vardel::mapengine::test
