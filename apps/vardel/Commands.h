@@ -23,6 +23,9 @@ const std::vector<TCommand>& Commands();
 // Commands of the logging and file services.
 void AddFileCommands(std::vector<TCommand>& commands);
 
+// Commands of the application folder and the code lists.
+void AddDataCommands(std::vector<TCommand>& commands);
+
 // The command that runs statements and expressions of the embedded map engine.
 void AddMapCommands(std::vector<TCommand>& commands);
 

@@ -45,6 +45,7 @@ const std::vector<TCommand>& Commands()
     static const std::vector<TCommand> commands = [] {
         std::vector<TCommand> all;
         AddFileCommands(all);
+        AddDataCommands(all);
         AddMapCommands(all);
         return all;
     }();

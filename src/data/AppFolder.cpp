@@ -1,0 +1,64 @@
+#include "data/AppFolder.h"
+
+#include "common/u_config.h"
+#include "data/Schema.h"
+#include "platform/os/Error.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unistd.h>
+
+namespace vardel::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void MakeFolder(const fs::path& folder, TAppSetup& setup)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return;
+    if (!fs::create_directories(folder, error) || error)
+        throw TError("Не удалось создать папку \"" + folder.string() + "\": " +
+                     (error ? error.message() : std::string("путь занят файлом")));
+    setup.Made.push_back(folder);
+}
+
+// Puts a copy of `source` at `destination` unless a file is there: the copy is written beside
+// and linked into place, which fails rather than replace a file that appeared meanwhile.
+bool CopyIfAbsent(const fs::path& source, const fs::path& destination)
+{
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(destination, error))) return false;
+    const fs::path beside = destination.parent_path() / ("." + destination.filename().string() + ".new");
+    fs::remove(beside, error);
+    if (!fs::copy_file(source, beside, error))
+        throw TError("Не удалось создать файл \"" + destination.string() + "\": " + error.message());
+    const int linked = ::link(beside.c_str(), destination.c_str());
+    const int code = errno;
+    fs::remove(beside, error);
+    if (linked == 0) return true;
+    if (code == EEXIST) return false;
+    throw TError("Не удалось создать файл \"" + destination.string() + "\": " + SystemErrorText(code));
+}
+
+} // namespace
+
+TAppSetup SetupAppFolder(const fs::path& dir)
+{
+    TAppSetup setup;
+    MakeFolder(dir, setup);
+    for (const char* folder : {kSchemasFolder, kKladrFolder, kWin64Folder}) MakeFolder(dir / folder, setup);
+
+    const fs::path referenceTemplate = dir / kRefTemplate;
+    BuildDatabase(dir / kPrjTemplate, TDatabaseKind::dkProject);
+    setup.Made.push_back(dir / kPrjTemplate);
+    BuildDatabase(referenceTemplate, TDatabaseKind::dkReference);
+    setup.Made.push_back(referenceTemplate);
+
+    if (CopyIfAbsent(referenceTemplate, dir / kRefDatabase)) setup.Made.push_back(dir / kRefDatabase);
+    else setup.ReferenceKept = true;
+    return setup;
+}
+
+} // namespace vardel::data

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace vardel::data {
+
+// The folders an application folder holds beside its databases.
+inline constexpr const char* kSchemasFolder = "Схемы";
+inline constexpr const char* kKladrFolder = "КЛАДР";
+inline constexpr const char* kWin64Folder = "Win64";
+
+// What SetupAppFolder did.
+struct TAppSetup {
+    std::vector<std::filesystem::path> Made;   // files and folders laid down by this run
+    bool ReferenceKept = false;                // an existing reference database was left alone
+};
+
+// Lays down an application folder at `dir` (made when missing): the template databases
+// "Справочники_шаблон.mdb" and "Тех_план_шаблон.mdb" generated from the schema (replacing
+// older ones), the folders "Схемы", "КЛАДР" and "Win64", and the reference database
+// "Справочники.mdb" as a copy of its template. An existing reference database holds the user's
+// reference books and is never replaced, not even by a run that races with another. Throws TError.
+TAppSetup SetupAppFolder(const std::filesystem::path& dir);
+
+} // namespace vardel::data

@@ -1,0 +1,17 @@
+# cmake -DROOT=dir -DNAMES=a;b -DOUTPUT=file -P EmbedResources.cmake: writes a C++ source that
+# holds every named file of ROOT as a byte array, listed by its name.
+set(body "// Generated from resources/ by EmbedResources.cmake; do not edit.\n#include \"data/Resources.h\"\n\nnamespace vardel::data {\n\nnamespace {\n")
+set(index 0)
+set(table "")
+foreach(name ${NAMES})
+  file(READ ${ROOT}/${name} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char kData${index}[] = {${bytes} 0};\n")
+  string(APPEND table "    {\"${name}\", std::string_view(kData${index}, ${size})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nstd::span<const TResource> EmbeddedResources()\n{\n  static const TResource resources[] = {\n${table}  };\n  return resources;\n}\n\n} // namespace vardel::data\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
