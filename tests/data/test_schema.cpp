@@ -101,6 +101,13 @@ TEST_F(SchemaDatabases, InsertDateKeepsMilliseconds)
     project_.Execute("Insert Into Documents (NameDoc) Values ('Акт')");
     const std::string stamp = project_.Scalar("Select Insert_Date From Documents").AsString();
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"))) << stamp;
+
+    // Rows added within one millisecond: the editors' read-back still finds the last one.
+    for (const char* other : {"первая", "вторая"})
+        project_.Execute("Insert Into Locations (Other, Insert_Date) Values (:Other, '2026-01-01 00:00:00.000')",
+                         {{"Other", other}});
+    const auto last = project_.Scalar("Select Top 1 ID From Locations Order By Insert_Date Desc");
+    EXPECT_EQ(project_.Scalar("Select Other From Locations Where ID = :ID", {{"ID", last}}).AsString(), "вторая");
 }
 
 TEST_F(SchemaDatabases, EveryParentLinkHasAnIndex)
