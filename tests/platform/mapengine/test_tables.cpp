@@ -77,8 +77,10 @@ TEST_F(TTables, SelectFiltersOrdersAndAnswersThroughQueryTables)
     for (const auto& c : cases) {
         Do(c.Select);
         std::string rows;
-        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q"))
-            rows += (rows.empty() ? "" : ",") + Eval("q.Nn");
+        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q")) {
+            if (!rows.empty()) rows += ',';
+            rows += Eval("q.Nn");
+        }
         EXPECT_EQ(rows, c.Rows) << c.Select;
         EXPECT_EQ(Eval("TableInfo(q, 8)"), std::to_string(c.Rows[0] ? (std::string(c.Rows).size() + 1) / 2 : 0)) << c.Select;
     }
