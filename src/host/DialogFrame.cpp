@@ -21,6 +21,7 @@ public:
     ~TTeardown()
     {
         if (log_ && !log_->AroundWholeFrame && begun) TryWriteLog(logFolder_, log_->ProgType, "Конец " + log_->Name);
+        if (window) window->MI.reset();
         window.reset();
         ui::Ui().Activate(parent_);
         if (log_ && log_->AroundWholeFrame) TryWriteLog(logFolder_, log_->ProgType, "Конец " + log_->Name);
@@ -57,8 +58,15 @@ std::string StoredFolder(const std::string& folder, bool lowerCase)
     return std::filesystem::equivalent(lower, folder, ec) && !ec ? lower : folder;
 }
 
-ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& appPath, const std::string& prjPath,
-                                const TFrameSteps& steps,
+std::shared_ptr<mapengine::IMapInfoApp> HostMapInfo(void* mapInfo)
+{
+    if (!mapInfo) return nullptr;
+    return std::shared_ptr<mapengine::IMapInfoApp>(static_cast<mapengine::IMapInfoApp*>(mapInfo),
+                                                   [](mapengine::IMapInfoApp*) {});
+}
+
+ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo,
+                                const std::string& appPath, const std::string& prjPath, const TFrameSteps& steps,
                                 const std::function<std::unique_ptr<TDialogWindow>()>& create,
                                 const std::function<void(TDialogWindow&)>& closed)
 {
@@ -84,6 +92,7 @@ ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& app
         if (window.WinScale != 100) window.ScaleBy(window.WinScale);
     }
     if (steps.ProviderCode) GetConProvider(appPath, *steps.ProviderCode);
+    if (steps.CreateMapInfo) window.MI = std::make_unique<TMapInfo>(std::move(mapInfo), appPath, parent);
 
     const ui::TModalResult result = window.ShowModal();
     if (closed) closed(window);
@@ -94,7 +103,8 @@ TModelessSlot::~TModelessSlot() { Close(); }
 
 TDialogWindow* TModelessSlot::Window() const { return window_ && window_->IsOpen() ? window_.get() : nullptr; }
 
-void TModelessSlot::Show(ui::TWindowHandle parent, const std::string& appPath, int winScale,
+void TModelessSlot::Show(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo,
+                         const std::string& appPath, int winScale,
                          const std::function<std::unique_ptr<TDialogWindow>()>& create,
                          const std::function<void(TDialogWindow&)>& refresh)
 {
@@ -111,6 +121,7 @@ void TModelessSlot::Show(ui::TWindowHandle parent, const std::string& appPath, i
         window->WinScale = winScale > 0 ? winScale : 100;
         if (window->WinScale != 100) window->ScaleBy(window->WinScale);
         window->AppPath = appPath;
+        window->MI = std::make_unique<TMapInfo>(std::move(mapInfo), appPath, parent);
         window_ = std::move(window);
         window_->Show();
     } catch (const std::exception& e) {
@@ -121,7 +132,10 @@ void TModelessSlot::Show(ui::TWindowHandle parent, const std::string& appPath, i
 
 void TModelessSlot::Close()
 {
-    if (window_) window_->ForceClose();
+    if (window_) {
+        window_->ForceClose();
+        window_->MI.reset();
+    }
     window_.reset();
 }
 

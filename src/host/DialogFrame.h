@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/u_config.h"
+#include "mapinfo/u_mapinfo.h"
 #include "platform/ui/Form.h"
 
 #include <functional>
@@ -23,7 +24,12 @@ public:
     std::string PrjPath;
     TCfgBase CfgBase {};
     int WinScale = 100;
+    std::unique_ptr<TMapInfo> MI;
 };
+
+// The map application the host passes to an export: not owned by the module. A null pointer gives
+// a null application (the wrapper then runs an engine of its own).
+std::shared_ptr<mapengine::IMapInfoApp> HostMapInfo(void* mapInfo);
 
 // How the folders arrive in the window.
 enum class TFolderCase { fcAsPassed, fcLowerCased, fcAppLowerCased };
@@ -42,6 +48,7 @@ struct TFrameSteps {
     TFolderCase Folders = TFolderCase::fcAsPassed;
     bool ReadConfig = true;                  // read the configuration and scale the window
     std::optional<int> ProviderCode = 2;     // resolve the connection template with this code
+    bool CreateMapInfo = true;               // give the window its MapBasic wrapper
     std::optional<TFrameLog> Log;
 };
 
@@ -54,11 +61,12 @@ int WinScaleFrom(const std::string& text);
 std::string StoredFolder(const std::string& folder, bool lowerCase);
 
 // Runs a dialog export: makes the window, stores the folders, reads the configuration and scales
-// the window, resolves the connection template, shows the window modally, then tears down — also
+// the window, resolves the connection template, gives the window its MapBasic wrapper over
+// `mapInfo`, shows the window modally, then tears down (the wrapper first) — also
 // when a step failed, after which the failure propagates. `closed` sees the window after it closed
 // and before it is freed. Answers the window's modal result.
-ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, const std::string& appPath, const std::string& prjPath,
-                                const TFrameSteps& steps,
+ui::TModalResult RunDialogFrame(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo,
+                                const std::string& appPath, const std::string& prjPath, const TFrameSteps& steps,
                                 const std::function<std::unique_ptr<TDialogWindow>()>& create,
                                 const std::function<void(TDialogWindow&)>& closed = {});
 
@@ -70,9 +78,10 @@ public:
     TDialogWindow* Window() const;
     // Shows the window owned by `parent`: an open one is only made active and refreshed; otherwise a
     // new one is made, scaled by `winScale` per cent (not positive: 100), given `appPath` as passed
-    // and shown without waiting. A failure while making it is shown in a message box "Ошибка" owned
+    // and its MapBasic wrapper, and shown without waiting. A failure while making it is shown in a message box "Ошибка" owned
     // by `parent` and leaves no window behind.
-    void Show(ui::TWindowHandle parent, const std::string& appPath, int winScale,
+    void Show(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo, const std::string& appPath,
+              int winScale,
               const std::function<std::unique_ptr<TDialogWindow>()>& create,
               const std::function<void(TDialogWindow&)>& refresh);
     // Closes and frees the window, if any.

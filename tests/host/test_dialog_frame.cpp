@@ -89,7 +89,7 @@ TEST_F(DialogFrameTest, RunsTheWindowScaledAndTearsDown)
     ui->Set("cbZip", "1");
     ui->Click("bbOk");
     const auto result = RunDialogFrame(
-        0x55, App(), "/prj/", {}, [] { return std::make_unique<TfmSample>(); },
+        0x55, nullptr, App(), "/prj/", {}, [] { return std::make_unique<TfmSample>(); },
         [&](TDialogWindow& window) {
             seen = static_cast<TfmSample*>(&window);
             EXPECT_EQ(window.WinScale, 125);
@@ -99,6 +99,8 @@ TEST_F(DialogFrameTest, RunsTheWindowScaledAndTearsDown)
             EXPECT_EQ(window.AppPath, App());
             EXPECT_EQ(window.PrjPath, "/prj/");
             EXPECT_EQ(window.Owner, 0x55u);
+            ASSERT_TRUE(window.MI);
+            EXPECT_TRUE(window.MI->IsSuccess);
             EXPECT_EQ(CfgText(window.CfgBase.export_kind), "JPEG");
             EXPECT_EQ(window.Get<ui::TCheckBox>("cbZip").Checked(), true);
             EXPECT_EQ(static_cast<TfmSample&>(window).Events, std::vector<std::string> {"show"});
@@ -114,7 +116,7 @@ TEST_F(DialogFrameTest, FailureTearsDownThenPropagates)
 {
     // No reference database: reading the configuration fails.
     fs::remove(folder.Path() / kRefDatabase);
-    EXPECT_THROW(RunDialogFrame(0x66, App(), "", {}, [] { return std::make_unique<TfmSample>(); }), TError);
+    EXPECT_THROW(RunDialogFrame(0x66, nullptr, App(), "", {}, [] { return std::make_unique<TfmSample>(); }), TError);
     EXPECT_TRUE(TfmSample::Freed);
     EXPECT_EQ(ui->Activated, std::vector<ui::TWindowHandle> {0x66});
     EXPECT_TRUE(ui->Shown.empty());
@@ -127,7 +129,7 @@ TEST_F(DialogFrameTest, ErrorsInsideTheWindowAreShownAndLogLinesFollowTheVariant
     steps.ReadConfig = false;
     steps.ProviderCode = 16;
     steps.Log = TFrameLog {"ImportDialog", 16, false};
-    RunDialogFrame(0, App(), "", steps, [] { return std::make_unique<TfmSample>(); });
+    RunDialogFrame(0, nullptr, App(), "", steps, [] { return std::make_unique<TfmSample>(); });
     ASSERT_EQ(ui->Messages.size(), 1u);
     EXPECT_EQ(ui->Messages[0].Text, "Сбой кнопки");
     const std::string log = os::FromAnsi(test::ReadText(folder.Path() / "log_quorel.txt"));
@@ -189,8 +191,8 @@ TEST_F(DialogFrameTest, ModelessWindowIsKeptFocusedAndRefreshed)
         return std::make_unique<TfmSample>();
     };
     const auto refresh = [&](TDialogWindow&) { ++refreshed; };
-    slot.Show(0x10, App(), 125, create, refresh);
-    slot.Show(0x10, App(), 125, create, refresh);
+    slot.Show(0x10, nullptr, App(), 125, create, refresh);
+    slot.Show(0x10, nullptr, App(), 125, create, refresh);
     ASSERT_TRUE(slot.Window());
     EXPECT_EQ(made, 1);
     EXPECT_EQ(refreshed, 1);
@@ -199,7 +201,7 @@ TEST_F(DialogFrameTest, ModelessWindowIsKeptFocusedAndRefreshed)
     EXPECT_EQ(ui->Activated, std::vector<ui::TWindowHandle> {slot.Window()->Handle()});
 
     slot.Window()->Close();   // the user closes it: the next call makes a new one
-    slot.Show(0x10, App(), 0, create, refresh);
+    slot.Show(0x10, nullptr, App(), 0, create, refresh);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(slot.Window()->WinScale, 100);
     slot.Close();
@@ -210,7 +212,7 @@ TEST_F(DialogFrameTest, ModelessWindowIsKeptFocusedAndRefreshed)
 TEST_F(DialogFrameTest, ModelessWindowThatFailsLeavesNothingBehind)
 {
     TModelessSlot slot;
-    slot.Show(0x20, App(), 100, []() -> std::unique_ptr<TDialogWindow> {
+    slot.Show(0x20, nullptr, App(), 100, []() -> std::unique_ptr<TDialogWindow> {
         auto window = std::make_unique<TfmSample>();
         window->OnShow = [] { throw TError("Нет окна карты"); };
         return window;

@@ -1,8 +1,11 @@
 #include "mapinfo/u_mapinfo.h"
 
-#include "platform/mapengine/MapInfoApp.h"
 #include "platform/os/Error.h"
+#include "platform/os/TempFolder.h"
 #include "platform/ui/HeadlessUi.h"
+
+#include "FakeMapInfo.h"
+#include "TestSupport.h"
 
 #include <functional>
 #include <map>
@@ -13,36 +16,24 @@ using namespace vardel;
 
 namespace {
 
-// Records every text; evaluations answer from `answers` by exact text ("" when none); a text
-// starting with `failOn` fails.
-class TRecorder : public mapengine::IMapInfoApp {
-public:
-    void Do(const std::string& statement) override
-    {
-        Log.push_back(statement);
-        if (!failOn.empty() && statement.rfind(failOn, 0) == 0) throw TError("Ошибка MapBasic");
-    }
-    std::string Eval(const std::string& expression) override
-    {
-        Log.push_back("=" + expression);
-        if (!failOn.empty() && expression.rfind(failOn, 0) == 0) throw TError("Ошибка выражения");
-        const auto it = answers.find(expression);
-        return it == answers.end() ? std::string() : it->second;
-    }
-    void SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack>) override {}
-
-    std::vector<std::string> Log;
-    std::map<std::string, std::string> answers;
-    std::string failOn;
-};
-
 class MapInfoTest : public ::testing::Test {
 protected:
-    std::string Last() const { return app->Log.empty() ? std::string() : app->Log.back(); }
+    // What was sent, evaluations marked with a leading "=".
+    std::vector<std::string> Sent() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& call : app->Calls) texts.push_back((call.IsEval ? "=" : "") + call.Text);
+        return texts;
+    }
+    std::string Last() const { return app->Calls.empty() ? std::string() : Sent().back(); }
+    void Answer(const std::map<std::string, std::string>& answers)
+    {
+        for (const auto& [text, answer] : answers) app->Answer(text, answer);
+    }
 
     std::shared_ptr<ui::THeadlessUi> ui = std::make_shared<ui::THeadlessUi>();
     ui::TScopedUi scope {ui};
-    std::shared_ptr<TRecorder> app = std::make_shared<TRecorder>();
+    std::shared_ptr<test::TFakeMapInfo> app = std::make_shared<test::TFakeMapInfo>();
     TMapInfo mi {app, "/app/", 0x31};
 };
 
@@ -114,10 +105,10 @@ TEST_F(MapInfoTest, StatementTexts)
         {[](TMapInfo& m) { m.Update("t", {"a", "b"}, {"1", "2"}, 3); }, "Update t Set a=1,b=2 Where RowID=3"},
     };
     for (const auto& [call, text] : cases) {
-        app->Log.clear();
+        app->Calls.clear();
         call(mi);
         EXPECT_EQ(Last(), text);
-        EXPECT_EQ(app->Log.size(), 1u) << text;
+        EXPECT_EQ(app->Calls.size(), 1u) << text;
     }
     EXPECT_TRUE(mi.IsSuccess);
     EXPECT_TRUE(ui->Messages.empty());
@@ -125,9 +116,9 @@ TEST_F(MapInfoTest, StatementTexts)
 
 TEST_F(MapInfoTest, FunctionTextsAndAnswers)
 {
-    app->answers = {{"CentroidX(v)", "2.5"}, {"CentroidY(v)", "3.5"}, {"EOT(ОКС)", "T"}, {"FrontWindow()", "abc"},
+    Answer({{"CentroidX(v)", "2.5"}, {"CentroidY(v)", "3.5"}, {"EOT(ОКС)", "T"}, {"FrontWindow()", "abc"},
                     {"ColumnInfo(ОКС,Col2,1)", "Номер_ОН"}, {"Val(\"1\"\"2\")", "1"}, {"Round(2.345,\"0.01\")", "2.35"},
-                    {"Round(5,\"0.01\")", "5"}, {"Round(5.1,\"0.01\")", "5.1"}, {"Round(5,\"1\")", "5"}};
+                    {"Round(5,\"0.01\")", "5"}, {"Round(5.1,\"0.01\")", "5.1"}, {"Round(5,\"1\")", "5"}});
     EXPECT_EQ(mi.CentroidX("v"), 2.5);
     EXPECT_EQ(mi.Eval("CentroidX(v)").AsInteger, 2);   // halves to even
     EXPECT_EQ(mi.Eval("CentroidY(v)").AsInteger, 4);
@@ -140,12 +131,12 @@ TEST_F(MapInfoTest, FunctionTextsAndAnswers)
     EXPECT_EQ(mi.RoundMIStr(5, "0.01"), "5.00");
     EXPECT_EQ(mi.RoundMIStr(5.1, "0.01"), "5.10");
     EXPECT_EQ(mi.RoundMIStr(5, "1"), "5");
-    app->Log.clear();
+    app->Calls.clear();
     mi.CartesianDistance(1, 2, 3, 4.5, "m");
     mi.ObjectNodeX("v", 1, 2);
     mi.TableInfo(std::int64_t(3), 19);
     mi.RowID("ОКС");
-    EXPECT_EQ(app->Log, (std::vector<std::string> {"=CartesianDistance(1, 2, 3, 4.5, \"m\")", "=ObjectNodeX(v,1,2)",
+    EXPECT_EQ(Sent(), (std::vector<std::string> {"=CartesianDistance(1, 2, 3, 4.5, \"m\")", "=ObjectNodeX(v,1,2)",
                                                    "=TableInfo(3,19)", "=ОКС.RowID"}));
 }
 
@@ -167,7 +158,7 @@ TEST_F(MapInfoTest, LatchOneMessageThenSilenceUntilCleared)
 {
     const std::string name = mi.Dim("Object");
     EXPECT_FALSE(name.empty());
-    app->failOn = "Fetch";
+    app->Fail("Fetch First From ОКС", "Ошибка MapBasic");
     mi.Fetch("ОКС", fdFirst);
     EXPECT_FALSE(mi.IsSuccess);
     EXPECT_EQ(mi.ErrorStr, "Ошибка MapBasic\r\n\r\nFetch First From ОКС");
@@ -175,7 +166,7 @@ TEST_F(MapInfoTest, LatchOneMessageThenSilenceUntilCleared)
     EXPECT_EQ(ui->Messages[0].Text, mi.ErrorStr);
     EXPECT_EQ(ui->Messages[0].Owner, 0x31u);
 
-    app->Log.clear();
+    app->Calls.clear();
     mi.Fetch("ОКС", fdNext);
     mi.Insert("t", {"a"}, {"1"});
     EXPECT_TRUE(mi.EOT("ОКС"));
@@ -183,23 +174,22 @@ TEST_F(MapInfoTest, LatchOneMessageThenSilenceUntilCleared)
     EXPECT_EQ(mi.Dim("Object"), "");
     EXPECT_EQ(mi.CentroidX("v"), 0);
     mi.UnDim(name);   // still sent while latched
-    EXPECT_EQ(app->Log, std::vector<std::string> {"Undim " + name});
+    EXPECT_EQ(Sent(), std::vector<std::string> {"Undim " + name});
     EXPECT_EQ(ui->Messages.size(), 1u);
 
     mi.ErrorState(false, "");
-    app->failOn.clear();
     mi.Fetch("ОКС", fdNext);
     EXPECT_EQ(Last(), "Fetch Next From ОКС");
 }
 
 TEST_F(MapInfoTest, RunApplicationFailsSilentlyAndEvaluationShowsTheBareText)
 {
-    app->failOn = "Run Application";
+    app->FailPattern("Run Application.*", "Ошибка MapBasic");
     mi.LoadWorkspace("/prj/a.wor");
     EXPECT_FALSE(mi.IsSuccess);
     EXPECT_TRUE(ui->Messages.empty());
     mi.ErrorState(false, "");
-    app->failOn = "Area";
+    app->FailPattern("Area.*", "Ошибка выражения");
     mi.Area("v", "sq m");
     EXPECT_EQ(mi.ErrorStr, "Ошибка выражения");
     EXPECT_EQ(ui->Messages.size(), 1u);
@@ -207,18 +197,18 @@ TEST_F(MapInfoTest, RunApplicationFailsSilentlyAndEvaluationShowsTheBareText)
 
 TEST_F(MapInfoTest, NothingIsSentForEmptyOrShortArguments)
 {
-    app->Log.clear();
+    app->Calls.clear();
     mi.CloseWindow(0, false);
     mi.Insert("t", {}, {});
     mi.Update("t", {}, {}, 0);
     mi.AlterObjectNode("v", aoSet, 0, 1, 0, 0);
     mi.SetMapRedraw(0, true);
-    EXPECT_TRUE(app->Log.empty());
+    EXPECT_TRUE(app->Calls.empty());
     EXPECT_TRUE(mi.IsSuccess);
 
     mi.Update("t", {"a", "b"}, {"1"}, 0);   // fewer values than fields: a failure, not a read past the end
     EXPECT_FALSE(mi.IsSuccess);
-    EXPECT_TRUE(app->Log.empty());
+    EXPECT_TRUE(app->Calls.empty());
     EXPECT_EQ(ui->Messages.size(), 1u);
 }
 
@@ -236,7 +226,7 @@ TEST_F(MapInfoTest, VariableNamesAreUniqueAcrossWrappers)
 
 TEST_F(MapInfoTest, FindersAndLists)
 {
-    app->answers = {{"NumTables()", "3"},
+    Answer({{"NumTables()", "3"},
                     {"TableInfo(1,1)", "ОКС"}, {"TableInfo(1,3)", "1"}, {"TableInfo(1,5)", "T"},
                     {"TableInfo(2,1)", "Query1"}, {"TableInfo(2,3)", "2"}, {"TableInfo(2,5)", "F"},
                     {"TableInfo(3,1)", "Листы"}, {"TableInfo(3,3)", "1"}, {"TableInfo(3,5)", "T"},
@@ -244,7 +234,7 @@ TEST_F(MapInfoTest, FindersAndLists)
                     {"NumWindows()", "2"}, {"WindowInfo(1,1)", "Технический план: ОКС"}, {"WindowInfo(2,1)", "План"},
                     {"WindowID(1)", "101"}, {"WindowID(2)", "102"},
                     {"NumCols(ОКС)", "2"}, {"ColumnInfo(ОКС,Col1,1)", "Номер_ОН"}, {"ColumnInfo(ОКС,Col2,1)", "Тип_контура"},
-                    {"MapperInfo(101,9)", "2"}, {"LayerInfo(101,1,1)", "ОКС"}, {"LayerInfo(101,2,1)", "Листы"}};
+                    {"MapperInfo(101,9)", "2"}, {"LayerInfo(101,1,1)", "ОКС"}, {"LayerInfo(101,2,1)", "Листы"}});
     EXPECT_TRUE(mi.FindTable("ОКС"));
     EXPECT_FALSE(mi.FindTable("окс"));   // exact comparison
     EXPECT_EQ(mi.FindWindow("Технический план", true), 101);
@@ -262,11 +252,11 @@ TEST_F(MapInfoTest, FindersAndLists)
     EXPECT_EQ(mi.CreateFieldsList(list, "ОКС", true, "ТИП"), 1);
     EXPECT_EQ(list, (std::vector<std::string> {"Номер_ОН", "Тип_контура", "(нет)"}));
 
-    app->Log.clear();
+    app->Calls.clear();
     mi.CloseTable("Нет", ctCommit);   // not open: nothing sent beyond the look-up
-    for (const auto& text : app->Log) EXPECT_EQ(text[0], '=') << text;
+    for (const auto& call : app->Calls) EXPECT_TRUE(call.IsEval) << call.Text;
     mi.CloseTable("ОКС", ctCommit);
-    EXPECT_EQ(app->Log[app->Log.size() - 2], "Commit Table ОКС ");
+    EXPECT_EQ(Sent()[Sent().size() - 2], "Commit Table ОКС ");
     EXPECT_EQ(Last(), "Close Table ОКС ");
 }
 
@@ -274,7 +264,64 @@ TEST_F(MapInfoTest, WrapperOverTheCallersApplicationClosesNothing)
 {
     {
         TMapInfo local(app, "/app/");
-        app->Log.clear();
+        app->Calls.clear();
     }
-    EXPECT_TRUE(app->Log.empty());
+    EXPECT_TRUE(app->Calls.empty());
+}
+
+// The composite operations over the embedded engine, on a table made here.
+class MapInfoEngineTest : public ::testing::Test {
+protected:
+    MapInfoEngineTest()
+    {
+        mi.SetCoordSys("NonEarth", std::string("Units \"m\" Bounds (0,0)(2000000,2000000)"));
+        mi.CreateTable("ОКС", "Номер_ОН Integer, Тип_контура Char(10)", Tab(), "");
+        mi.CreateMap("ОКС", "CoordSys NonEarth Units \"m\" Bounds (0,0)(2000000,2000000)");
+        const std::string o = mi.Dim("Object");
+        mi.CreateRegion(iiVariable, o, {"(10,20)", "(10,30)", "(40,30)", "(40,25)"}, "");
+        mi.Insert("ОКС", {"Номер_ОН", "Тип_контура", "obj"}, {"1", "\"обр\"", o});
+        mi.CreateRegion(iiVariable, o, {"(5,60)", "(5,70)", "(8,70)"}, "");
+        mi.Insert("ОКС", {"Номер_ОН", "Тип_контура", "obj"}, {"2", "\"сущ\"", o});
+        mi.UnDim(o);
+        mi.CommitTable("ОКС", "", "");
+    }
+
+    std::string Tab() const { return (folder.Path() / "ОКС.tab").string(); }
+
+    os::TTempFolder folder;
+    std::shared_ptr<ui::THeadlessUi> ui = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope {ui};
+    TMapInfo mi {nullptr, "/app/"};
+};
+
+TEST_F(MapInfoEngineTest, FindersListsAndBounds)
+{
+    ASSERT_TRUE(mi.IsSuccess) << mi.ErrorStr;
+    EXPECT_TRUE(mi.FindTable("ОКС"));
+    EXPECT_FALSE(mi.FindTable("Листы"));
+    EXPECT_EQ(mi.FindColumn("ОКС", "ТИП_", true), 2);
+    std::vector<std::string> list;
+    EXPECT_EQ(mi.CreateFieldsList(list, "ОКС", true, "номер"), 0);
+    EXPECT_EQ(list, (std::vector<std::string> {"Номер_ОН", "Тип_контура", "(нет)"}));
+    EXPECT_EQ(mi.CreateLayersList(list, "окс", Param(lpNone) | Param(lpMap)), 1);
+    EXPECT_EQ(list, (std::vector<std::string> {"(нет)", "ОКС"}));
+
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    mi.GetTableBoundsByObjects("ОКС", minX, minY, maxX, maxY);
+    EXPECT_TRUE(mi.IsSuccess) << mi.ErrorStr;
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({5, 20, 40, 70}));
+    EXPECT_FALSE(mi.FindTable("tmp_bounds"));
+    EXPECT_TRUE(ui->Messages.empty());
+}
+
+TEST_F(MapInfoEngineTest, NewProjectionRewritesTheTableInItsOwnFile)
+{
+    mi.SetNewProjection("ОКС", "CoordSys NonEarth Units \"m\" Bounds (-1000,-1000)(3000000,3000000)");
+    ASSERT_TRUE(mi.IsSuccess) << mi.ErrorStr;
+    EXPECT_TRUE(mi.FindTable("ОКС"));
+    EXPECT_FALSE(mi.FindTable("tmp_tab"));
+    EXPECT_EQ(mi.TableInfo(std::string("ОКС"), 8).AsInteger, 2);
+    EXPECT_EQ(mi.TableInfo(std::string("ОКС"), 19).AsString, Tab());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 4)
+        << "only the table's own files remain";
 }
