@@ -8,35 +8,6 @@
 
 namespace vardel::mapengine {
 
-namespace {
-
-bool IsObjectName(std::string_view name) { return SameWord(name, "obj") || SameWord(name, "object"); }
-
-// "Col3" -> 3; 0 when the name is not of that form.
-int ColNumber(std::string_view name)
-{
-    if (name.size() < 4 || !SameWord(name.substr(0, 3), "col")) return 0;
-    int n = 0;
-    for (const char c : name.substr(3)) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-int Compare(const TValue& a, const TValue& b)
-{
-    if (a.Kind == vkString && b.Kind == vkString) {
-        const std::string x = FoldKey(a.Text), y = FoldKey(b.Text);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    if (a.Kind == vkObject || b.Kind == vkObject) throw TError("Объекты нельзя сравнивать");
-    const double x = a.AsNumber(), y = b.AsNumber();
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
-} // namespace
-
 std::unique_ptr<IMapInfoApp> CreateMapEngine() { return std::make_unique<TMapEngine>(); }
 
 TMapEngine::TMapEngine() : coordSys_(TCoordSys::Default()) {}
@@ -263,7 +234,7 @@ TValue TMapEngine::Evaluate(const TExpr& expr, const TScope& scope)
     case ekIn: {
         const TValue value = Evaluate(*expr.Args[0], scope);
         bool found = false;
-        for (size_t i = 1; i < expr.Args.size() && !found; ++i) found = Compare(value, Evaluate(*expr.Args[i], scope)) == 0;
+        for (size_t i = 1; i < expr.Args.size() && !found; ++i) found = CompareValues(value, Evaluate(*expr.Args[i], scope)) == 0;
         return TValue::Bool(expr.Name == "in" ? found : !found);
     }
     case ekBinary: return Binary(expr, scope);
@@ -287,12 +258,12 @@ TValue TMapEngine::Binary(const TExpr& expr, const TScope& scope)
         auto ga = ToOgr(*a.Object), gb = ToOgr(*other);
         return TValue::Bool(op == "entirely within" ? ga->Within(gb.get()) : gb->Within(ga.get()));
     }
-    if (op == "=") return TValue::Bool(Compare(a, b) == 0);
-    if (op == "<>") return TValue::Bool(Compare(a, b) != 0);
-    if (op == "<") return TValue::Bool(Compare(a, b) < 0);
-    if (op == ">") return TValue::Bool(Compare(a, b) > 0);
-    if (op == "<=") return TValue::Bool(Compare(a, b) <= 0);
-    if (op == ">=") return TValue::Bool(Compare(a, b) >= 0);
+    if (op == "=") return TValue::Bool(CompareValues(a, b) == 0);
+    if (op == "<>") return TValue::Bool(CompareValues(a, b) != 0);
+    if (op == "<") return TValue::Bool(CompareValues(a, b) < 0);
+    if (op == ">") return TValue::Bool(CompareValues(a, b) > 0);
+    if (op == "<=") return TValue::Bool(CompareValues(a, b) <= 0);
+    if (op == ">=") return TValue::Bool(CompareValues(a, b) >= 0);
     if (op == "&") return TValue::Str(a.AsText() + b.AsText());
     if (op == "+" && (a.Kind == vkString || b.Kind == vkString)) return TValue::Str(a.AsText() + b.AsText());
     if (a.Kind == vkObject || b.Kind == vkObject) throw TError("Недопустимая операция \"" + op + "\" над объектом");

@@ -163,6 +163,19 @@ TExprPtr ParseOr(TTokenStream& tokens)
 
 } // namespace
 
+bool IsObjectName(std::string_view name) { return SameWord(name, "obj") || SameWord(name, "object"); }
+
+int ColNumber(std::string_view name)
+{
+    if (name.size() < 4 || !SameWord(name.substr(0, 3), "col")) return 0;
+    int n = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 bool TExpr::IsName(std::string_view name) const { return Kind == ekName && SameWord(Name, name); }
 
 TExprPtr ParseExpression(TTokenStream& tokens) { return ParseOr(tokens); }

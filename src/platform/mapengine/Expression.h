@@ -35,6 +35,11 @@ using TExprPtr = std::unique_ptr<TExpr>;
 // continue it (a keyword such as From, Into, Order).
 TExprPtr ParseExpression(TTokenStream& tokens);
 
+// "obj" or "object": the object column of a table.
+bool IsObjectName(std::string_view name);
+// "Col3" -> 3: a column by its number; 0 when the name is not of that form.
+int ColNumber(std::string_view name);
+
 // Whether the expression calls an aggregate (Count, Min, Max, Sum, Avg).
 bool HasAggregate(const TExpr& expr);
 bool IsAggregateName(std::string_view name);

@@ -1,6 +1,7 @@
 #include "platform/mapengine/Value.h"
 
 #include "platform/mapengine/Object.h"
+#include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
 #include <charconv>
@@ -40,6 +41,17 @@ std::string TValue::AsText() const
     case vkNull: return {};
     }
     return {};
+}
+
+int CompareValues(const TValue& a, const TValue& b)
+{
+    if (a.Kind == vkString && b.Kind == vkString) {
+        const std::string x = FoldKey(a.Text), y = FoldKey(b.Text);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.Kind == vkObject || b.Kind == vkObject) throw TError("Объекты нельзя сравнивать");
+    const double x = a.AsNumber(), y = b.AsNumber();
+    return x < y ? -1 : x > y ? 1 : 0;
 }
 
 std::string FormatNumber(double value)

@@ -28,6 +28,10 @@ struct TValue {
     std::string AsText() const;   // the text the application prints for the value
 };
 
+// Order of two values: texts without regard to case, anything else as numbers. Throws TError
+// for objects.
+int CompareValues(const TValue& a, const TValue& b);
+
 // A real as the application prints it: "." separator, up to 15 significant digits, no
 // trailing zeros; scientific notation only for huge or tiny magnitudes.
 std::string FormatNumber(double value);
