@@ -52,7 +52,8 @@ void RegisterDrivers()
 {
     static const bool once = [] {
         GDALAllRegister();
-        CPLSetConfigOption("CPL_LOG", "/dev/null");
+        // GDAL's complaints reach the user inside the engine's own messages, not on stderr
+        CPLSetErrorHandler(CPLQuietErrorHandler);
         return true;
     }();
     (void)once;
@@ -485,6 +486,9 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
             }
             if (layer->CreateField(&field) != OGRERR_NONE)
                 throw TError("Не удается создать колонку " + column.Name + GdalMessage());
+            const OGRFeatureDefn* created = layer->GetLayerDefn();
+            if (std::string(created->GetFieldDefn(created->GetFieldCount() - 1)->GetNameRef()) != column.Name)
+                throw TError("Имя колонки " + column.Name + " нельзя записать в кодировке таблицы");
         }
         for (int row = 1; row <= table.RowCount(); ++row) {
             if (table.IsDeleted(row)) continue;
@@ -500,6 +504,14 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                 else feature.SetField(static_cast<int>(c), static_cast<int>(std::lround(value.AsNumber())));
             }
             if (const auto object = crs ? Transformed(table.ObjectAt(row), crs) : nullptr) {
+                // The file keeps integer coordinates within the bounds: anything outside would
+                // come back moved onto the edge.
+                if (const auto& bounds = crs->Bounds(); bounds && !object->Parts.empty()) {
+                    const TBox box = Bounds(*object);
+                    if (box.MinX < bounds->MinX || box.MinY < bounds->MinY || box.MaxX > bounds->MaxX || box.MaxY > bounds->MaxY)
+                        throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
+                                     " лежит вне границ ее системы координат");
+                }
                 feature.SetGeometryDirectly(ToOgr(*object).release());
                 const std::string style = OgrStyle(*object);
                 if (!style.empty()) feature.SetStyleString(style.c_str());

@@ -44,6 +44,15 @@ TEST_F(TGdalExchange, TableWrittenHereReadsInOgrinfo)
     for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     const std::string tab = vardel::test::ReadText(Path("Кварталы.tab"));
     EXPECT_NE(tab.find("WindowsCyrillic"), std::string::npos);
+    // and back in the engine: rings, nodes and areas as they were written
+    Restart();
+    Do("Open Table \"" + Path("Кварталы.tab") + "\"");
+    Do("Set CoordSys Table Кварталы");
+    std::string seen;
+    for (Do("Fetch First From Кварталы"); Eval("EOT(Кварталы)") == "F"; Do("Fetch Next From Кварталы"))
+        seen += Eval("Кварталы.Квартал + \"/\" + ObjectInfo(Кварталы.obj, 21) + \"/\" + ObjectInfo(Кварталы.obj, 22) + \"/\" + "
+                     "Area(Кварталы.obj, \"sq m\")") + ";";
+    EXPECT_EQ(seen, "77:01:0001001/2/4/9900;Ёлкино \"А\"/2/4/20000;");
 }
 
 TEST_F(TGdalExchange, TableWrittenByOgr2ogrOpensHere)

@@ -152,6 +152,11 @@ TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
     EXPECT_EQ(Eval("TableInfo(copy, 29)"), "CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
     EXPECT_EQ(Eval("TableInfo(copy, 8)"), "4");
     EXPECT_EQ(Eval("TableInfo(ОКС, 19)"), Path("ОКС.tab"));
+    // bounds that leave an object outside would move it onto their edge: refused, nothing written
+    EXPECT_THROW(Do("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
+                 TError);
+    EXPECT_FALSE(std::filesystem::exists(Path("small.tab")));
+    EXPECT_FALSE(std::filesystem::exists(Path("small~new.tab")));
 }
 
 } // namespace
