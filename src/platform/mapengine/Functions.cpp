@@ -239,6 +239,39 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         return TValue::Str("Font (" + Quoted(text(0)) + "," + text(1) + "," + text(2) + "," + text(3) + "," + text(4) + ")");
     }
 
+    if (name == "styleattr") {
+        Arity(expr, 2, 2);
+        const std::string style = text(0);
+        const int code = integer(1);
+        const size_t open = style.find('('), close = style.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) throw TError("Неверный стиль: " + style);
+        const std::string kind = FoldKey(os::Trim(style.substr(0, open)));
+        std::vector<std::string> args;
+        std::string current;
+        bool quoted = false;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (style[i] == '"') quoted = !quoted;
+            else if (style[i] == ',' && !quoted) args.push_back(os::Trim(current)), current.clear();
+            else current += style[i];
+        }
+        args.push_back(os::Trim(current));
+        int index = -1;
+        if (kind == "pen") index = code == 1 ? 0 : code == 2 ? 1 : code == 4 ? 2 : -1;
+        else if (kind == "brush" || kind == "font") index = code - 1;
+        else if (kind == "symbol") {
+            const bool fontSymbol = args.size() >= 6;
+            if (code == 7) return TValue::Num(fontSymbol ? 2 : 1);
+            static const int vector[] = {0, 1, 2};
+            static const int font[] = {0, 1, 2, 5, 3, 4};
+            if (code >= 1 && code <= (fontSymbol ? 6 : 3)) index = fontSymbol ? font[code - 1] : vector[code - 1];
+        }
+        if (index < 0 || index >= static_cast<int>(args.size()))
+            throw TError("Неверный код StyleAttr для стиля " + style + ": " + std::to_string(code));
+        const std::string& value = args[index];
+        if ((kind == "font" && index == 0) || (kind == "symbol" && index == 3)) return TValue::Str(value);
+        return TValue::Num(ParseNumber(value));
+    }
+
     // application
     if (name == "timer") {
         Arity(expr, 0, 0);
