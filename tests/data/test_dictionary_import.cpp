@@ -3,10 +3,14 @@
 #include "data/DictionaryImport.h"
 #include "data/Schema.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
+#include "platform/os/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vardel;
 using namespace vardel::data;
@@ -131,4 +135,54 @@ TEST_F(DictionaryImport, PublishedSchemasLoadWhole)
     EXPECT_EQ(Count("dRegionsRF"), static_cast<std::int64_t>(regions.Items.size()));
     EXPECT_EQ(Count("dWalls"), 31);
     EXPECT_EQ(Content("dAllDocuments_05", "008001001000"), "Паспорт гражданина Российской Федерации");
+}
+
+// The codes seeded into the templates are codes of the published lists, under the same names.
+TEST(SeededCodes, AgreeWithThePublishedLists)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/dWall_v02.xsd");
+    os::TTempFolder folder;
+    BuildDatabase(folder.Path() / "p.mdb", TDatabaseKind::dkProject);
+    BuildDatabase(folder.Path() / "r.mdb", TDatabaseKind::dkReference);
+    db::TDatabase project, reference;
+    project.OpenFile(folder.Path() / "p.mdb");
+    reference.OpenFile(folder.Path() / "r.mdb");
+
+    const struct {
+        db::TDatabase* db;
+        const char* sql; // code and name (name "" when only the code counts)
+        const char* schema;
+    } cases[] = {
+        {&project, "Select ID, Content From d_AssBuilding", "dAssBuilding_v04.xsd"},
+        {&project, "Select ID, Content From d_AssFlat", "dAssFlat_v02.xsd"},
+        {&project, "Select ID, Content From d_AssFlatTypes", "dAssFlatType_v01.xsd"},
+        {&project, "Select ID, Content From d_OKSWalls", "dWall_v02.xsd"},
+        {&project, "Select ID, Content From d_Culturals", "dCultural_v01.xsd"},
+        {&project, "Select ID, Content From d_TypeParameters", "dTypeParameter_v01.xsd"},
+        {&project, "Select ID, Content From d_TypeStorey", "dTypeStorey_v01.xsd"},
+        {&project, "Select ID, Content From d_NetworkPoints_02", "dNetworkPoints_v02.xsd"},
+        {&project, "Select Realty_ID, '' From d_OKSTypes", "dRealty_v04.xsd"},
+        {&reference, "Select ID, Content From dAssBuilding", "dAssBuilding_v04.xsd"},
+        {&reference, "Select ID, Content From dWalls", "dWall_v02.xsd"},
+        {&reference, "Select ID, Content From dTypeParameter", "dTypeParameter_v01.xsd"},
+        {&reference, "Select ID, Content From dGeopointOpred", "dGeopointOpred_v01.xsd"},
+        {&reference, "Select ID, Content From dNetworkPoints_02", "dNetworkPoints_v02.xsd"},
+        {&reference, "Select ID, Content From dOldNumbers_02", "dOldNumber_v02.xsd"},
+        {&reference, "Select ID, Content From dAllDocuments_05", "dAllDocuments_v05.xsd"},
+        {&reference, "Select ID, Content From dRegionsRF", "dRegionsRF_v03.xsd"},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> published;
+        for (const auto& [code, text] : ReadDictionarySchema(test::SharedDir() / "schemas/TP_v07" / c.schema).Items)
+            published[code] = os::FoldCase(text);
+        db::TDataset rows(*c.db, c.sql);
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const std::string code = rows.Field(0).AsString();
+            const auto found = published.find(code);
+            ASSERT_NE(found, published.end()) << c.sql << ": " << code;
+            if (!rows.Field(1).AsString().empty()) {
+                EXPECT_EQ(os::FoldCase(rows.Field(1).AsString()), found->second) << c.sql << ": " << code;
+            }
+        }
+    }
 }
