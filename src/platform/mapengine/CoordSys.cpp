@@ -121,6 +121,11 @@ std::shared_ptr<const TCoordSys> TCoordSys::FromSrs(const OGRSpatialReference* s
         if (srs->exportToMICoordSys(&text) == OGRERR_NONE && text) clause = text;
         CPLFree(text);
     }
+    return FromClause(clause, bounds);
+}
+
+std::shared_ptr<const TCoordSys> TCoordSys::FromClause(std::string_view clause, std::optional<TBox> bounds)
+{
     auto crs = std::const_pointer_cast<TCoordSys>(Parse(clause));
     if (bounds) crs->bounds_ = TBox {Tidy(bounds->MinX), Tidy(bounds->MinY), Tidy(bounds->MaxX), Tidy(bounds->MaxY)};
     return crs;

@@ -25,6 +25,8 @@ public:
     static std::shared_ptr<const TCoordSys> Parse(std::string_view clause);
     // The system of a table read through GDAL; `srs` null means a non-earth system in metres.
     static std::shared_ptr<const TCoordSys> FromSrs(const OGRSpatialReference* srs, std::optional<TBox> bounds);
+    // A clause read from a file, with the bounds the file keeps.
+    static std::shared_ptr<const TCoordSys> FromClause(std::string_view clause, std::optional<TBox> bounds);
     // Longitude/latitude on WGS 84, the application's system before any Set CoordSys.
     static std::shared_ptr<const TCoordSys> Default();
 

@@ -251,6 +251,42 @@ std::optional<TBox> ReadMapBounds(const fs::path& tabFile)
     return TBox {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
+// The coordinate system recorded in the .map header, for the tables whose system GDAL does not
+// report (it reports none for a table without objects). The datum is written out by its
+// ellipsoid and shift parameters; GDAL gives it back its number where it knows one.
+std::optional<std::string> ReadMapCoordSys(const fs::path& tabFile)
+{
+    fs::path map = tabFile;
+    map.replace_extension(".map");
+    std::ifstream in(map, std::ios::binary);
+    char header[0x200];
+    if (!in.read(header, sizeof header)) return std::nullopt;
+    int32_t magic;
+    std::memcpy(&magic, header + 0x100, 4);
+    if (magic != 42424242) return std::nullopt;
+    const int projection = static_cast<unsigned char>(header[0x16d]);
+    const int ellipsoid = static_cast<unsigned char>(header[0x16e]);
+    const int unitsCode = static_cast<unsigned char>(header[0x16f]);
+    static const std::map<int, const char*> unitNames = {
+        {0, "mi"}, {1, "km"}, {2, "in"}, {3, "ft"}, {4, "yd"}, {5, "mm"}, {6, "cm"}, {7, "m"},
+        {8, "survey ft"}, {9, "nmi"}, {30, "li"}, {31, "ch"}, {32, "rd"}, {13, "degree"}};
+    const auto unit = unitNames.find(unitsCode);
+    if (unit == unitNames.end()) return std::nullopt;
+    auto number = [&](int offset) {
+        double value;
+        std::memcpy(&value, header + offset, 8);
+        return FormatNumber(value);
+    };
+    if (projection == 0) return "CoordSys Nonearth Units \"" + std::string(unit->second) + "\"";
+    std::string clause = "CoordSys Earth Projection " + std::to_string(projection) + ", 9999, " + std::to_string(ellipsoid);
+    for (int offset = 0x1c0; offset < 0x200; offset += 8) clause += ", " + number(offset);   // shifts, rotations, scale, meridian
+    if (projection != 1) {
+        clause += ", \"" + std::string(unit->second) + "\"";
+        for (int offset = 0x190; offset < 0x1c0; offset += 8) clause += ", " + number(offset);
+    }
+    return clause;
+}
+
 std::string Unquote(const std::string& text)
 {
     const size_t open = text.find('"');
@@ -412,7 +448,9 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
     if (isMif) {
         if (const auto clause = MifCoordSys(file)) table->Crs = TCoordSys::Parse(*clause);
     } else if (const auto bounds = ReadMapBounds(file)) {
-        table->Crs = TCoordSys::FromSrs(srs, bounds);
+        if (srs) table->Crs = TCoordSys::FromSrs(srs, bounds);
+        else if (const auto clause = ReadMapCoordSys(file)) table->Crs = TCoordSys::FromClause(*clause, bounds);
+        else table->Crs = TCoordSys::FromSrs(nullptr, bounds);
     }
     if (!isMif) table->Metadata = ReadMetadata(file);
 

@@ -143,6 +143,25 @@ TEST_F(TTables, CreateRefusesAnExistingTableAndBadColumns)
     EXPECT_FALSE(std::filesystem::exists(Path("ОКС.tab")));
 }
 
+TEST_F(TTables, EmptyMappableTablesKeepTheirSystem)
+{
+    // project tables are created empty and opened again later: the system comes from the file
+    const char* systems[] = {
+        "CoordSys Earth Projection 8, 1001, \"m\", 39.03333333333, 0, 1, 1300000, -4511057.63 Bounds (-6000000, -11000000) (8000000, 3000000)",
+        "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (1000000, 10000000)",
+        "CoordSys Earth Projection 3, 1001, \"m\", 45, 0, 30, 60, 0, 0 Bounds (-1000000, -1000000) (1000000, 1000000)",
+        "CoordSys Nonearth Units \"cm\" Bounds (0, 0) (2000, 2000)",
+    };
+    for (const char* system : systems) {
+        Do("Create Table e (N Integer) File \"" + Path("e.tab") + "\"");
+        Do(std::string("Create Map For e ") + system);
+        Do("Close Table e");
+        Do("Open Table \"" + Path("e.tab") + "\"");
+        EXPECT_EQ(Eval("TableInfo(e, 29)"), system);
+        Do("Drop Table e");
+    }
+}
+
 TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
 {
     CreateContours();
