@@ -35,6 +35,7 @@ struct TObject {
     std::vector<std::vector<TXY>> Parts;
     std::string Pen, Brush, Symbol, Font;   // style clauses as the application prints them
     std::string Text;                        // the string of a text object
+    std::string Label;                       // a text object's placement and font as GDAL keeps them
     std::shared_ptr<const TCoordSys> Crs;    // the system the coordinates are in
 };
 

@@ -113,6 +113,16 @@ std::vector<std::string> ClauseNumbers(const std::string& clause)
 
 std::string OgrStyle(const TObject& object)
 {
+    if (object.Kind == okText && !object.Label.empty()) {
+        // the label as read, with the text as it is now
+        const size_t at = object.Label.find("t:\"");
+        size_t end = at == std::string::npos ? at : at + 3;
+        while (end != std::string::npos && end < object.Label.size() && object.Label[end] != '"') end += object.Label[end] == '\\' ? 2 : 1;
+        if (at == std::string::npos || end >= object.Label.size()) return object.Label;
+        std::string text;
+        for (const char c : object.Text) text += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return object.Label.substr(0, at + 3) + text + object.Label.substr(end);
+    }
     std::string style;
     auto add = [&style](const std::string& tool) {
         if (!style.empty()) style += ";";
@@ -191,6 +201,18 @@ void ReadStyle(const char* styleText, TObject& object)
 {
     if (!styleText) return;
     const std::string style = styleText;
+    if (const auto label = Tool(style, "LABEL"); !label.empty() && object.Kind == okPoint) {
+        object.Kind = okText;
+        object.Label = label;
+        std::string text = Param(label, "t");
+        if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) ++i;
+            object.Text += text[i];
+        }
+        if (const auto font = Param(label, "f"); !font.empty()) object.Font = "Font (" + font + ",0,0,0)";
+        return;
+    }
     if (const auto pen = Tool(style, "PEN"); !pen.empty()) {
         std::string pattern = IdNumber(Param(pen, "id"), "mapinfo-pen-");
         if (pattern.empty()) pattern = "2";

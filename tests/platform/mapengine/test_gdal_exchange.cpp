@@ -74,5 +74,27 @@ TEST_F(TGdalExchange, TableWrittenByOgr2ogrOpensHere)
     EXPECT_EQ(Eval("Str$(ext.obj) + \" \" + CentroidX(ext.obj) + \" \" + CentroidY(ext.obj)"), "Point 1500.25 2500.75");
 }
 
+TEST_F(TGdalExchange, TextObjectsKeepTheirText)
+{
+    if (!HaveGdalTools()) GTEST_SKIP() << "ogr2ogr is not installed";
+    vardel::test::WriteText(Path("t.mif"), std::string("Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n") + kPlane +
+                                               "\nColumns 1\n  ID Integer\nData\n\nText\n    \"Hello\"\n    10 10 50 20\n"
+                                               "    Font (\"Arial\",0,0,0)\nPoint 5 5\n");
+    vardel::test::WriteText(Path("t.mid"), "1\n2\n");
+    Shell("ogr2ogr -f \"MapInfo File\" \"" + Path("labels.tab") + "\" \"" + Path("t.mif") + "\" 2>&1");
+    Do("Open Table \"" + Path("labels.tab") + "\"");
+    Do("Set CoordSys Table labels");
+    Do("Fetch First From labels");
+    EXPECT_EQ(Eval("Str$(labels.obj) + \":\" + ObjectInfo(labels.obj, 3)"), "Text:Hello");
+    Do("Dim v As Object");
+    Do("v = labels.obj");
+    Do("Alter Object v Info 3, \"Привет \"\"мир\"\"\"");
+    Do("Update labels Set obj = v Where RowID = 1");
+    Do("Commit Table labels");
+    const std::string out = Shell("ogrinfo -ro -al -q \"" + Path("labels.tab") + "\" 2>&1");
+    EXPECT_NE(out.find("LABEL(t:\"Привет \\\"мир\\\"\""), std::string::npos) << out;
+    EXPECT_NE(out.find("SYMBOL("), std::string::npos) << out;   // the point beside it is still a point
+}
+
 } // namespace
 } // namespace vardel::mapengine::test
