@@ -20,6 +20,24 @@ TExprPtr Binary(std::string op, TExprPtr left, TExprPtr right)
     return expr;
 }
 
+// Nesting deeper than any statement of the system needs is refused before it exhausts the stack.
+constexpr int kMaxDepth = 200;
+thread_local int depth = 0;
+
+struct TDepthGuard {
+    explicit TDepthGuard(TTokenStream& tokens)
+    {
+        if (++depth > kMaxDepth) {
+            depth = 0;
+            tokens.Fail("слишком глубокая вложенность выражения");
+        }
+    }
+    ~TDepthGuard()
+    {
+        if (depth > 0) --depth;
+    }
+};
+
 TExprPtr ParseOr(TTokenStream& tokens);
 
 TExprPtr ParsePrimary(TTokenStream& tokens)
@@ -63,6 +81,7 @@ TExprPtr ParsePrimary(TTokenStream& tokens)
 
 TExprPtr ParseUnary(TTokenStream& tokens)
 {
+    TDepthGuard guard(tokens);
     if (tokens.AcceptSymbol("-")) {
         auto expr = Make(ekUnary, "-");
         expr->Args.push_back(ParseUnary(tokens));
@@ -138,6 +157,7 @@ TExprPtr ParseComparison(TTokenStream& tokens)
 
 TExprPtr ParseNot(TTokenStream& tokens)
 {
+    TDepthGuard guard(tokens);
     if (tokens.IsWord("not") && !tokens.IsWord("in", 1)) {
         tokens.Next();
         auto expr = Make(ekUnary, "not");
@@ -156,6 +176,7 @@ TExprPtr ParseAnd(TTokenStream& tokens)
 
 TExprPtr ParseOr(TTokenStream& tokens)
 {
+    TDepthGuard guard(tokens);
     auto left = ParseAnd(tokens);
     while (tokens.Accept("or")) left = Binary("or", std::move(left), ParseAnd(tokens));
     return left;

@@ -2,6 +2,7 @@
 
 #include "platform/mapengine/Value.h"
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 namespace vardel::mapengine {
 
@@ -170,7 +171,8 @@ void TTokenStream::ExpectEnd()
 void TTokenStream::Fail(const std::string& what) const
 {
     const size_t at = Peek().Offset;
-    const std::string near = at < source_.size() ? " у \"" + source_.substr(at, 30) + "\"" : " в конце";
+    const std::string near =
+        at < source_.size() ? " у \"" + std::string(os::CutAtCharBoundary(std::string_view(source_).substr(at), 30)) + "\"" : " в конце";
     throw TError("Ошибка синтаксиса (" + what + ")" + near + ": " + source_);
 }
 

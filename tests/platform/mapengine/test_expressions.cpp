@@ -70,12 +70,16 @@ TEST_F(TExpressions, UnknownNamesAndBadTextAreErrorsNamingThem)
         {"\"open", false, "строка"},
         {"1 +", false, "синтаксиса"},
         {"1 / 0", false, "ноль"},
+        {"Len(\"Ёжик\" 1)", false, "у \"1)\""},
         {"Shade Window 1 With x", true, "Shade"},
         {"Set Window 5 Title \"x\"", true, "Window"},
         {"Fetch First From nowhere", true, "nowhere"},
         {"Undim missing", true, "missing"},
         {"Dim v As Whatever", true, "whatever"},
     };
+    EXPECT_THROW(Eval(std::string(5000, '(') + "1" + std::string(5000, ')')), TError);
+    EXPECT_THROW(Eval(std::string(100000, '-') + "1"), TError);
+    EXPECT_EQ(Eval(std::string(50, '(') + "1" + std::string(50, ')')), "1");
     for (const auto& c : cases) {
         try {
             c.Statement ? Do(c.Text) : static_cast<void>(Eval(c.Text));
