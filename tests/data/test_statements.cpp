@@ -42,7 +42,7 @@ protected:
     static std::string Prepare(db::TDatabase& db, const std::string& sql)
     {
         try {
-            db::TStatement statement(db.Handle(), db::TranslateSql(sql).sql, sql);
+            db::TStatement statement(db.Handle(), db.SpellNames(db::TranslateSql(sql).sql), sql);
             return {};
         } catch (const TError& e) {
             return e.what();
@@ -90,9 +90,8 @@ TEST_F(StatementsPrepare, ColumnNamesIgnoreCase)
     EXPECT_EQ(Prepare(*project_, "Select Filename, FileName, OKS_ID, Oks_ID From PlansAppliedFiles, OKSSub"), "");
 }
 
-// Names in Cyrillic letters must match without regard to case too; the statement layer of the
-// database does not fold them yet, so this stays disabled until it does.
-TEST_F(StatementsPrepare, DISABLED_CyrillicColumnNamesIgnoreCase)
+// Names in Cyrillic letters match without regard to case too.
+TEST_F(StatementsPrepare, CyrillicColumnNamesIgnoreCase)
 {
     EXPECT_EQ(Prepare(*project_, "Select КИ_Организация_адрес, КИ_Организация_Адрес From TP"), "");
 }

@@ -135,6 +135,7 @@ void TDatabase::CreateFile(const std::filesystem::path& path)
 void TDatabase::Close()
 {
     if (!handle_) return;
+    spelling_.Invalidate();
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     file_.clear();
@@ -146,9 +147,15 @@ sqlite3* TDatabase::Handle() const
     return handle_;
 }
 
+std::string TDatabase::SpellNames(const std::string& translated) { return spelling_.Apply(Handle(), translated); }
+
+std::string TDatabase::Native(const std::string& sql) { return SpellNames(TranslateSqlCached(sql).sql); }
+
 std::int64_t TDatabase::Execute(const std::string& sql, const TParams& params)
 {
-    TStatement statement(Handle(), TranslateSqlCached(sql).sql, sql);
+    const std::string native = Native(sql);
+    if (ChangesNames(native)) spelling_.Invalidate();
+    TStatement statement(Handle(), native, sql);
     statement.Bind(params);
     while (statement.Step()) {
     }
@@ -157,7 +164,7 @@ std::int64_t TDatabase::Execute(const std::string& sql, const TParams& params)
 
 std::int64_t TDatabase::ExecuteInsert(const std::string& sql, const TParams& params)
 {
-    TStatement statement(Handle(), TranslateSqlCached(sql).sql, sql);
+    TStatement statement(Handle(), Native(sql), sql);
     statement.Bind(params);
     while (statement.Step()) {
     }
@@ -167,7 +174,7 @@ std::int64_t TDatabase::ExecuteInsert(const std::string& sql, const TParams& par
 
 TValue TDatabase::Scalar(const std::string& sql, const TParams& params)
 {
-    TStatement statement(Handle(), TranslateSqlCached(sql).sql, sql);
+    TStatement statement(Handle(), Native(sql), sql);
     statement.Bind(params);
     if (!statement.Step() || statement.ColumnCount() == 0) return TValue();
     return statement.Column(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/NameSpelling.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -72,9 +73,15 @@ public:
 
     // For the data layer's own classes.
     sqlite3* Handle() const;
+    // A translated statement with its names spelled as this database stores them.
+    std::string SpellNames(const std::string& translated);
 
 private:
+    // The SQLite text of a statement of the system.
+    std::string Native(const std::string& sql);
+
     sqlite3* handle_ = nullptr;
+    TNameSpelling spelling_;
     std::filesystem::path file_;
 };
 

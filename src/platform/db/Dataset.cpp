@@ -95,6 +95,9 @@ void TDataset::Open(const std::string& sql, const TParams& params)
 {
     Close();
     TTranslation translation = TranslateSqlCached(sql);
+    translation.sql = db_.SpellNames(translation.sql);
+    if (!translation.sqlWithRowId.empty()) translation.sqlWithRowId = db_.SpellNames(translation.sqlWithRowId);
+    if (!translation.firstTable.empty()) translation.firstTable = db_.SpellNames(translation.firstTable);
     sqlite3* handle = db_.Handle();
     std::unique_ptr<TStatement> statement;
     bool hasRowId = false;

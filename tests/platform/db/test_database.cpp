@@ -176,5 +176,30 @@ TEST_F(DatabaseTest, TextComparesAsAccessDoes)
     EXPECT_EQ(order, (std::vector<std::string> {"alpha", "Zeta", "Абакан", "берёзовский", "ВОРОНЕЖ", "Ёлкино", "москва"}));
 }
 
+TEST(NameSpelling, CyrillicNamesMatchWithoutRegardToCase)
+{
+    os::TTempFolder folder;
+    const auto file = folder.Path() / "Тех_план.mdb";
+    TDatabase::CreateFile(file);
+    TDatabase db;
+    db.OpenFile(file);
+    db.Execute("Create Table Заказчики (ID COUNTER PRIMARY KEY, Адрес_Организации TEXT(50))");
+    db.Execute("insert into заказчики (адрес_организации) values ('ул. \"Мира\", адрес_организации')");
+    EXPECT_EQ(db.Scalar("Select [АДРЕС_ОРГАНИЗАЦИИ] From ЗАКАЗЧИКИ Where адрес_Организации Like :адрес_организации",
+                        {{"адрес_организации", "ул.%"}})
+                  .AsString(),
+              "ул. \"Мира\", адрес_организации");   // the literal keeps its case
+
+    TDataset q(db, "Select адрес_организации From заказчики");
+    q.Edit();
+    q.FieldByName("Адрес_организации").SetValue("новый");
+    q.Post();
+    EXPECT_EQ(db.Scalar("Select Адрес_Организации From Заказчики").AsString(), "новый");
+
+    // A table made later is known at once.
+    db.Execute("Create Table Листы (ID COUNTER PRIMARY KEY, Номер INTEGER)");
+    EXPECT_EQ(db.Execute("Insert Into листы (номер) Values (1)"), 1);
+}
+
 } // namespace
 } // namespace vardel::db
