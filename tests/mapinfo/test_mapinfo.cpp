@@ -280,13 +280,14 @@ protected:
         const std::string o = mi.Dim("Object");
         mi.CreateRegion(iiVariable, o, {"(10,20)", "(10,30)", "(40,30)", "(40,25)"}, "");
         mi.Insert("ОКС", {"Номер_ОН", "Тип_контура", "obj"}, {"1", "\"обр\"", o});
-        mi.CreateRegion(iiVariable, o, {"(5,60)", "(5,70)", "(8,70)"}, "");
+        mi.CreatePoint(iiVariable, o, 5, 70, "");   // a point is its own bounding box
         mi.Insert("ОКС", {"Номер_ОН", "Тип_контура", "obj"}, {"2", "\"сущ\"", o});
         mi.UnDim(o);
         mi.CommitTable("ОКС", "", "");
     }
 
-    std::string Tab() const { return (folder.Path() / "ОКС.tab").string(); }
+    // Upper-case extension: the files keep the case they were given.
+    std::string Tab() const { return (folder.Path() / "ОКС.TAB").string(); }
 
     os::TTempFolder folder;
     std::shared_ptr<ui::THeadlessUi> ui = std::make_shared<ui::THeadlessUi>();

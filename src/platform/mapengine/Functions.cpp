@@ -322,9 +322,9 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         const int code = integer(1);
         if (code < 1 || code > 4) throw TError("Неверный код ObjectGeography: " + std::to_string(code));
         if (object->Kind == okPoint || object->Kind == okText) {
-            if (code > 2) throw TError("Неверный код ObjectGeography для точки: " + std::to_string(code));
+            // A point is its own bounding box: codes 3 and 4 repeat its x and y.
             const TXY& p = object->Parts.front().front();
-            return TValue::Num(code == 1 ? p.X : p.Y);
+            return TValue::Num(code % 2 == 1 ? p.X : p.Y);
         }
         if (object->Kind == okLine) {
             const TXY& p = code <= 2 ? object->Parts.front().front() : object->Parts.front().back();

@@ -4,6 +4,8 @@
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -71,6 +73,18 @@ fs::path WithSuffix(const fs::path& file, const std::string& suffix, const std::
 }
 
 fs::path JournalOf(const fs::path& file) { return WithSuffix(file, "~commit", ""); }
+
+// Where one part of the table `file` lives: the table file under its own name, the other parts
+// beside it with their extension in the case of the table's ("ОКС.TAB" goes with "ОКС.DAT").
+fs::path PartOf(const fs::path& file, const std::string& extension)
+{
+    if (extension == ".tab") return file;
+    const std::string own = file.extension().string();
+    const bool upper = !own.empty() && std::all_of(own.begin() + 1, own.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
+    std::string cased = extension;
+    if (upper) std::transform(cased.begin(), cased.end(), cased.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return WithSuffix(file, "", cased);
+}
 
 void SyncFile(const fs::path& path)
 {
@@ -417,13 +431,13 @@ void SetCommitObserver(std::function<void(const std::string& stage)> observer) {
 
 bool TableFilesExist(const fs::path& file)
 {
-    return fs::exists(file) || fs::exists(WithSuffix(file, "", ".dat")) || fs::exists(WithSuffix(file, "", ".map"));
+    return fs::exists(file) || fs::exists(PartOf(file, ".dat")) || fs::exists(PartOf(file, ".map"));
 }
 
 void RemoveTableFiles(const fs::path& file)
 {
     std::error_code ec;
-    for (const char* extension : kExtensions) fs::remove(WithSuffix(file, "", extension), ec);
+    for (const char* extension : kExtensions) fs::remove(PartOf(file, extension), ec);
 }
 
 void RecoverCommit(const fs::path& file)
@@ -439,8 +453,8 @@ void RecoverCommit(const fs::path& file)
         for (const char* extension : kExtensions) {
             const fs::path fresh = WithSuffix(file, "~new", extension);
             const bool isNew = std::find(written.begin(), written.end(), extension) != written.end();
-            if (isNew && fs::exists(fresh)) fs::rename(fresh, WithSuffix(file, "", extension));
-            else if (!isNew) fs::remove(WithSuffix(file, "", extension), ec);
+            if (isNew && fs::exists(fresh)) fs::rename(fresh, PartOf(file, extension));
+            else if (!isNew) fs::remove(PartOf(file, extension), ec);
         }
         fs::remove(journal);
     }
