@@ -1,5 +1,7 @@
 #include "mapinfo/u_mapinfo.h"
 
+#include "common/u_procs.h"
+
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "platform/ui/HeadlessUi.h"
@@ -258,6 +260,29 @@ TEST_F(MapInfoTest, FindersAndLists)
     mi.CloseTable("ОКС", ctCommit);
     EXPECT_EQ(Sent()[Sent().size() - 2], "Commit Table ОКС ");
     EXPECT_EQ(Last(), "Close Table ОКС ");
+}
+
+TEST_F(MapInfoTest, TextSizedToItsFontAndCallbackFields)
+{
+    const std::string font = "(\"DejaVu Sans\",0,10,0)";
+    Answer({{"StyleAttr(" + font + ",3)", "10"}, {"StyleAttr(" + font + ",1)", "DejaVu Sans"}, {"12.5", "12.5"}});
+    mi.CreateTextByFont("R", "Дом 1", font, 100, 200, 2, taLeft, taTop);
+    const double h = 10 * 0.048 * 2;
+    const double w = h * StrWidthK("Дом 1", "DejaVu Sans");
+    EXPECT_EQ(Last(), FormatStr("Create Text Into Variable R \"Дом 1\" (%g,%g)(%g,%g) Font %s ",
+                                {100.0, 200.0, 100 + w, 200 - h, font}));
+    mi.CreateTextByFont("R", "Дом 1", font, 100, 200, 2, taCenter, taBottom);
+    EXPECT_EQ(Last(), FormatStr("Create Text Into Variable R \"Дом 1\" (%g,%g)(%g,%g) Font %s ",
+                                {100 - w / 2, 200 + h, 100 + w / 2, 200.0, font}));
+
+    // A callback message "MI:a,b,c": field n is evaluated as it stands, even while latched.
+    mi.ErrorState(true, "раньше");
+    const auto field = mi.CommandInfoFromStr("MI:1,12.5,3", 2);
+    EXPECT_EQ(field.AsString, "12.5");
+    EXPECT_EQ(field.AsFloat, 12.5);
+    EXPECT_EQ(field.AsInteger, 0);   // not an integer text
+    EXPECT_EQ(mi.CommandInfoFromStr("XX:1,2", 1).AsVariant, "");
+    EXPECT_EQ(mi.CommandInfoFromStr("MI:1,2", 9).AsVariant, "");
 }
 
 TEST_F(MapInfoTest, WrapperOverTheCallersApplicationClosesNothing)
