@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zip unzip
   libpcre2-dev
-  libssl-dev
+  libssl-dev libengine-gost-openssl
   uuid-dev
   libpango1.0-dev libcairo2-dev libfontconfig1-dev libfreetype-dev fonts-dejavu-core
   libsqlite3-dev sqlite3 libicu-dev
