@@ -133,6 +133,18 @@ std::optional<std::string> THeadlessUi::ChooseFolder(TWindowHandle, const std::s
     return NextFile("folder", title);
 }
 
+std::optional<std::string> THeadlessUi::InputQuery(TWindowHandle, const std::string& caption, const std::string&,
+                                                   bool masked)
+{
+    std::optional<std::string> answer;
+    if (!texts_.empty()) {
+        answer = std::move(texts_.front());
+        texts_.pop_front();
+    }
+    Dialogs.push_back({"input", caption, masked && answer ? std::optional<std::string>("***") : answer});
+    return answer;
+}
+
 TForm* THeadlessUi::TargetForm(const TAction& action, TForm* modal) const
 {
     const auto dot = action.Target.find('.');

@@ -33,7 +33,7 @@ public:
         TMsgAnswer Answer;
     };
     struct TDialogRecord {
-        std::string Kind;    // "open", "save", "folder"
+        std::string Kind;    // "open", "save", "folder", "input"
         std::string Title;
         std::optional<std::string> Answer;
     };
@@ -50,6 +50,7 @@ public:
     void Click(std::string target);
     void Answer(TMsgAnswer answer) { answers_.push_back(answer); }
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+    void AnswerText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
     size_t PendingActions() const { return actions_.size(); }
 
     TMsgAnswer MessageBox(TWindowHandle owner, const std::string& text, const std::string& caption,
@@ -58,6 +59,9 @@ public:
     std::optional<std::string> SaveFile(TWindowHandle owner, const TFileDialog& dialog) override;
     std::optional<std::string> ChooseFolder(TWindowHandle owner, const std::string& title,
                                             const std::string& initial) override;
+    // Takes the next scripted text; the record of a masked query holds "***" in place of it.
+    std::optional<std::string> InputQuery(TWindowHandle owner, const std::string& caption,
+                                          const std::string& prompt, bool masked) override;
     std::string ClipboardText() override { return clipboard_; }
     void SetClipboardText(const std::string& text) override { clipboard_ = text; }
     void ProcessMessages() override;
@@ -85,6 +89,7 @@ private:
     std::deque<TAction> actions_;
     std::deque<TMsgAnswer> answers_;
     std::deque<std::optional<std::string>> files_;
+    std::deque<std::optional<std::string>> texts_;
     std::vector<TForm*> modal_;
     std::vector<TForm*> modeless_;
     std::string clipboard_;

@@ -37,6 +37,10 @@ public:
     virtual std::optional<std::string> SaveFile(TWindowHandle owner, const TFileDialog& dialog) = 0;
     virtual std::optional<std::string> ChooseFolder(TWindowHandle owner, const std::string& title,
                                                     const std::string& initial) = 0;
+    // A line of text the user types in answer to `prompt`, or nullopt when the user cancelled.
+    // A masked query (a password) shows no characters and its answer is never recorded.
+    virtual std::optional<std::string> InputQuery(TWindowHandle owner, const std::string& caption,
+                                                  const std::string& prompt, bool masked) = 0;
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
 

@@ -132,6 +132,20 @@ TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)
     EXPECT_EQ(Ui().ClipboardText(), "21:02:010106:15");
 }
 
+TEST_F(HeadlessTest, InputQueriesTakeScriptedTextsAndNeverRecordMaskedOnes)
+{
+    ui->AnswerText("Иванов");
+    ui->AnswerText("секрет");
+    EXPECT_EQ(Ui().InputQuery(0, "Исполнитель", "Фамилия:", false), "Иванов");
+    EXPECT_EQ(Ui().InputQuery(0, "Пароль", "Пароль к файлу:", true), "секрет");
+    EXPECT_EQ(Ui().InputQuery(0, "Пароль", "Пароль к файлу:", true), std::nullopt);
+    ASSERT_EQ(ui->Dialogs.size(), 3u);
+    EXPECT_EQ(ui->Dialogs[0].Answer, "Иванов");
+    EXPECT_EQ(ui->Dialogs[1].Kind, "input");
+    EXPECT_EQ(ui->Dialogs[1].Answer, "***");
+    EXPECT_EQ(ui->Dialogs[2].Answer, std::nullopt);
+}
+
 TEST_F(HeadlessTest, TimersFireOnceAfterShowAndModelessWindowsTakeTheirActions)
 {
     TForm modal("fmUpdate", "Обновление");
