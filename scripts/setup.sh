@@ -11,6 +11,7 @@ packages=(
   libssl-dev libengine-gost-openssl
   uuid-dev
   libpango1.0-dev libcairo2-dev libfontconfig1-dev libfreetype-dev fonts-dejavu-core
+  libjpeg-dev libpng-dev
   libsqlite3-dev sqlite3 libicu-dev
   libxml2-dev libxml2-utils
   libgdal-dev gdal-bin libgeos-dev

@@ -47,6 +47,12 @@ void TMapEngine::Do(const std::string& statement)
     if (word == "alter") return AlterObject(tokens);
     if (word == "set") return SetStatement(tokens);
     if (word == "print") return Print(tokens);
+    if (word == "map") return MapFrom(tokens);
+    if (word == "add") return AddMap(tokens);
+    if (word == "shade") return Shade(tokens);
+    if (word == "remove") return RemoveMap(tokens);
+    if (word == "save") return SaveStatement(tokens);
+    if (word == "run") return RunApplication(tokens);
     throw TError("Неизвестная команда: " + first.Text);
 }
 
@@ -77,6 +83,7 @@ void TMapEngine::CloseTable(const std::shared_ptr<TTable>& table)
     for (const auto& other : tables_)
         if (other->Base == table) dependent.push_back(other);
     for (const auto& other : dependent) CloseTable(other);
+    windows_.ForgetTable(table.get());
     std::erase(tables_, table);
     if (selection_ == table || (selection_ && selection_->Base == table)) selection_.reset();
 }

@@ -4,10 +4,12 @@
 #include "platform/mapengine/Expression.h"
 #include "platform/mapengine/MapInfoApp.h"
 #include "platform/mapengine/Table.h"
+#include "platform/mapengine/Window.h"
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,29 @@ private:
     void WriteRow(TTable& table, int row, const std::vector<int>& columns, const std::vector<TValue>& values,
                   const TObjectPtr* object);
     std::shared_ptr<TTable> RunSelect(TTokenStream& tokens, bool register_);
+
+    // map windows
+    TWindowList windows_;
+    int WindowArgument(const TValue& id);   // a window identifier or a window number
+    double PaperInches(TTokenStream& tokens, double value);   // value [Units "u"] in inches
+    std::string ReadStyleClause(TTokenStream& tokens);
+    void RequireBound(const TExpr& expr, const TTable& table);   // every name a column or a variable
+    TStyleSet ReadStyleSet(TTokenStream& tokens);
+    void MapFrom(TTokenStream& tokens);
+    void AddMap(TTokenStream& tokens);
+    void SetMap(TTokenStream& tokens);
+    void SetLayer(TMapWindow& window, TTokenStream& tokens);
+    void SetLabel(TLabelSettings& label, TTokenStream& tokens);
+    void SetWindow(TTokenStream& tokens);
+    void Shade(TTokenStream& tokens);
+    void RemoveMap(TTokenStream& tokens);
+    void CloseWindow(TTokenStream& tokens);
+    void SaveStatement(TTokenStream& tokens);
+    void SaveWindow(TTokenStream& tokens);
+    void SaveWorkspace(const std::filesystem::path& file);
+    void RunApplication(TTokenStream& tokens);
+    std::string WindowStatements(const TMapWindow& window, const std::filesystem::path& folder) const;
+    std::optional<TValue> WindowFunction(const std::string& name, const TExpr& expr, const TScope& scope);
 
 };
 

@@ -387,6 +387,7 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         result->Crs = coordSys_;
         return TValue::Obj(std::move(result));
     }
+    if (auto value = WindowFunction(name, expr, scope)) return *value;
     throw TError("Неизвестная функция: " + expr.Name);
 }
 

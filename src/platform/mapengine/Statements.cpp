@@ -73,10 +73,12 @@ void TMapEngine::CloseStatement(TTokenStream& tokens)
     if (tokens.Accept("all")) {
         tokens.Accept("interactive");
         tokens.ExpectEnd();
+        windows_.Clear();
         tables_.clear();
         selection_.reset();
         return;
     }
+    if (tokens.Accept("window")) return CloseWindow(tokens);
     if (!tokens.Accept("table")) throw TError("Неизвестная команда: Close " + tokens.Peek().Text);
     auto table = RequireTable(tokens.ExpectName());
     tokens.Accept("interactive");
@@ -854,6 +856,8 @@ void TMapEngine::SetStatement(TTokenStream& tokens)
         }
         return;
     }
+    if (tokens.Accept("map")) return SetMap(tokens);
+    if (tokens.Accept("window")) return SetWindow(tokens);
     if (tokens.Accept("progressbars")) {
         if (tokens.Accept("on")) progressBars_ = true;
         else if (tokens.Accept("off")) progressBars_ = false;
