@@ -1,0 +1,315 @@
+#include "import/u_geometry.h"
+
+#include "common/u_format.h"
+#include "mapinfo/u_mapinfo.h"
+#include "platform/os/Encoding.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace vardel {
+
+namespace {
+
+constexpr const char* kPointStyle = "Symbol(41,0,6,\"MapInfo Cartographic\",0,0)";
+
+// Where a family keeps one value of an ordinate: an attribute, or a child element.
+struct TPlace {
+    const char* Name = nullptr;   // nullptr: the document has no such value
+    bool Child = false;
+};
+
+struct TFamilyNames {
+    std::string SpatialElements;
+    std::string Ordinates;
+    TPlace X, Y, YFallback, Traversal, BoundaryPoint, Precision, Fixing;
+};
+
+TFamilyNames NamesOf(int docCode)
+{
+    const auto unitOrdinates = [](const char* unit) {
+        return std::string("*[local-name()=\"") + unit + "\"]/*[local-name()=\"Ordinate\"] | *[local-name()=\"" + unit +
+               "\"]/*[local-name()=\"NewOrdinate\"]";
+    };
+    switch (FamilyOf(docCode)) {
+    case TSchemaFamily::sfU: {
+        const bool full = docCode == 1 || docCode == 101;
+        return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]", unitOrdinates("Spelement_Unit"),
+                {"X"}, {"Y"}, {}, full ? TPlace {"Su_Nmb"} : TPlace {}, full ? TPlace {"Num_Geopoint"} : TPlace {},
+                full ? TPlace {"Delta_Geopoint"} : TPlace {}, full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
+    }
+    case TSchemaFamily::sfC:
+        return {"./*[local-name()=\"EntitySpatial\"]/*[local-name()=\"SpatialElement\"]", unitOrdinates("SpelementUnit"),
+                {"X"}, {"Y"}, {}, {"SuNmb"}, {"NumGeopoint"}, {"DeltaGeopoint"}, {"GeopointZacrep"}};
+    case TSchemaFamily::sfE:
+        return {".//entity_spatial/spatials_elements/spatial_element", "ordinates/ordinate", {"x", true}, {"y", true},
+                {"_y", true}, {"ord_nmb", true}, {"num_geopoint", true}, {"delta_geopoint", true},
+                docCode == 1101 ? TPlace {} : TPlace {"geopoint_zacrep", true}};
+    }
+    return {};
+}
+
+std::optional<std::string> Read(const xml::TNode& ordinate, const TPlace& place)
+{
+    if (!place.Name) return std::nullopt;
+    if (!place.Child) return ordinate.Attribute(place.Name);
+    const xml::TNode child = ordinate.SelectSingleNode(place.Name);
+    if (!child) return std::nullopt;
+    return child.Text();
+}
+
+// A number of the document: parsed, so that only a number ever reaches a statement.
+double Number(const std::optional<std::string>& text, const char* what)
+{
+    const std::string trimmed = os::Trim(text.value_or(""));
+    double value = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
+        throw TError(std::string("Неверное значение ") + what + ": \"" + text.value_or("") + "\"");
+    return value;
+}
+
+struct TOrdinate {
+    std::string XText, YText;   // as the document writes them (for the ring test)
+    double MapX = 0, MapY = 0;
+};
+
+TOrdinate ReadOrdinate(const xml::TNode& node, const TFamilyNames& names, bool swap)
+{
+    TOrdinate ordinate;
+    ordinate.XText = Read(node, names.X).value_or("");
+    auto y = Read(node, names.Y);
+    if (!y) y = Read(node, names.YFallback);
+    ordinate.YText = y.value_or("");
+    const double x = Number(ordinate.XText, "X");
+    const double yValue = Number(ordinate.YText, "Y");
+    ordinate.MapX = swap ? yValue : x;
+    ordinate.MapY = swap ? x : yValue;
+    return ordinate;
+}
+
+// The columns of the point table that receive a point, found once per call.
+struct TPointColumns {
+    std::string Number, Status, Binding, Fixing;
+    bool Mt = false, X = false, Y = false;
+};
+
+TPointColumns PointColumns(TMapInfo& mi, const std::string& table)
+{
+    const auto column = [&](std::initializer_list<const char*> candidates) {
+        for (const char* name : candidates)
+            if (const int at = mi.FindColumn(table, name, false)) return mi.ColumnInfo(table, std::int64_t(at), 1).AsString;
+        return std::string();
+    };
+    TPointColumns columns;
+    columns.Number = column({"Номер", "Номер_точки"});
+    columns.Status = column({"Статус", "Статус_точки"});
+    columns.Binding = column({"Привязка"});
+    columns.Fixing = column({"Закрепление"});
+    columns.Mt = mi.FindColumn(table, "Mt", false) > 0;
+    columns.X = mi.FindColumn(table, "X", false) > 0;
+    columns.Y = mi.FindColumn(table, "Y", false) > 0;
+    return columns;
+}
+
+class TPointRegistry {
+public:
+    TPointRegistry(TMapInfo& mi, const TGeometryRequest& request, const TFamilyNames& names, const std::string& pointVar,
+                   int& counter, double& lastPrecision)
+        : mi_(mi), request_(request), names_(names), pointVar_(pointVar), counter_(counter), lastPrecision_(lastPrecision),
+          columns_(PointColumns(mi, request.PointTable))
+    {
+    }
+
+    void Register(const xml::TNode& node, const TOrdinate& ordinate)
+    {
+        const std::string& table = request_.PointTable;
+        mi_.CreatePoint(iiVariable, pointVar_, ordinate.MapX, ordinate.MapY, kPointStyle);
+        std::string number;
+        if (request_.Numbering == pnTraversal) number = Read(node, names_.Traversal).value_or("");
+        if (request_.Numbering == pnBoundaryPoint) number = Read(node, names_.BoundaryPoint).value_or("");
+        if (request_.Numbering == pnRunning) number = lastRunning_;
+        const auto precisionText = Read(node, names_.Precision);
+        const double precision = precisionText ? Number(precisionText, "точности") : 0;
+        lastPrecision_ = precision;
+        const std::string fixing = Read(node, names_.Fixing).value_or("");
+
+        mi_.Exec("Select * From %s Where obj intersects %s Into %s NoSelect", {table, pointVar_, std::string("q_tmp")});
+        bool isNew = mi_.TableInfo(std::string("q_tmp"), 8).AsInteger == 0;
+        if (!isNew && request_.Numbering == pnRunning) {
+            mi_.Fetch("q_tmp", fdFirst);
+            isNew = mi_.Eval("%s.%s", {std::string("q_tmp"), std::string("Номер")}).AsString != number;
+        }
+        if (isNew) {
+            if (request_.Numbering == pnRunning) {
+                number = std::to_string(++counter_);
+                lastRunning_ = number;
+            }
+            Insert(number, precision, fixing, ordinate);
+        }
+        mi_.CloseTable("q_tmp", ctRollback);
+        if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
+    }
+
+private:
+    void Insert(const std::string& number, double precision, const std::string& fixing, const TOrdinate& ordinate)
+    {
+        std::vector<std::string> fields, values;
+        const auto add = [&](const std::string& field, std::string value) {
+            if (field.empty()) return;
+            fields.push_back(field);
+            values.push_back(std::move(value));
+        };
+        add(columns_.Number, TMapInfo::QuotedStr(number));
+        add(columns_.Status, TMapInfo::QuotedStr("учтен"));
+        add(columns_.Binding, TMapInfo::QuotedStr("опред"));
+        add(columns_.Fixing, TMapInfo::QuotedStr(fixing));
+        if (columns_.Mt) add("Mt", FormatGeneral(precision));
+        if (columns_.X) add("X", FormatGeneral(ordinate.MapX));
+        if (columns_.Y) add("Y", FormatGeneral(ordinate.MapY));
+        add("Obj", pointVar_);
+        mi_.Insert(request_.PointTable, fields, values);
+    }
+
+    TMapInfo& mi_;
+    const TGeometryRequest& request_;
+    const TFamilyNames& names_;
+    const std::string& pointVar_;
+    int& counter_;
+    double& lastPrecision_;
+    TPointColumns columns_;
+    std::string lastRunning_;
+};
+
+std::string Coordinates(const TOrdinate& ordinate)
+{
+    return FormatStr("%f %f", {ordinate.MapX, ordinate.MapY});
+}
+
+// Releases a MapBasic variable on every way out.
+class TScopedVariable {
+public:
+    TScopedVariable(TMapInfo& mi, std::string name) : mi_(mi), name_(std::move(name)) {}
+    ~TScopedVariable() { mi_.UnDim(name_); }
+    TScopedVariable(const TScopedVariable&) = delete;
+    TScopedVariable& operator=(const TScopedVariable&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    TMapInfo& mi_;
+    std::string name_;
+};
+
+} // namespace
+
+TSchemaFamily FamilyOf(int docCode)
+{
+    switch (docCode) {
+    case 1:
+    case 101:
+    case 301: return TSchemaFamily::sfU;
+    case 401:
+    case 501:
+    case 601:
+    case 701:
+    case 1101:
+    case 1301: return TSchemaFamily::sfE;
+    default: return TSchemaFamily::sfC;
+    }
+}
+
+TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
+{
+    const TFamilyNames names = NamesOf(request.DocCode);
+    TPoligons poligons;
+    const xml::TNodeList elements = request.IsSpatialElement ? xml::TNodeList {element} : element.SelectNodes(names.SpatialElements);
+    for (const xml::TNode& spatial : elements) {
+        TPoligon poligon;
+        poligon.Pnts = spatial.SelectNodes(names.Ordinates);
+        if (poligon.Pnts.size() == 1) poligon.PolType = 0;
+        if (poligon.Pnts.size() > 1) {
+            const TPlace y = NamesOf(request.DocCode).Y;
+            const auto text = [&](const xml::TNode& node, const TPlace& place) { return Read(node, place).value_or(""); };
+            const bool closed = text(poligon.Pnts.front(), names.X) == text(poligon.Pnts.back(), names.X) &&
+                                text(poligon.Pnts.front(), y) == text(poligon.Pnts.back(), y);
+            poligon.PolType = closed ? 2 : 1;
+        }
+        poligons.push_back(std::move(poligon));
+    }
+    return poligons;
+}
+
+TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometryRequest& request,
+                               std::vector<std::string>& objects, int& counter, double& lastPrecision)
+{
+    if (!element) return grNothing;
+    try {
+        TScopedVariable point(mi, mi.Dim("Object"));
+        if (point.Name().empty()) return grFailed;
+        const TFamilyNames names = NamesOf(request.DocCode);
+        TPoligons poligons = ReadPoligons(element, request);
+        std::erase_if(poligons, [](const TPoligon& p) { return p.PolType < 0; });
+        if (poligons.empty()) return grNothing;
+
+        const bool together = (poligons.front().PolType == 1 || poligons.front().PolType == 2) &&
+                              std::all_of(poligons.begin(), poligons.end(),
+                                          [&](const TPoligon& p) { return p.PolType == poligons.front().PolType; });
+        std::optional<TPointRegistry> registry;
+        if (!request.PointTable.empty()) registry.emplace(mi, request, names, point.Name(), counter, lastPrecision);
+
+        std::string mif = "Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\n" + request.CoordSys +
+                          "\r\nColumns 1\r\n  ID Integer\r\nData\r\n";
+        std::string mid;
+        for (size_t i = 0; i < poligons.size(); ++i) {
+            const TPoligon& poligon = poligons[i];
+            const bool starts = !together || i == 0;
+            const bool ends = !together || i + 1 == poligons.size();
+            const int sections = together ? static_cast<int>(poligons.size()) : 1;
+            if (starts) {
+                if (poligon.PolType == 2) mif += FormatStr("Region %d\r\n", {std::int64_t(sections)});
+                else if (poligon.PolType == 1) mif += FormatStr("Pline Multiple %d\r\n", {std::int64_t(sections)});
+                else mif += "Point ";
+                mid += "0\r\n";
+            }
+            if (poligon.PolType != 0) mif += "  " + std::to_string(poligon.Pnts.size()) + "\r\n";
+            for (size_t n = 0; n < poligon.Pnts.size(); ++n) {
+                const TOrdinate ordinate = ReadOrdinate(poligon.Pnts[n], names, request.SwapXY);
+                mif += Coordinates(ordinate) + "\r\n";
+                // The closing ordinate of a ring is its first point again: registered once.
+                const bool closing = poligon.PolType == 2 && n + 1 == poligon.Pnts.size();
+                if (registry && !closing) registry->Register(poligon.Pnts[n], ordinate);
+            }
+            if (ends) {
+                if (poligon.PolType == 0) mif += "    " + request.Symbol + "\r\n";
+                else if (poligon.PolType == 1) mif += "    " + request.Pen + "\r\n";
+                else mif += "    " + request.Pen + " " + request.Brush + "\r\n";
+            }
+        }
+
+        os::TTempFolder folder("vardel-mif");
+        const auto mifFile = folder.Path() / "tmp.mif";
+        os::WriteFileReplacing(mifFile, os::ToAnsi(mif));
+        os::WriteFileReplacing(folder.Path() / "tmp.mid", mid);
+        mi.ImportMIF(mifFile.string(), (folder.Path() / "tmp_mif.tab").string(), true);
+        mi.Fetch("tmp_mif", fdFirst);
+        while (mi.IsSuccess && !mi.EOT("tmp_mif")) {
+            const std::string object = mi.Dim("Object");
+            if (object.empty()) break;
+            mi.Exec("%s = %s.obj", {object, std::string("tmp_mif")});
+            objects.push_back(object);
+            mi.Fetch("tmp_mif", fdNext);
+        }
+        mi.DropTable("tmp_mif");
+        if (!mi.IsSuccess) return grFailed;
+        return grBuilt;
+    } catch (const std::exception&) {
+        return grFailed;
+    }
+}
+
+} // namespace vardel
