@@ -1,0 +1,116 @@
+#include "common/u_signtool.h"
+#include "platform/os/Encoding.h"
+#include "platform/os/TempFolder.h"
+#include "platform/sign/Certificate.h"
+#include "platform/sign/Cms.h"
+#include "platform/ui/HeadlessUi.h"
+
+#include "TestPki.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace vardel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An application folder with the signing tool in Win64, a store with one signer and its root.
+class SignToolRunTest : public ::testing::Test {
+protected:
+    SignToolRunTest()
+    {
+        fs::create_directories(app / "Win64");
+        fs::copy_file(VARDEL_SIGN_TOOL_PATH, app / "Win64" / "vardel-sign");
+        fs::create_directories(app / "Certificates" / "Roots");
+        fs::copy_file(pki.Issue("Исполнитель", "rsa"), app / "Certificates" / "signer.pem");
+        fs::copy_file(pki.RootCertificate(), app / "Certificates" / "Roots" / "root.crt");
+        pki.Issue("Прежний подписант", "ec");
+    }
+
+    // Runs the tool as the export does.
+    TSignToolResult Sign(const std::vector<fs::path>& files)
+    {
+        std::vector<std::string> list;
+        for (const auto& file : files)
+            list.push_back(file.string());
+        ui::TScopedUi scope(messages);
+        return RunSignTool(app.string() + "/", list);
+    }
+
+    fs::path Data(const std::string& name, const std::string& content)
+    {
+        fs::path path = folder.Path() / "Пакет" / name;
+        test::WriteText(path, content);
+        return path;
+    }
+
+    std::size_t Signers(const fs::path& file)
+    {
+        return sign::VerifyDetached(test::ReadText(file), test::ReadText(file.string() + ".sig"),
+                                    sign::TVerifyMode::vmSignatureAndCertificate, pki.RootsFolder())
+            .size();
+    }
+
+    os::TTempFolder folder {"vardel-signtool"};
+    test::TTestPki pki {folder.Path() / "pki"};
+    fs::path app = folder.Path() / "app";
+    std::shared_ptr<ui::THeadlessUi> messages = std::make_shared<ui::THeadlessUi>();
+};
+
+TEST_F(SignToolRunTest, SignsAndCoSignsEveryListedFile)
+{
+    fs::path fresh = Data("Тех план 1.xml", "<TP/>");
+    fs::path image = Data("Схема.jpg", std::string("\xFF\xD8\x00\x01", 4));
+    fs::path signedBefore = Data("Декларация.xml", "<D/>");
+    auto previous = sign::TCertificate::Load(pki.Folder() / "Прежний подписант.pem", nullptr);
+    test::WriteText(signedBefore.string() + ".sig", sign::SignDetached("<D/>", *previous));
+
+    TSignToolResult result = Sign({fresh, image, signedBefore});
+    EXPECT_TRUE(result.Succeeded()) << result.ExitCode;
+    EXPECT_EQ(Signers(fresh), 1u);
+    EXPECT_EQ(Signers(image), 1u);
+    EXPECT_EQ(Signers(signedBefore), 2u);
+    for (const auto& file : {fresh, image, signedBefore})
+        EXPECT_EQ(test::RunCommand("openssl cms -verify -binary -inform DER -in " + test::Quote(file.string() + ".sig") +
+                                   " -content " + test::Quote(file) + " -CAfile " + test::Quote(pki.RootCertificate()) +
+                                   " -out /dev/null"),
+                  0)
+            << file;
+    EXPECT_TRUE(messages->Messages.empty());
+}
+
+TEST_F(SignToolRunTest, AnyFailureGivesAFailedStatusAndTheOthersAreStillSigned)
+{
+    fs::path good = Data("a.xml", "<A/>");
+    fs::path damaged = Data("b.xml", "<B/>");
+    test::WriteText(damaged.string() + ".sig", "не подпись");
+    fs::path missing = folder.Path() / "Пакет" / "нет.xml";
+
+    TSignToolResult result = Sign({good, damaged, missing});
+    EXPECT_TRUE(result.Started);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(Signers(good), 1u);
+    EXPECT_EQ(test::ReadText(damaged.string() + ".sig"), "не подпись");
+    EXPECT_FALSE(fs::exists(missing.string() + ".sig"));
+}
+
+TEST_F(SignToolRunTest, NoUsableCertificateSignsNothing)
+{
+    fs::path file = Data("a.xml", "<A/>");
+    fs::copy_file(pki.Folder() / "Прежний подписант.pem", app / "Certificates" / "second.pem");
+    EXPECT_EQ(Sign({file}).ExitCode, 1);  // two candidates and none configured
+    fs::remove(app / "Certificates" / "second.pem");
+    fs::remove(app / "Certificates" / "signer.pem");
+    EXPECT_EQ(Sign({file}).ExitCode, 1);
+    EXPECT_FALSE(fs::exists(file.string() + ".sig"));
+}
+
+TEST_F(SignToolRunTest, UntrustedSignerIsAFailure)
+{
+    fs::remove(app / "Certificates" / "Roots" / "root.crt");
+    fs::path file = Data("a.xml", "<A/>");
+    EXPECT_EQ(Sign({file}).ExitCode, 1);
+}
+
+} // namespace
