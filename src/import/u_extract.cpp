@@ -1,0 +1,116 @@
+#include "import/u_extract.h"
+
+#include "platform/os/Text.h"
+#include "platform/xml/Document.h"
+
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace vardel {
+
+namespace {
+
+// How a root class is refined: with a Version attribute (by its value) and without one.
+struct TRootClass {
+    int Class;
+    int (*WithVersion)(int version);
+    int WithoutVersion;
+};
+
+int ExtractVersion(int v) { return v == 5 || v == 6 ? 1 : v == 7 ? 2 : 0; }
+int PlanVersion(int v) { return v == 8 ? 1 : 0; }
+int AnyVersionOne(int) { return 1; }
+int SchemaVersion(int v) { return v == 1 ? 1 : 0; }
+int AnyVersionZero(int) { return 0; }
+
+const std::map<std::string, TRootClass>& Roots()
+{
+    static const std::map<std::string, TRootClass> roots = [] {
+        std::map<std::string, TRootClass> map;
+        for (const char* name : {"Region_Cadastr_Vidimus_KP", "Region_Cadastr_Vidimus_KV", "KPZU", "KVZU"})
+            map[name] = {0, ExtractVersion, 2};
+        for (const char* name : {"Region_Cadastr", "KPT"}) map[name] = {100, PlanVersion, 2};
+        for (const char* name : {"KVOKS", "KPOKS"}) map[name] = {200, AnyVersionOne, 2};
+        map["SchemaParcels"] = {300, SchemaVersion, 2};
+        map["extract_base_params_land"] = {400, AnyVersionZero, 1};
+        map["extract_about_property_land"] = {500, AnyVersionZero, 1};
+        map["extract_cadastral_plan_territory"] = {600, AnyVersionZero, 1};
+        for (const char* name : {"extract_base_params_build", "extract_about_property_build",
+                                 "extract_base_params_construction", "extract_about_property_construction",
+                                 "extract_base_params_under_construction", "extract_about_property_under_construction",
+                                 "extract_about_property_unified_real_estate_complex"})
+            map[name] = {700, AnyVersionZero, 1};
+        map["KVZone"] = {1000, AnyVersionZero, 1};
+        map["extract_about_zone"] = {1100, AnyVersionZero, 1};
+        map["KVBound"] = {1200, AnyVersionZero, 1};
+        map["extract_about_boundary"] = {1300, AnyVersionZero, 1};
+        return map;
+    }();
+    return roots;
+}
+
+std::optional<int> Version(const xml::TDocument& document)
+{
+    const xml::TNode attribute = document.SelectSingleNode("//@Version");
+    if (!attribute) return std::nullopt;
+    const std::string text = os::Trim(attribute.Text());
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return static_cast<int>(((value % 256) + 256) % 256);
+}
+
+const std::map<int, const char*>& Labels()
+{
+    static const std::map<int, const char*> labels = {
+        {1, "Выписка"}, {2, "Выписка"}, {201, "Выписка"}, {401, "Выписка"},
+        {101, "План территории"}, {102, "План территории"}, {601, "План территории"},
+        {202, "Паспорт"}, {301, "Схема ЗУ на КПТ"}, {501, "Выписка ЕГРН"}, {701, "Выписка ЕГРН"},
+        {1001, "КВ о зонах"}, {1101, "Выписка ЕГРН о зонах"}, {1201, "КВ о границах"},
+        {1301, "Выписка ЕГРН о границах"},
+    };
+    return labels;
+}
+
+} // namespace
+
+int ExtractCode(const xml::TDocument& document)
+{
+    const xml::TNode root = document.Root();
+    if (!root) return -1;
+    const auto it = Roots().find(root.Name());
+    if (it == Roots().end()) return -1;
+    const TRootClass& rootClass = it->second;
+    const auto version = Version(document);
+    return rootClass.Class + (version ? rootClass.WithVersion(*version) : rootClass.WithoutVersion);
+}
+
+TExtractKind KindOf(int code)
+{
+    if (code == 0) return TExtractKind::ekOutdatedExtract;
+    if (code == 100) return TExtractKind::ekOutdatedPlan;
+    return Labels().count(code) ? TExtractKind::ekAccepted : TExtractKind::ekUnknown;
+}
+
+std::string KindLabel(int code)
+{
+    const auto it = Labels().find(code);
+    return it == Labels().end() ? std::string() : std::string("Тип файла:  ") + it->second;
+}
+
+std::string RefusalMessage(TExtractKind kind)
+{
+    const char* menu = "Тармос - Импорт - Импорт КВ и КПТ (старые)";
+    switch (kind) {
+    case TExtractKind::ekOutdatedExtract:
+        return std::string("Выбранная выписка является устаревшей.\rДля ее импорта воспользуйтесь инструментом:\r\r") + menu;
+    case TExtractKind::ekOutdatedPlan:
+        return std::string("Выбранный КПТ является устаревшим.\rДля его импорта воспользуйтесь инструментом:\r\r") + menu;
+    case TExtractKind::ekUnknown: return "Выбранный неизвестный тип файла.";
+    case TExtractKind::ekAccepted: break;
+    }
+    return {};
+}
+
+} // namespace vardel
