@@ -113,4 +113,37 @@ std::string RefusalMessage(TExtractKind kind)
     return {};
 }
 
+std::string XPathLiteral(const std::string& text)
+{
+    if (text.find('"') == std::string::npos) return "\"" + text + "\"";
+    if (text.find('\'') == std::string::npos) return "'" + text + "'";
+    std::string parts = "concat(";
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t quote = text.find('"', start);
+        if (quote == std::string::npos) {
+            parts += "\"" + text.substr(start) + "\",";
+            break;
+        }
+        if (quote > start) parts += "\"" + text.substr(start, quote - start) + "\",";
+        parts += "'\"',";
+        start = quote + 1;
+    }
+    parts.back() = ')';
+    return parts;
+}
+
+std::string FilteredPath(const std::string& path, const std::string& filter)
+{
+    if (filter.empty()) return path;
+    static const std::string kFold =
+        ",\"abcdefghijklmnopqrstuvwxyzёйцукенгшщзхъфывапролджэячсмитьбю\", "
+        "\"ABCDEFGHIJKLMNOPQRSTUVWXYZЁЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ\")";
+    const std::string wanted = XPathLiteral(os::UpperCase(filter));
+    const std::string byText = "[contains(translate(descendant-or-self::*" + kFold + "," + wanted + ")]";
+    const std::string byAttribute = "[count(descendant-or-self::*[translate(@*" + kFold + "=" + wanted +
+                                    "]|descendant-or-self::*[contains(translate(@*" + kFold + "," + wanted + ")])>0]";
+    return path + byText + "|" + path + byAttribute;
+}
+
 } // namespace vardel

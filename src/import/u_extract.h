@@ -23,4 +23,13 @@ std::string KindLabel(int code);
 // The message shown for a document that is not taken: outdated extract, outdated plan, unknown.
 std::string RefusalMessage(TExtractKind kind);
 
+// `text` as an XPath 1.0 string literal, whatever quotes it holds (concat() when it has both kinds).
+std::string XPathLiteral(const std::string& text);
+
+// The element path `path` narrowed to the elements whose text, or any attribute of theirs or of
+// their descendants, contains `filter` without regard to case (Latin and Cyrillic), or whose
+// attribute equals it. An empty filter leaves the path as it is. The filter text only ever
+// stands in the expression as a literal.
+std::string FilteredPath(const std::string& path, const std::string& filter);
+
 } // namespace vardel

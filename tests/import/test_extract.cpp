@@ -74,3 +74,24 @@ TEST(Extract, RealDocumentsAreRecognised)
         EXPECT_EQ(KindOf(code), TExtractKind::ekAccepted) << file;
     }
 }
+
+TEST(Extract, ParcelFilterFindsTextAndAttributesWhateverTheirCase)
+{
+    xml::TDocument document;
+    ASSERT_TRUE(document.LoadXml(
+        "<KPT><Parcel CadastralNumber=\"21:02:1:15\"><Address><Note>Чувашия, УЛ. Мира, д. 5</Note></Address></Parcel>"
+        "<Parcel CadastralNumber=\"21:02:1:16\"><Address><Note>пер. Садовый \"Дом\" 'А'</Note></Address></Parcel>"
+        "<Parcel CadastralNumber=\"21:02:1:17\"/></KPT>"));
+    const auto numbers = [&](const std::string& filter) {
+        std::vector<std::string> found;
+        for (const auto& node : document.SelectNodes(FilteredPath("//Parcel", filter)))
+            found.push_back(node.Attribute("CadastralNumber").value_or(""));
+        return found;
+    };
+    EXPECT_EQ(numbers(""), (std::vector<std::string> {"21:02:1:15", "21:02:1:16", "21:02:1:17"}));
+    EXPECT_EQ(numbers("ул"), std::vector<std::string> {"21:02:1:15"});
+    EXPECT_EQ(numbers("1:17"), std::vector<std::string> {"21:02:1:17"});
+    EXPECT_EQ(numbers("\"дом\" 'а'"), std::vector<std::string> {"21:02:1:16"});   // both quotes: a literal still
+    EXPECT_TRUE(numbers("\")] | //* | //*[(\"").empty());                        // text, never a path
+    EXPECT_EQ(XPathLiteral("a\"b'c"), "concat(\"a\",'\"',\"b'c\")");
+}
