@@ -113,6 +113,32 @@ std::string RefusalMessage(TExtractKind kind)
     return {};
 }
 
+TExtractHeader ReadHeader(const xml::TDocument& document, int code)
+{
+    const auto text = [&](const std::string& path) {
+        const xml::TNode node = document.Root() ? document.Root().SelectSingleNode(path) : xml::TNode();
+        return node ? node.Text() : std::string();
+    };
+    TExtractHeader header;
+    const bool unified = code == 401 || code == 501 || code == 601 || code == 701 || code == 1101 || code == 1301;
+    if (unified) {
+        header.Number = text(".//registration_number");
+        header.Date = text(".//date_formation");
+        header.Organization = text(".//organ_registr_rights");
+        if (code != 1101 && code != 1301) header.CoordSystem = text(".//sk_id");
+        return header;
+    }
+    if (code == 301 || KindOf(code) != TExtractKind::ekAccepted) return header;
+    const bool underscored = code == 1 || code == 101;
+    const std::string doc = std::string(".//*[local-name()=\"") + (underscored ? "Certification_Doc" : "CertificationDoc") + "\"]";
+    header.Number = text(doc + "/*[local-name()=\"Number\"]");
+    header.Date = text(doc + "/*[local-name()=\"Date\"]");
+    header.Organization = text(doc + "/*[local-name()=\"Organization\"]");
+    header.CoordSystem =
+        text(std::string(".//*[local-name()=\"") + (underscored ? "Coord_System" : "CoordSystem") + "\"]/@Name");
+    return header;
+}
+
 std::string XPathLiteral(const std::string& text)
 {
     if (text.find('"') == std::string::npos) return "\"" + text + "\"";

@@ -23,6 +23,16 @@ std::string KindLabel(int code);
 // The message shown for a document that is not taken: outdated extract, outdated plan, unknown.
 std::string RefusalMessage(TExtractKind kind);
 
+// The header of a registry document: number, date, issuing office, coordinate system (each ""
+// when the document has none).
+struct TExtractHeader {
+    std::string Number;
+    std::string Date;
+    std::string Organization;
+    std::string CoordSystem;
+};
+TExtractHeader ReadHeader(const xml::TDocument& document, int code);
+
 // `text` as an XPath 1.0 string literal, whatever quotes it holds (concat() when it has both kinds).
 std::string XPathLiteral(const std::string& text);
 
