@@ -29,6 +29,13 @@ VARDEL_EXPORT void xmlCloseFile(int32_t* low, int32_t* high);
 VARDEL_EXPORT int32_t xmlSelectNodes(int32_t low, int32_t high, const char* xpath);
 VARDEL_EXPORT const char* xmlNodeGetAttribute(int32_t low, int32_t high, int32_t index, const char* name);
 
+/* Project map tables and windows over the host's map application `mapInfo`. CreateTPWindow answers
+ * the window identifier, or 0 for an unknown kind or a window that could not be made. */
+VARDEL_EXPORT void CreateTab(void* mapInfo, const char* appPath, const char* folder, const char* table,
+                             const char* crdSys, const char* version);
+VARDEL_EXPORT int32_t CreateTPWindow(void* mapInfo, uint64_t parent, const char* appPath, int32_t kind, int32_t unused);
+VARDEL_EXPORT void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t winId);
+
 #ifdef __cplusplus
 }
 #endif

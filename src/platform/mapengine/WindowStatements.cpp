@@ -516,10 +516,8 @@ void TMapEngine::SaveWindow(TTokenStream& tokens)
     if (kind != "jpeg" && kind != "png") throw TError("Тип изображения " + type + " не поддерживается");
     const int pixelsW = static_cast<int>(std::lround(width * dpi));
     const int pixelsH = static_cast<int>(std::lround(height * dpi));
-    // The saved view keeps the window's centre and scale: its width follows the paper width.
-    TMapWindow view = window;
-    view.Zoom = window.Zoom * width / window.Width;
-    auto raster = RenderWindow(view, pixelsW, pixelsH, dpi, [this](const std::string& text, TTable& table) -> TRowEvaluator {
+    // The image shows the window's view (its centre and width) at the asked size.
+    auto raster = RenderWindow(window, pixelsW, pixelsH, dpi, [this](const std::string& text, TTable& table) -> TRowEvaluator {
         TTokenStream exprTokens(text);
         std::shared_ptr<TExpr> expr = ParseExpression(exprTokens);
         exprTokens.ExpectEnd();

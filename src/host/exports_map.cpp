@@ -1,0 +1,40 @@
+// Exports of the project map tables and windows.
+#include "host/vardel_exports.h"
+
+#include "host/DialogFrame.h"
+#include "host/HostBoundary.h"
+#include "mapinfo/u_projectwindows.h"
+
+using namespace vardel;
+using vardel::host::FromHost;
+using vardel::host::Guarded;
+
+extern "C" {
+
+void CreateTab(void* mapInfo, const char* appPath, const char* folder, const char* table, const char* crdSys,
+               const char* version)
+{
+    Guarded([&] {
+        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        vardel::CreateTab(mi, FromHost(folder), FromHost(table), FromHost(crdSys), FromHost(version));
+    });
+}
+
+int32_t CreateTPWindow(void* mapInfo, uint64_t, const char* appPath, int32_t kind, int32_t)
+{
+    return Guarded<int32_t>(0, [&] {
+        if (!IsTPWindowKind(kind)) return 0;
+        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        return vardel::CreateTPWindow(mi, kind);
+    });
+}
+
+void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t winId)
+{
+    Guarded([&] {
+        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        vardel::SetOksWindowStyle(mi, winId);
+    });
+}
+
+} // extern "C"
