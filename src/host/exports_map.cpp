@@ -3,6 +3,7 @@
 
 #include "host/DialogFrame.h"
 #include "host/HostBoundary.h"
+#include "host/f_create_dialog.h"
 #include "mapinfo/u_projectwindows.h"
 
 using namespace vardel;
@@ -34,6 +35,15 @@ void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t winId)
     Guarded([&] {
         TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
         vardel::SetOksWindowStyle(mi, winId);
+    });
+}
+
+const char* CreateDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* version)
+{
+    static host::TResultBuffer result;
+    return Guarded<const char*>("", [&] {
+        return result.Set(host::RunCreateDialog(static_cast<ui::TWindowHandle>(parent), host::HostMapInfo(mapInfo),
+                                                FromHost(appPath), FromHost(version)));
     });
 }
 

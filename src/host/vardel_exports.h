@@ -35,6 +35,9 @@ VARDEL_EXPORT void CreateTab(void* mapInfo, const char* appPath, const char* fol
                              const char* crdSys, const char* version);
 VARDEL_EXPORT int32_t CreateTPWindow(void* mapInfo, uint64_t parent, const char* appPath, int32_t kind, int32_t unused);
 VARDEL_EXPORT void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t winId);
+/* The window that creates a technical-plan project; answers its folder (with the trailing
+ * separator) or "" when the window was cancelled. */
+VARDEL_EXPORT const char* CreateDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* version);
 
 #ifdef __cplusplus
 }

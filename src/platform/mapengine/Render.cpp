@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 namespace vardel::mapengine {
@@ -34,6 +35,27 @@ void SetColor(cairo_t* cr, double color, double alpha = 1)
     const auto rgb = static_cast<unsigned>(color);
     cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, alpha);
 }
+
+// Parsed styles by their text: a layer repeats a few styles over many objects.
+class TStyleCache {
+public:
+    const TStyleClause& Get(const std::string& text, const char* fallback)
+    {
+        const std::string key = text.empty() ? std::string(fallback) : text;
+        const auto found = cache_.find(key);
+        if (found != cache_.end()) return found->second;
+        TStyleClause clause;
+        try {
+            clause = ParseStyle(key);
+        } catch (const TError&) {
+            clause = ParseStyle(fallback);   // a style the engine cannot read is drawn with the default
+        }
+        return cache_.emplace(key, std::move(clause)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, TStyleClause> cache_;
+};
 
 TStyleClause StyleOr(const std::string& text, const char* fallback)
 {
@@ -236,11 +258,8 @@ public:
         if (position.find("right") != std::string::npos) left = x + offset;
         if (position.find("left") != std::string::npos) left = x - w - offset;
         const TLabelBox box {left, top, left + w, top + h};
-        if (!settings.Overlap) {
-            for (const auto& other : placed_)
-                if (box.X0 < other.X1 && other.X0 < box.X1 && box.Y0 < other.Y1 && other.Y0 < box.Y1) return;
-        }
-        placed_.push_back(box);
+        if (!settings.Overlap && Collides(box)) return;
+        Place(box);
         cairo_set_dash(cr_, nullptr, 0, 0);
         SetColor(cr_, font_.Number(3));
         cairo_move_to(cr_, left, top);
@@ -252,7 +271,37 @@ private:
     double dpi_;
     PangoLayout* layout_;
     TStyleClause font_;
-    std::vector<TLabelBox> placed_;
+    // placed labels by the grid cells they cover, so that a new label meets only its neighbours
+    static constexpr double kCell = 128;
+    std::unordered_map<long long, std::vector<TLabelBox>> placed_;
+
+    template <typename F>
+    static bool ForCells(const TLabelBox& box, F&& visit)
+    {
+        const auto x0 = static_cast<long long>(std::floor(box.X0 / kCell)), x1 = static_cast<long long>(std::floor(box.X1 / kCell));
+        const auto y0 = static_cast<long long>(std::floor(box.Y0 / kCell)), y1 = static_cast<long long>(std::floor(box.Y1 / kCell));
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                if (visit((x << 32) ^ (y & 0xFFFFFFFF))) return true;
+        return false;
+    }
+    bool Collides(const TLabelBox& box) const
+    {
+        return ForCells(box, [&](long long cell) {
+            const auto found = placed_.find(cell);
+            if (found == placed_.end()) return false;
+            for (const auto& other : found->second)
+                if (box.X0 < other.X1 && other.X0 < box.X1 && box.Y0 < other.Y1 && other.Y0 < box.Y1) return true;
+            return false;
+        });
+    }
+    void Place(const TLabelBox& box)
+    {
+        ForCells(box, [&](long long cell) {
+            placed_[cell].push_back(box);
+            return false;
+        });
+    }
 };
 
 TXY LabelAnchor(const TObject& object)
@@ -267,11 +316,11 @@ TXY LabelAnchor(const TObject& object)
     return part[0];
 }
 
-void DrawObject(cairo_t* cr, TPainter& painter, TLabeler& texts, const TObject& object, const TStyleSet* theme,
-                const TView& view)
+void DrawObject(cairo_t* cr, TPainter& painter, TLabeler& texts, TStyleCache& styles, const TObject& object,
+                const TStyleSet* theme, const TView& view)
 {
-    auto pick = [&](const std::string TStyleSet::*field, const std::string& own, const char* fallback) {
-        return StyleOr(theme && !(theme->*field).empty() ? theme->*field : own, fallback);
+    auto pick = [&](const std::string TStyleSet::*field, const std::string& own, const char* fallback) -> const TStyleClause& {
+        return styles.Get(theme && !(theme->*field).empty() ? theme->*field : own, fallback);
     };
     switch (object.Kind) {
     case okRegion:
@@ -295,7 +344,7 @@ void DrawObject(cairo_t* cr, TPainter& painter, TLabeler& texts, const TObject& 
         break;
     case okPoint:
     case okMultiPoint: {
-        const TStyleClause symbol = pick(&TStyleSet::Symbol, object.Symbol, "Symbol (35,0,12)");
+        const TStyleClause& symbol = pick(&TStyleSet::Symbol, object.Symbol, "Symbol (35,0,12)");
         for (const auto& part : object.Parts)
             for (const auto& node : part) painter.Symbol(symbol, view.X(node.X), view.Y(node.Y));
         break;
@@ -355,6 +404,7 @@ std::unique_ptr<TRaster> RenderWindow(const TMapWindow& window, int width, int h
     TPainter painter(cr, dpi);
     TLabeler labeler(cr, dpi);
     TLabeler texts(cr, dpi);
+    TStyleCache styles;
 
     for (auto layer = window.Layers.rbegin(); layer != window.Layers.rend(); ++layer) {
         if (!layer->Visible) continue;
@@ -375,7 +425,7 @@ std::unique_ptr<TRaster> RenderWindow(const TMapWindow& window, int width, int h
                 const TThemeValue* match = MatchTheme(*theme, themeValue(row));
                 style = match ? &match->Style : theme->HasDefault ? &theme->Default : nullptr;
             }
-            DrawObject(cr, painter, texts, *object, style, view);
+            DrawObject(cr, painter, texts, styles, *object, style, view);
             if (labels) {
                 const TXY anchor = LabelAnchor(*object);
                 labeler.Draw(labelValue(row).AsText(), view.X(anchor.X), view.Y(anchor.Y), layer->Label);

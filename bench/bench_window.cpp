@@ -1,0 +1,103 @@
+// Times saving a map window as an A4 JPEG at 300 dpi over 10 000 regions with labels, against
+// libjpeg-turbo encoding a blank raster of the same pixel size (same quality). Each figure is the
+// best of several runs.
+#include "platform/mapengine/Engine.h"
+#include "platform/os/TempFolder.h"
+
+#include <jpeglib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using vardel::mapengine::TMapEngine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <typename F>
+double BestSeconds(int runs, F&& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void EncodeBlank(int width, int height, const std::string& file)
+{
+    FILE* out = std::fopen(file.c_str(), "wb");
+    jpeg_compress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> line(static_cast<size_t>(width) * 3, 255);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {line.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+
+} // namespace
+
+int main()
+{
+    vardel::os::TTempFolder folder("bench_window");
+    TMapEngine engine;
+    engine.SetBaseFolder(folder.Path());
+    engine.Do("Create Table Участки (Номер Char(10))");
+    engine.Do("Create Map For Участки CoordSys Nonearth Units \"m\" Bounds (0, 0) (100000, 100000)");
+    engine.Do("Set CoordSys Table Участки");
+    engine.Do("Dim o As Object");
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const int x = i * 10, y = j * 14;
+            engine.Do("Create Region Into Variable o 1 4 (" + std::to_string(x) + "," + std::to_string(y) + ") (" +
+                      std::to_string(x + 9) + "," + std::to_string(y) + ") (" + std::to_string(x + 9) + "," +
+                      std::to_string(y + 13) + ") (" + std::to_string(x) + "," + std::to_string(y + 13) +
+                      ") Pen (1,2,0) Brush (2,16776960,16777215)");
+            engine.Do("Insert Into Участки (Номер, obj) Values (\"" + std::to_string(i * 100 + j) + "\", o)");
+        }
+    engine.Do("Map From Участки Width 21 Units \"cm\" Height 29.7 Units \"cm\"");
+    engine.Do("Set Map Layer 1 Label Font (\"Arial\",0,6,0) Position Center With Номер Auto On");
+    const std::string image = (folder.Path() / "a4.jpg").string();
+    const double window = BestSeconds(3, [&] {
+        engine.Do("Save Window FrontWindow() As \"" + image +
+                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
+    });
+    engine.Do("Set Map Layer 1 Label Auto Off");
+    const double unlabelled = BestSeconds(3, [&] {
+        engine.Do("Save Window FrontWindow() As \"" + image +
+                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
+    });
+    const double empty = BestSeconds(3, [&] {
+        engine.Do("Set Map Layer 1 Display Off");
+        engine.Do("Save Window FrontWindow() As \"" + image +
+                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
+    });
+    const int width = static_cast<int>(std::lround(21 / 2.54 * 300)), height = static_cast<int>(std::lround(29.7 / 2.54 * 300));
+    const std::string blank = (folder.Path() / "blank.jpg").string();
+    const double jpeg = BestSeconds(3, [&] { EncodeBlank(width, height, blank); });
+    std::printf("A4 at 300 dpi (%dx%d), 10 000 regions with labels: %.3f s\n", width, height, window);
+    std::printf("  the same without labels:                          %.3f s\n", unlabelled);
+    std::printf("  an empty window (raster and encoding only):       %.3f s\n", empty);
+    std::printf("libjpeg-turbo, blank raster of the same size:      %.3f s\n", jpeg);
+    std::printf("ratio: %.2f (target: within 3)\n", window / jpeg);
+    return 0;
+}
