@@ -29,6 +29,9 @@ void AddDataCommands(std::vector<TCommand>& commands);
 // The command that runs statements and expressions of the embedded map engine.
 void AddMapCommands(std::vector<TCommand>& commands);
 
+// The command that runs the signing window.
+void AddSignCommands(std::vector<TCommand>& commands);
+
 // The command that creates a technical-plan project.
 void AddProjectCommands(std::vector<TCommand>& commands);
 

@@ -47,6 +47,7 @@ const std::vector<TCommand>& Commands()
         AddFileCommands(all);
         AddDataCommands(all);
         AddMapCommands(all);
+        AddSignCommands(all);
         AddProjectCommands(all);
         return all;
     }();

@@ -39,6 +39,9 @@ VARDEL_EXPORT void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t
  * separator) or "" when the window was cancelled. */
 VARDEL_EXPORT const char* CreateDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* version);
 
+/* The signing window "Подпись файлов": signs the files the user picks into file + ".sig". */
+VARDEL_EXPORT void SignDialog(uint64_t parent, const char* appPath);
+
 #ifdef __cplusplus
 }
 #endif

@@ -166,6 +166,7 @@ std::optional<sign::TStoreEntry> TfmSign::ChooseCertificate(const fs::path& stor
 
 void TfmSign::SignAll()
 {
+    allSigned_ = false;
     if (entries_.empty())
         return;
     TSignSettings settings;
@@ -208,19 +209,30 @@ void TfmSign::SignAll()
         progress_.Set(i + 1, count);
         ui::Ui().ProcessMessages();
     }
+    allSigned_ = allSigned;
     if (allSigned)
         ShowMessage(Handle(), "Все файлы успешно подписаны.", kCaptionInfo);
     progress_.Set(0, count);
 }
 
-void RunSignDialog(ui::TWindowHandle parent, const std::string& appPath)
+bool RunSignDialog(ui::TWindowHandle parent, const std::string& appPath, const std::vector<std::string>& files)
 {
     host::TFrameSteps steps;
     steps.Folders = host::TFolderCase::fcAppLowerCased;
     steps.ReadConfig = false;
     steps.ProviderCode = std::nullopt;
     steps.CreateMapInfo = false;
-    host::RunDialogFrame(parent, nullptr, appPath, "", steps, [] { return std::make_unique<TfmSign>(); });
+    bool allSigned = false;
+    host::RunDialogFrame(
+        parent, nullptr, appPath, "", steps,
+        [&files] {
+            auto window = std::make_unique<TfmSign>();
+            for (const auto& file : files)
+                window->AddFile(file);
+            return window;
+        },
+        [&allSigned](host::TDialogWindow& window) { allSigned = static_cast<TfmSign&>(window).AllSigned(); });
+    return allSigned;
 }
 
 } // namespace vardel

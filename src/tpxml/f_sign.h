@@ -33,6 +33,8 @@ public:
     void DeleteSelected();
     void ClearList();
     void SignAll();
+    // Whether the last signing signed and checked every file of the list.
+    bool AllSigned() const { return allSigned_; }
 
 private:
     class TListSource : public ui::IGridSource {
@@ -52,6 +54,7 @@ private:
     std::optional<sign::TStoreEntry> ChooseCertificate(const std::filesystem::path& store);
 
     std::vector<TSignEntry> entries_;
+    bool allSigned_ = false;
     TListSource source_ {*this};
     ui::TGrid& list_;
     ui::TProgressBar& progress_;
@@ -60,7 +63,8 @@ private:
 // Picks one certificate of `entries` in the window "Выбор сертификата"; nullopt when cancelled.
 std::optional<std::size_t> ChooseCertificateWindow(ui::TWindowHandle owner, const std::vector<sign::TStoreEntry>& entries);
 
-// Shows the signing window modally (the export's body).
-void RunSignDialog(ui::TWindowHandle parent, const std::string& appPath);
+// Shows the signing window modally, its list filled with `files`. Answers whether the last signing
+// in it signed and checked every file.
+bool RunSignDialog(ui::TWindowHandle parent, const std::string& appPath, const std::vector<std::string>& files = {});
 
 } // namespace vardel

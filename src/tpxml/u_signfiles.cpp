@@ -32,10 +32,13 @@ TSignSettings ReadSignSettings(const std::string& appPath)
     std::string store = "Certificates";
     std::string roots = "Certificates/Roots";
     std::string certificate;
+    std::string folder = appPath;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     std::error_code error;
-    if (fs::exists(fs::path(appPath) / kRefDatabase, error)) {
-        GetConProvider(appPath, 2);
-        db::TDatabase db(ConnectionString(appPath, kRefDatabase));
+    if (fs::exists(fs::path(folder) / kRefDatabase, error)) {
+        GetConProvider(folder, 2);
+        db::TDatabase db(ConnectionString(folder, kRefDatabase));
         auto read = [&db](const char* key, std::string& value) {
             std::string text = os::Trim(db.Scalar(kSettingsQuery, {{"Key", std::string(key)}}).AsString());
             if (!text.empty())

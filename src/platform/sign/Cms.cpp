@@ -182,7 +182,13 @@ std::string CoSignDetached(std::string_view content, std::string_view signature,
 
     // The new signer's digest of the content goes in as its message digest attribute, so a
     // co-signature may use another digest than the signers before it.
-    CMS_SignerInfo* si = CMS_add1_signer(cms.get(), signer.Certificate(), signer.Key(), md, kSignFlags | CMS_PARTIAL);
+    // A signer who signed before is in the certificates already: adding it twice is refused.
+    unsigned flags = kSignFlags | CMS_PARTIAL;
+    TX509StackPtr present(CMS_get1_certs(cms.get()));
+    for (int i = 0; present && i < sk_X509_num(present.get()); ++i)
+        if (X509_cmp(sk_X509_value(present.get(), i), signer.Certificate()) == 0)
+            flags |= CMS_NOCERTS;
+    CMS_SignerInfo* si = CMS_add1_signer(cms.get(), signer.Certificate(), signer.Key(), md, flags);
     if (!si)
         ThrowOpenSsl("Не удалось добавить подпись сертификатом \"" + signer.SubjectName() + "\"");
     std::string digest = DigestOf(content, md);

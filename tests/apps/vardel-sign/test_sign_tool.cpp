@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <sys/wait.h>
+
 using namespace vardel;
 namespace fs = std::filesystem;
 
@@ -111,6 +115,34 @@ TEST_F(SignToolRunTest, UntrustedSignerIsAFailure)
     fs::remove(app / "Certificates" / "Roots" / "root.crt");
     fs::path file = Data("a.xml", "<A/>");
     EXPECT_EQ(Sign({file}).ExitCode, 1);
+}
+
+} // namespace
+
+namespace {
+
+// `vardel sign` runs the signing window headless over the files it is given.
+TEST_F(SignToolRunTest, HostCommandRunsTheSigningWindow)
+{
+    fs::path first = Data("a.xml", "<A/>");
+    fs::path second = Data("b.xml", "<B/>");
+    fs::path log = folder.Path() / "stderr.txt";
+    auto run = [&](const std::vector<fs::path>& files) {
+        std::string command = test::Quote(VARDEL_HOST_PATH) + " sign --app " + test::Quote(app) +
+                              " --click bbSign --click fmCertChoice.bbOk";
+        for (const auto& file : files)
+            command += " " + test::Quote(file);
+        int status = std::system((command + " 2>" + test::Quote(log)).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run({first, second}), 0) << test::ReadText(log);
+    EXPECT_NE(test::ReadText(log).find("Все файлы успешно подписаны."), std::string::npos);
+    EXPECT_EQ(Signers(first), 1u);
+    EXPECT_EQ(Signers(second), 1u);
+
+    EXPECT_EQ(run({first, folder.Path() / "нет.xml"}), 1) << test::ReadText(log);
+    EXPECT_EQ(test::ReadText(log).find("Все файлы успешно подписаны."), std::string::npos);
+    EXPECT_EQ(Signers(first), 2u) << test::ReadText(log);
 }
 
 } // namespace

@@ -100,6 +100,7 @@ TEST_F(SignTest, CoSignKeepsEarlierSignersWhateverTheirDigest)
     if (HasGost())
         names.insert(names.begin() + 1, "Подписант ГОСТ");
 
+    names.push_back(names[0]);  // the first signer signs again, later
     std::string der = SignDetached(content, Signer(names[0]));
     for (std::size_t i = 1; i < names.size(); ++i)
         der = CoSignDetached(content, der, Signer(names[i]));
