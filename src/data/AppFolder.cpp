@@ -3,6 +3,7 @@
 #include "common/u_config.h"
 #include "data/Schema.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
 
 #include <cerrno>
 #include <system_error>
@@ -49,6 +50,14 @@ TAppSetup SetupAppFolder(const fs::path& dir)
     TAppSetup setup;
     MakeFolder(dir, setup);
     for (const char* folder : {kSchemasFolder, kKladrFolder, kWin64Folder}) MakeFolder(dir / folder, setup);
+
+    // The signing tool the export runs from "Win64" is built beside the running program.
+    std::error_code toolError;
+    const fs::path signTool = fs::read_symlink("/proc/self/exe", toolError).parent_path() / "vardel-sign";
+    if (!toolError && fs::is_regular_file(signTool, toolError)) {
+        os::CopyFileReplacing(signTool, dir / kWin64Folder / "vardel-sign");
+        setup.Made.push_back(dir / kWin64Folder / "vardel-sign");
+    }
 
     const fs::path referenceTemplate = dir / kRefTemplate;
     BuildDatabase(dir / kPrjTemplate, TDatabaseKind::dkProject);

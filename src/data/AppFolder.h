@@ -20,7 +20,8 @@ struct TAppSetup {
 // "Справочники_шаблон.mdb" and "Тех_план_шаблон.mdb" generated from the schema (replacing
 // older ones), the folders "Схемы", "КЛАДР" and "Win64", and the reference database
 // "Справочники.mdb" as a copy of its template. An existing reference database holds the user's
-// reference books and is never replaced, not even by a run that races with another. Throws TError.
+// reference books and is never replaced, not even by a run that races with another. The signing
+// tool "vardel-sign", when it lies beside the running program, is copied into "Win64". Throws TError.
 TAppSetup SetupAppFolder(const std::filesystem::path& dir);
 
 } // namespace vardel::data

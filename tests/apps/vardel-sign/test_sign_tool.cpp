@@ -146,3 +146,19 @@ TEST_F(SignToolRunTest, HostCommandRunsTheSigningWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The application folder that `vardel setup-app` lays down carries the signing tool.
+TEST(SignToolSetupTest, SetupAppInstallsTheTool)
+{
+    os::TTempFolder folder {"vardel-signsetup"};
+    const fs::path app = folder.Path() / "app";
+    ASSERT_EQ(test::RunCommand(test::Quote(VARDEL_HOST_PATH) + " setup-app " + test::Quote(app)), 0);
+    const fs::path tool = app / "Win64" / "vardel-sign";
+    ASSERT_TRUE(fs::is_regular_file(tool));
+    EXPECT_NE(fs::status(tool).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(test::ReadText(tool), test::ReadText(VARDEL_SIGN_TOOL_PATH));
+}
+
+} // namespace
