@@ -351,3 +351,17 @@ TEST_F(MapInfoEngineTest, NewProjectionRewritesTheTableInItsOwnFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 4)
         << "only the table's own files remain";
 }
+
+TEST_F(MapInfoEngineTest, WindowFindersOnTheEngine)
+{
+    const int window = mi.MapFrom("ОКС", "");
+    ASSERT_GT(window, 0) << mi.ErrorStr;
+    mi.SetWindow(window, "Title " + TMapInfo::QuotedStr("Технический план: ОКС"));
+    EXPECT_EQ(mi.FindWindow("Технический план", true), window);
+    EXPECT_EQ(mi.FindWindow("Технический план", false), 0);
+    EXPECT_EQ(mi.FindLayer(window, "ОКС"), 1);
+    EXPECT_EQ(mi.FindLayer(window, "Листы"), 0);
+    mi.ScaleWindow(window);
+    EXPECT_TRUE(mi.IsSuccess) << mi.ErrorStr;
+    EXPECT_TRUE(ui->Messages.empty());
+}
