@@ -2,6 +2,7 @@
 //  1. open the 100 000-point table, select by a column, fetch every row and read CentroidX;
 //  2. a 10 000 x 10 000 point-in-region Within selection.
 // Each figure is the best of several runs; the ratios are to the best ogrinfo read.
+#include "BenchTiming.h"
 #include "platform/mapengine/Engine.h"
 #include "platform/os/Error.h"
 
@@ -12,21 +13,8 @@
 #include <string>
 
 using vardel::mapengine::TMapEngine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <typename F>
-double BestSeconds(int runs, F&& work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 double OgrinfoSeconds(const std::filesystem::path& table)
 {

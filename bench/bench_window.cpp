@@ -1,6 +1,7 @@
 // Times saving a map window as an A4 JPEG at 300 dpi over 10 000 regions with labels, against
 // libjpeg-turbo encoding a blank raster of the same pixel size (same quality). Each figure is the
 // best of several runs.
+#include "BenchTiming.h"
 #include "platform/mapengine/Engine.h"
 #include "platform/os/TempFolder.h"
 
@@ -13,21 +14,8 @@
 #include <vector>
 
 using vardel::mapengine::TMapEngine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <typename F>
-double BestSeconds(int runs, F&& work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 void EncodeBlank(int width, int height, const std::string& file)
 {

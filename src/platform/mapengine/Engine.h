@@ -113,6 +113,7 @@ private:
     TWindowList windows_;
     int WindowArgument(const TValue& id);   // a window identifier or a window number
     double PaperInches(TTokenStream& tokens, double value);   // value [Units "u"] in inches
+    void ReadPosition(TTokenStream& tokens, TMapWindow& window);   // "(x, y) [Units \"u\"]"
     std::string ReadStyleClause(TTokenStream& tokens);
     void RequireBound(const TExpr& expr, const TTable& table);   // every name a column or a variable
     TStyleSet ReadStyleSet(TTokenStream& tokens);

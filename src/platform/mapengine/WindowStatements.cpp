@@ -102,6 +102,18 @@ double TMapEngine::PaperInches(TTokenStream& tokens, double value)
     return value * DistanceUnitFactor(units) / DistanceUnitFactor("in");
 }
 
+void TMapEngine::ReadPosition(TTokenStream& tokens, TMapWindow& window)
+{
+    tokens.ExpectSymbol("(");
+    const double x = tokens.ExpectNumber();
+    tokens.ExpectSymbol(",");
+    const double y = tokens.ExpectNumber();
+    tokens.ExpectSymbol(")");
+    const double factor = PaperInches(tokens, 1);
+    window.X = x * factor;
+    window.Y = y * factor;
+}
+
 std::string TMapEngine::ReadStyleClause(TTokenStream& tokens)
 {
     const size_t begin = tokens.Peek().Offset;
@@ -152,14 +164,7 @@ void TMapEngine::MapFrom(TTokenStream& tokens)
     } while (tokens.AcceptSymbol(","));
     while (!tokens.AtEnd()) {
         if (tokens.Accept("position")) {
-            tokens.ExpectSymbol("(");
-            const double x = tokens.ExpectNumber();
-            tokens.ExpectSymbol(",");
-            const double y = tokens.ExpectNumber();
-            tokens.ExpectSymbol(")");
-            const double factor = PaperInches(tokens, 1);
-            window.X = x * factor;
-            window.Y = y * factor;
+            ReadPosition(tokens, window);
         } else if (tokens.Accept("width")) {
             window.Width = PaperInches(tokens, tokens.ExpectNumber());
         } else if (tokens.Accept("height")) {
@@ -385,14 +390,7 @@ void TMapEngine::SetWindow(TTokenStream& tokens)
         } else if (tokens.Accept("front")) {
             windows_.BringToFront(window.Id);
         } else if (tokens.Accept("position")) {
-            tokens.ExpectSymbol("(");
-            const double x = tokens.ExpectNumber();
-            tokens.ExpectSymbol(",");
-            const double y = tokens.ExpectNumber();
-            tokens.ExpectSymbol(")");
-            const double factor = PaperInches(tokens, 1);
-            window.X = x * factor;
-            window.Y = y * factor;
+            ReadPosition(tokens, window);
         } else if (tokens.Accept("width")) {
             const double width = PaperInches(tokens, tokens.ExpectNumber());
             if (width <= 0) throw TError("Неверный размер окна карты");
