@@ -1,0 +1,131 @@
+#pragma once
+
+#include "mapinfo/u_mapinfo.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/UiServices.h"
+#include "platform/xml/Document.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardel::tpxml {
+
+inline constexpr const char* kTPVersion = "07";
+inline constexpr const char* kNameSoftware = "Тармос: Технический план";
+inline constexpr const char* kVersionSoftware = "1.xx";
+// The schema of the package, relative to the application folder.
+inline constexpr const char* kTPSchema = "Схемы/TP_v07/TP_v07.xsd";
+// Prefix of applied files when they go into a folder of their own; also the prefix of every
+// file reference written into the XML (the authority reads it as a Windows path).
+inline constexpr const char* kAppliedFilesDir = "AppliedFiles\\";
+
+// What the user chose for one export.
+struct TExportRequest {
+    std::string Folder;           // the package folder: new, or existing and empty
+    bool SeparateFolder = false;  // applied files under AppliedFiles\ (check box cbFolder)
+    bool Sign = false;            // sign every file with the signing tool (cbSign)
+    bool Zip = false;             // pack the folder into GKUOKS_<GUID>.zip (cbZip)
+};
+
+// The state of one export of the technical plan and the services every section writer shares:
+// the project's datasets, the check that clears CheckOK, the log, and the files of the package.
+class TTPExport {
+public:
+    // `prj` and `ref` are open; `mi` reaches the project's map tables.
+    TTPExport(db::TDatabase& prj, db::TDatabase& ref, TMapInfo& mi, std::string appPath,
+              ui::TWindowHandle owner = 0);
+    TTPExport(const TTPExport&) = delete;
+    TTPExport& operator=(const TTPExport&) = delete;
+
+    // Runs the whole export into `request.Folder`; answers CheckOK at its end ("Экспорт завершен."
+    // when true, else "Экспорт выполнен с ошибками." has been shown). Never throws: a failure is
+    // shown and makes the export one with errors.
+    bool Run(const TExportRequest& request);
+
+    db::TDatabase& Prj() { return prj_; }
+    db::TDatabase& Ref() { return ref_; }
+    TMapInfo& MI() { return mi_; }
+    const std::string& AppPath() const { return appPath_; }
+    ui::TWindowHandle Owner() const { return owner_; }
+
+    // The project's datasets (opened by OpenData, which Run calls).
+    db::TDataset qTP, qOks, qDocs, qDevs, qGeos, qCS, qClients;
+    void OpenData();
+
+    std::string DocGUID;
+    int TPType = 0;         // TP.Тип
+    int TPAss = 0;          // TP.Вид_заявления
+    std::string XmlPath;    // package folder with a trailing separator
+    std::string TP_IMAGES_DIR;
+    std::string imgPath;    // where applied files go (XmlPath + the images folder)
+    std::vector<std::string> SignFiles;
+    int DocIdx = 0;
+    int AppliedFileIdx = 0;
+    bool CheckOK = true;
+
+    // Shared checks. Check: when `value` has no non-empty match of `pattern`, CheckOK is cleared
+    // and `message` (when not empty) is shown with the value in place of "%s"; answers whether it
+    // matched. Fail: shows `message` and clears CheckOK. Report: shows `message` only.
+    bool Check(std::string_view value, std::string_view pattern, std::string_view message);
+    void Fail(const std::string& message);
+    void Report(const std::string& message);
+    void Log(const std::string& line);
+
+    // Writes `data` as the applied file `name` (a bare file name) into imgPath, making the folder
+    // when missing, lists it for signing once, and answers its path. Throws TError.
+    std::string WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data);
+    // Writes a file beside an applied one that is not to be signed itself (its signature).
+    void WriteBeside(const std::string& path, const std::vector<std::uint8_t>& data);
+    bool AppliedExists(const std::string& name) const;
+    // The reference written into a Name attribute for the applied file `name`.
+    std::string AppliedRef(const std::string& name) const { return TP_IMAGES_DIR + name; }
+    void AddSignFile(const std::string& path);
+
+private:
+    void WriteDocument(const TExportRequest& request);
+    void Finish(const TExportRequest& request, const std::string& xmlFile);
+    bool ValidatePackage(const std::string& xmlFile);
+
+    db::TDatabase& prj_;
+    db::TDatabase& ref_;
+    TMapInfo& mi_;
+    std::string appPath_;
+    ui::TWindowHandle owner_;
+    std::set<std::string> listed_;
+};
+
+// --- helpers shared by the section writers -------------------------------------------------------
+
+// A new element `name` as the last child of `parent`.
+xml::TNode AddNode(xml::TNode parent, std::string_view name);
+// A new element `name` holding `text`.
+xml::TNode AddText(xml::TNode parent, std::string_view name, std::string_view text);
+
+// The text cleaning of the export: trim, en dash to "-", runs of blanks and control characters
+// shrunk to their first character.
+std::string Clean(std::string_view text);
+std::string Trimmed(const db::TField& field);
+std::string Cleaned(const db::TField& field);
+
+// The date a field holds (a "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy" text, or a day number counted
+// from 1899-12-30); nullopt when it is empty or not a date.
+std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
+// "yyyy-mm-dd", or "" for no date.
+std::string IsoDate(const std::optional<std::chrono::year_month_day>& date);
+std::string IsoDate(const db::TField& field);
+// An empty date or one of the year 1900 or before counts as not given.
+bool DateGiven(const std::optional<std::chrono::year_month_day>& date);
+
+// A file name from the database reduced to a bare name: no folders, no "..", no characters that
+// cannot stand in a file name; empty when nothing is left.
+std::string SafeFileName(std::string_view name);
+// "02" for an archive type, else "01".
+std::string FileKind(std::string_view type);
+
+} // namespace vardel::tpxml
