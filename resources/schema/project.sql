@@ -49,7 +49,11 @@ CREATE TABLE Clients (
   Organization_Name TEXT(255),
   Organization_INN TEXT(20),
   Organization_OGRN TEXT(20),
-  Organization_Country TEXT(255)
+  Organization_Country TEXT(255),
+  -- a foreign organisation's registration abroad and its address (Locations)
+  Organization_RegNumber TEXT(50),
+  Organization_RegDate DATETIME,
+  Organization_Location_ID INTEGER
 );
 CREATE INDEX Clients_Person_Location_ID ON Clients (Person_Location_ID);
 CREATE INDEX Clients_Person_Document_ID ON Clients (Person_Document_ID);

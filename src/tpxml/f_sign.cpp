@@ -88,7 +88,7 @@ TfmSign::TfmSign()
         return b;
     };
     button("bbAdd", "Добавить").OnClick = [this] {
-        if (auto path = ui::Ui().OpenFile(Handle(), {"Добавить", "Файлы для подписи|*.*", "", "", ""}))
+        if (auto path = ui::Ui().OpenFile(Handle(), {"Добавить", "Файлы для подписи|*.*", "", "", "", false}))
             AddFile(*path);
     };
     button("bbDelete", "Удалить").OnClick = [this] { DeleteSelected(); };

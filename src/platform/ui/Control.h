@@ -74,6 +74,7 @@ public:
     void ScaleBy(int percent);
 
     std::string Caption;
+    std::string Hint;   // shown when the pointer rests on the control
     TBounds Bounds;
     int FontSize = 8;   // points
     bool Visible = true;

@@ -23,6 +23,8 @@ struct TFileDialog {
     std::string InitialDir;
     std::string FileName;
     std::string DefaultExt;
+    // An open dialog may take several files; its answer then holds their paths one per line.
+    bool AllowMultiple = false;
 };
 
 // The only way the module reaches the user: windows, message boxes, dialogs, the clipboard.

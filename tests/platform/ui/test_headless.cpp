@@ -124,7 +124,7 @@ TEST_F(HeadlessTest, ScriptErrorsStopTheRun)
 TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)
 {
     ui->AnswerFile("/data/kpt.xml");
-    EXPECT_EQ(Ui().OpenFile(0, {"Открыть", "XML|*.xml", "", "", "xml"}), "/data/kpt.xml");
+    EXPECT_EQ(Ui().OpenFile(0, {"Открыть", "XML|*.xml", "", "", "xml", false}), "/data/kpt.xml");
     EXPECT_EQ(Ui().ChooseFolder(0, "Папка пакета", "/tmp"), std::nullopt);
     ASSERT_EQ(ui->Dialogs.size(), 2u);
     EXPECT_EQ(ui->Dialogs[1].Kind, "folder");
