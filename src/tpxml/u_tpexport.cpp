@@ -1,0 +1,328 @@
+#include "tpxml/u_tpexport.h"
+
+#include "common/u_comxml.h"
+#include "common/u_log.h"
+#include "common/u_messages.h"
+#include "common/u_procs.h"
+#include "common/u_signtool.h"
+#include "common/u_text.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Text.h"
+#include "tpxml/u_xml_general.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace vardel::tpxml {
+
+namespace {
+
+fs::path PathOf(const std::string& text)
+{
+    return fs::path(text);
+}
+
+bool FolderIsEmptyOrMissing(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return true;
+    return fs::is_directory(folder, ec) && fs::is_empty(folder, ec);
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& data)
+{
+    os::WriteFileReplacing(PathOf(path), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+} // namespace
+
+TTPExport::TTPExport(db::TDatabase& prj, db::TDatabase& ref, TMapInfo& mi, std::string appPath,
+                     ui::TWindowHandle owner)
+    : qTP(prj), qOks(prj), qDocs(prj), qDevs(prj), qGeos(prj), qCS(prj), qClients(prj), prj_(prj), ref_(ref),
+      mi_(mi), appPath_(std::move(appPath)), owner_(owner)
+{
+}
+
+void TTPExport::OpenData()
+{
+    qTP.Open("Select Top 1 * From TP");
+    if (qTP.IsEmpty()) throw TError("В базе технического плана нет записи о техническом плане (таблица TP).");
+    TPType = static_cast<int>(qTP.FieldByName("Тип").AsInteger());
+    TPAss = static_cast<int>(qTP.FieldByName("Вид_заявления").AsInteger());
+    qDocs.Open("Select b.ID, b.Nn, IsAppendix, IsInputData, Document_ID, Scale, Date_Create, Date_Update, "
+               "Code_Document, NameDoc, Series, Number, DateDoc, IssueOrgan, NumberReg, DateReg, "
+               "Duration_Started, Duration_Stopped, Register, Desc, IssueOrgan_Code, AppliedFile_Type, "
+               "AppliedFile_Name From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID "
+               "Order By b.Nn, b.ID");
+    qDevs.Open("Select * From Средства_измерения");
+    qGeos.Open("Select * From Геопункты Where Тип in (0, 1, 5)");
+    qCS.Open("Select * From CoordSystems Order By ID");
+    qClients.Open("Select * From Clients Order By Nn, ID");
+    qOks.Open("Select * From OKS Order By Nn, ID");
+}
+
+bool TTPExport::Check(std::string_view value, std::string_view pattern, std::string_view message)
+{
+    return CheckPattern(owner_, pattern, CheckOK, value, message);
+}
+
+void TTPExport::Fail(const std::string& message)
+{
+    CheckOK = false;
+    Report(message);
+}
+
+void TTPExport::Report(const std::string& message)
+{
+    ShowMessage(owner_, message, kCaptionError);
+}
+
+void TTPExport::Log(const std::string& line)
+{
+    TryWriteLog(appPath_, kProgVardel, line);
+}
+
+void TTPExport::AddSignFile(const std::string& path)
+{
+    if (listed_.insert(path).second) SignFiles.push_back(path);
+}
+
+bool TTPExport::AppliedExists(const std::string& name) const
+{
+    std::error_code ec;
+    return fs::exists(PathOf(imgPath + name), ec);
+}
+
+std::string TTPExport::WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data)
+{
+    if (SafeFileName(name) != name || name.empty())
+        throw TError("Недопустимое имя файла пакета: \"" + name + "\".");
+    std::error_code ec;
+    fs::create_directories(PathOf(imgPath), ec);
+    if (ec) throw TError("Не удалось создать папку \"" + imgPath + "\": " + ec.message());
+    const std::string path = imgPath + name;
+    WriteBytes(path, data);
+    AddSignFile(path);
+    return path;
+}
+
+void TTPExport::WriteBeside(const std::string& path, const std::vector<std::uint8_t>& data)
+{
+    WriteBytes(path, data);
+}
+
+bool TTPExport::Run(const TExportRequest& request)
+{
+    CheckOK = true;
+    SignFiles.clear();
+    listed_.clear();
+    DocIdx = 0;
+    AppliedFileIdx = 0;
+    if (DocGUID.empty()) DocGUID = NewGuid();
+    Log("Начало создания xml-файла...");
+    bool finished = false;
+    try {
+        const fs::path folder = PathOf(request.Folder);
+        if (!FolderIsEmptyOrMissing(folder))
+            throw TError("Папка \"" + request.Folder +
+                         "\" уже существует и не пуста.\r\nВыберите для пакета новую или пустую папку.");
+        if (!MakeDir(request.Folder)) throw TError("Не удалось создать папку \"" + request.Folder + "\".");
+        XmlPath = (folder / "").string();
+        TP_IMAGES_DIR = request.SeparateFolder ? kAppliedFilesDir : "";
+        imgPath = XmlPath + (request.SeparateFolder ? "AppliedFiles/" : "");
+
+        mi_.SetPaperUnits("cm");
+        mi_.SetDistanceUnits("m");
+        mi_.SetCoordSys("Table", std::string("ОКС_точки"));
+
+        OpenData();
+        const std::string xmlFile = XmlPath + "GKUOKS_" + DocGUID + ".xml";
+        WriteDocument(request);
+        Finish(request, xmlFile);
+        finished = true;
+    } catch (const std::exception& e) {
+        CheckOK = false;
+        ShowMessage(owner_, e.what(), kCaptionError);
+    }
+    if (!finished) CheckOK = false;
+    if (CheckOK)
+        ShowMessage(owner_, "Экспорт завершен.", kCaptionInfo);
+    else
+        ShowMessage(owner_, "Экспорт выполнен с ошибками.", kCaptionError);
+    Log("Конец создания xml-файла.");
+    return CheckOK;
+}
+
+void TTPExport::WriteDocument(const TExportRequest&)
+{
+    xml::TDocument doc;
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TP/>";
+    if (!doc.LoadXml(text)) throw TError("Не удалось создать XML-документ.");
+    xml::TNode root = doc.Root();
+    root.SetAttribute("GUID", DocGUID);
+    root.SetAttribute("Version", kTPVersion);
+    root.SetAttribute("NameSoftware", kNameSoftware);
+    root.SetAttribute("VersionSoftware", kVersionSoftware);
+    WriteTopLevel(*this, root);
+    doc.Save(PathOf(XmlPath + "GKUOKS_" + DocGUID + ".xml"));
+}
+
+bool TTPExport::ValidatePackage(const std::string& xmlFile)
+{
+    const std::string schema = (PathOf(appPath_) / kTPSchema).string();
+    std::error_code ec;
+    if (!fs::exists(PathOf(schema), ec)) {
+        Report("Не найдена схема проверки XML-файла:\r\n" + schema);
+        Log("Не найдена схема проверки XML-файла: " + schema);
+        return false;
+    }
+    std::vector<std::string> reasons;
+    try {
+        reasons = SchemaErrors(xmlFile, schema, "");
+    } catch (const TError& e) {
+        Report(e.what());
+        Log(e.what());
+        return false;
+    }
+    if (reasons.empty()) return true;
+    ShowMessage(owner_, "Ошибка XML-файла:\r\n" + xmlFile + "\r\n\r\n" + reasons.front(), kCaptionError);
+    Log("Ошибка XML-файла: " + xmlFile + ": " + reasons.front());
+    return false;
+}
+
+void TTPExport::Finish(const TExportRequest& request, const std::string& xmlFile)
+{
+    if (CheckOK) CheckOK = ValidatePackage(xmlFile);
+    if (request.Sign) {
+        AddSignFile(xmlFile);
+        const TSignToolResult result = RunSignTool(appPath_, SignFiles);
+        std::string missing;
+        std::error_code ec;
+        for (const auto& file : SignFiles)
+            if (!fs::exists(PathOf(file + ".sig"), ec)) missing += "\r\n" + file;
+        // A tool that could not run or finish has been reported by the launcher.
+        if (result.Started && !result.TimedOut && (!result.Succeeded() || !missing.empty()))
+            Report("Не все файлы пакета подписаны." + (missing.empty() ? std::string() : "\r\nБез подписи:" + missing));
+        if (!result.Succeeded() || !missing.empty()) CheckOK = false;
+    }
+    if (request.Zip) {
+        if (!ZipFolder(XmlPath, "GKUOKS_" + DocGUID, true)) {
+            ShowMessage(owner_, "Zip-архив не создан.", kCaptionInfo);
+            CheckOK = false;
+        }
+    }
+}
+
+// --- helpers ---------------------------------------------------------------------------------------
+
+xml::TNode AddNode(xml::TNode parent, std::string_view name)
+{
+    xml::TNode node = parent.Document().CreateElement(name);
+    return parent.AppendChild(node);
+}
+
+xml::TNode AddText(xml::TNode parent, std::string_view name, std::string_view text)
+{
+    xml::TNode node = AddNode(parent, name);
+    node.SetText(text);
+    return node;
+}
+
+std::string Clean(std::string_view text)
+{
+    return NormalizeBlanks(text);
+}
+
+std::string Trimmed(const db::TField& field)
+{
+    return std::string(os::Trim(field.AsString()));
+}
+
+std::string Cleaned(const db::TField& field)
+{
+    return Clean(field.AsString());
+}
+
+namespace {
+
+std::optional<int> Digits(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::chrono::year_month_day> MakeDate(std::optional<int> y, std::optional<int> m, std::optional<int> d)
+{
+    if (!y || !m || !d) return std::nullopt;
+    const std::chrono::year_month_day date {std::chrono::year(*y), std::chrono::month(static_cast<unsigned>(*m)),
+                                            std::chrono::day(static_cast<unsigned>(*d))};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
+{
+    const db::TValue& value = field.Value();
+    if (value.IsNull()) return std::nullopt;
+    if (value.IsInteger() || value.IsFloat()) {
+        const double days = std::floor(value.AsFloat());
+        const auto base = std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
+        return std::chrono::year_month_day(base + std::chrono::days(static_cast<long>(days)));
+    }
+    const std::string text(os::Trim(value.AsString()));
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
+        return MakeDate(Digits(std::string_view(text).substr(0, 4)), Digits(std::string_view(text).substr(5, 2)),
+                        Digits(std::string_view(text).substr(8, 2)));
+    if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
+        return MakeDate(Digits(std::string_view(text).substr(6, 4)), Digits(std::string_view(text).substr(3, 2)),
+                        Digits(std::string_view(text).substr(0, 2)));
+    return std::nullopt;
+}
+
+std::string IsoDate(const std::optional<std::chrono::year_month_day>& date)
+{
+    if (!date) return {};
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date->year()),
+                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
+    return buffer;
+}
+
+std::string IsoDate(const db::TField& field)
+{
+    return IsoDate(FieldDate(field));
+}
+
+bool DateGiven(const std::optional<std::chrono::year_month_day>& date)
+{
+    return date && static_cast<int>(date->year()) > 1900;
+}
+
+std::string SafeFileName(std::string_view name)
+{
+    std::string text(name);
+    const auto slash = text.find_last_of("/\\");
+    if (slash != std::string::npos) text.erase(0, slash + 1);
+    text = CleanFileName(text, "_");
+    for (const char c : std::string_view(":*?<>|"))
+        for (auto& ch : text)
+            if (ch == c) ch = '_';
+    if (text == "." || text == "..") return {};
+    return text;
+}
+
+std::string FileKind(std::string_view type)
+{
+    return os::SameText(os::Trim(type), "ZIP") ? "02" : "01";
+}
+
+} // namespace vardel::tpxml

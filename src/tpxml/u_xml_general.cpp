@@ -1,0 +1,644 @@
+#include "tpxml/u_xml_general.h"
+
+#include "common/u_config.h"
+#include "common/u_format.h"
+#include "common/u_text.h"
+#include "platform/os/Error.h"
+#include "platform/os/Text.h"
+#include "tpxml/u_xml_package.h"
+
+#include <map>
+
+namespace vardel::tpxml {
+
+namespace {
+
+// Patterns of the checks. Those that stand for a type of the published schema are anchored as
+// the schema anchors them, so that a value the check passes is one the schema takes.
+constexpr const char* kNamePattern = "^( ?[0-9A-zА-яЁё&'\"!№;%:?*()+/,.~@#$=|«»{}-])+$";
+constexpr const char* kEmailPattern = "^[0-9a-zA-Z_.\\-]{2,50}[@]{1}[0-9a-zA-Z_./-]{2,50}[.]{1}[a-zA-Z]{2,5}$";
+constexpr const char* kSnilsPattern = "^\\d{11}$";
+constexpr const char* kInnPattern = "^\\d{10}$";
+constexpr const char* kOgrnPattern = "^[125]{1}\\d{12}$";
+constexpr const char* kOgrnipPattern = "^[3]{1}\\d{14}$";
+// The schema's coordinate-system code holds at most four characters.
+constexpr const char* kCsCodePattern = "^\\d{2}\\.\\d$";
+
+const std::map<int, std::string>& TypeElements()
+{
+    static const std::map<int, std::string> names {
+        {10, "Building"}, {20, "Construction"}, {30, "Uncompleted"}, {40, "Flat"}, {50, "CarParkingSpace"}};
+    return names;
+}
+
+// Which sections the published schema allows under a type element.
+bool HasSurveySections(const std::string& typeElement)
+{
+    return typeElement != "Flat" && typeElement != "CarParkingSpace";
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Field(db::TDataset& ds, std::string_view name)
+{
+    const db::TField* field = ds.FindField(name);
+    return field ? std::string(os::Trim(field->AsString())) : std::string();
+}
+
+std::optional<std::chrono::year_month_day> DateField(db::TDataset& ds, std::string_view name)
+{
+    const db::TField* field = ds.FindField(name);
+    return field ? FieldDate(*field) : std::nullopt;
+}
+
+// --- general works -------------------------------------------------------------------------------
+
+void WriteContractor(TTPExport& ex, xml::TNode works)
+{
+    db::TDataset& tp = ex.qTP;
+    xml::TNode node = AddNode(works, "Contractor");
+    AddText(node, "FamilyName", Field(tp, "КИ_Фамилия"));
+    AddText(node, "FirstName", Field(tp, "КИ_Имя"));
+    if (const std::string v = Field(tp, "КИ_Отчество"); !v.empty()) AddText(node, "Patronymic", v);
+    if (const std::string v = Field(tp, "КИ_ОГРНИП"); !v.empty()) {
+        ex.Check(v, kOgrnipPattern, "Неправильный ОГРНИП кадастрового инженера: \"%s\".");
+        AddText(node, "OGRNIP", v);
+    }
+    const std::string snils = Field(tp, "КИ_СНИЛС");
+    ex.Check(snils, kSnilsPattern, "Неправильный номер СНИЛС кадастрового инженера: \"%s\".");
+    AddText(node, "SNILS", snils);
+
+    const std::string registry = Field(tp, "КИ_СРО_Номер");
+    if (registry.empty())
+        ex.Fail("Не указан уникальный реестрвый номер в реестре саморегулируемой организации кадастровых инженеров.");
+    AddText(node, "CadastralEngineerRegistryNumber", registry);
+    const auto entered = DateField(tp, "КИ_СРО_Дата");
+    if (!DateGiven(entered))
+        ex.Fail("Не указана дата внесения сведений о физическом лице в реестр саморегулируемой организации "
+                "кадастровых инженеров.");
+    AddText(node, "DateEntering", IsoDate(entered));
+    const std::string phone = Field(tp, "КИ_Телефон");
+    if (phone.empty()) ex.Fail("Не указан контактный телефон кадастрового инженера.");
+    AddText(node, "Telephone", phone);
+    const std::string address = Clean(Field(tp, "КИ_Адрес"));
+    if (address.empty()) ex.Fail("Не указан адрес кадастрового инженера.");
+    AddText(node, "Address", address);
+    if (const std::string v = Field(tp, "КИ_EMail"); !v.empty()) {
+        ex.Check(v, kEmailPattern, "Неправильный адрес электронной почты кадастрового инженера: \"%s\".");
+        AddText(node, "Email", v);
+    }
+    if (const std::string org = Clean(Field(tp, "КИ_Организация")); !org.empty()) {
+        ex.Check(org, kNamePattern,
+                 "В названии огранизации кадастрового инженера \"%s\" использован некорректный символ.\r\n"
+                 "Внесите название повторно вручную.");
+        xml::TNode organization = AddNode(node, "Organization");
+        AddText(organization, "Name", org);
+        const std::string orgAddress = Clean(Field(tp, "КИ_Организация_Адрес"));
+        if (orgAddress.empty())
+            ex.Fail("Адрес юридического лица, работником которого является кадастровый инженер не указан.");
+        AddText(organization, "AddressOrganization", orgAddress);
+    }
+    const std::string sro = Clean(Field(tp, "КИ_СРО"));
+    ex.Check(sro, kNamePattern,
+             "В названии СРО кадастрового инженера \"%s\" использован некорректный символ.\r\n"
+             "Внесите название повторно вручную.");
+    AddText(node, "SelfRegulatoryOrganization", sro);
+
+    xml::TNode agreement = AddNode(node, "AgreementCadWork");
+    const std::string kind = Field(tp, "Тип_договора");
+    if (kind.empty())
+        ex.Fail("Не указано наименование документа, на основании которого выполняются кадастровые работы.");
+    AddText(agreement, "Name", kind);
+    const std::string number = Field(tp, "Номер_договора");
+    AddText(agreement, "NumberAgreement", number.empty() ? "б/н" : number);
+    const auto date = DateField(tp, "Дата_договора");
+    if (!DateGiven(date))
+        ex.Fail("Не указана дата документа, на основании которого выполняются кадастровые работы.");
+    AddText(agreement, "DateAgreement", IsoDate(date));
+}
+
+// The structured address a foreign organisation gives (Locations row `id`).
+void WriteContactAddress(TTPExport& ex, xml::TNode parent, std::int64_t id)
+{
+    db::TDataset loc(ex.Prj(), "Select * From Locations Where ID = :ID", {{"ID", db::TValue(id)}});
+    xml::TNode address = AddNode(parent, "Address");
+    if (loc.IsEmpty()) {
+        ex.Fail("Не указан адрес иностранного юридического лица.");
+        AddText(address, "Region", "");
+        return;
+    }
+    if (const std::string v = Field(loc, "Postal_Code"); !v.empty()) AddText(address, "PostalCode", v);
+    const std::string region = Field(loc, "Region");
+    if (region.empty()) ex.Fail("Не указан регион в адресе иностранного юридического лица.");
+    AddText(address, "Region", region);
+    const auto named = [&](const char* element, const char* prefix) {
+        const std::string name = Field(loc, std::string(prefix) + "_Name");
+        if (name.empty()) return;
+        xml::TNode n = AddNode(address, element);
+        n.SetAttribute("Name", name);
+        n.SetAttribute("Type", Field(loc, std::string(prefix) + "_Type"));
+    };
+    named("District", "District");
+    named("City", "City");
+    named("UrbanDistrict", "Urban_District");
+    named("SovietVillage", "SovietVillage");
+    named("Locality", "Locality");
+    named("Street", "Street");
+    const auto numbered = [&](const char* element, const char* prefix) {
+        const std::string value = Field(loc, std::string(prefix) + "_Value");
+        if (value.empty()) return;
+        xml::TNode n = AddNode(address, element);
+        n.SetAttribute("Type", Field(loc, std::string(prefix) + "_Type"));
+        n.SetAttribute("Value", value);
+    };
+    numbered("Level1", "Level1");
+    numbered("Level2", "Level2");
+    numbered("Level3", "Level3");
+    numbered("Apartment", "Apartment");
+}
+
+void WriteOrganization(TTPExport& ex, xml::TNode client, int kind)
+{
+    db::TDataset& c = ex.qClients;
+    static const char* const names[] = {"Organization", "Governance", "ForeignOrganization"};
+    xml::TNode node = AddNode(client, names[kind - 1]);
+    const std::string name = Clean(Field(c, "Organization_Name"));
+    ex.Check(name, kNamePattern,
+             "В названии заказчика \"%s\" использован некорректный символ.\r\nВнесите название повторно вручную.");
+    AddText(node, "Name", name);
+    const std::string inn = Field(c, "Organization_INN");
+    const std::string ogrn = Field(c, "Organization_OGRN");
+    const bool foreign = kind == 3;
+    // A foreign organisation may have no Russian numbers; given ones are checked as for the others.
+    if (!foreign || !inn.empty()) {
+        ex.Check(inn, kInnPattern,
+                 "Неправильный ИНН юридического лица: \"%s\"\r\n\r\nИНН юридического лица должен состоять из 10 цифр "
+                 "(только цифры без пробелов и дефисов).");
+        AddText(node, "INN", inn);
+    }
+    if (!foreign || !ogrn.empty()) {
+        ex.Check(ogrn, kOgrnPattern,
+                 "Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН юридического лица должен состоять из 13 "
+                 "цифр (только цифры без пробелов и дефисов).");
+        AddText(node, "OGRN", ogrn);
+    }
+    if (!foreign) return;
+    const std::string country = Field(c, "Organization_Country");
+    if (country.empty()) ex.Fail("Не указана страна регистрации иностранного юридического лица \"" + name + "\".");
+    AddText(node, "Country", country);
+    const std::string regNumber = Field(c, "Organization_RegNumber");
+    if (regNumber.empty())
+        ex.Fail("Не указан регистрационный номер иностранного юридического лица \"" + name + "\".");
+    AddText(node, "RegNumber", regNumber);
+    const auto regDate = DateField(c, "Organization_RegDate");
+    if (!regDate) ex.Fail("Не указана дата регистрации иностранного юридического лица \"" + name + "\".");
+    AddText(node, "RegDate", IsoDate(regDate));
+    const db::TField* location = c.FindField("Organization_Location_ID");
+    WriteContactAddress(ex, node, location && !location->IsNull() ? location->AsInteger() : 0);
+}
+
+void WritePerson(TTPExport& ex, xml::TNode client)
+{
+    db::TDataset& c = ex.qClients;
+    xml::TNode node = AddNode(client, "Person");
+    AddText(node, "FamilyName", Field(c, "Person_FamilyName"));
+    AddText(node, "FirstName", Field(c, "Person_FirstName"));
+    if (const std::string v = Field(c, "Person_Patronymic"); !v.empty()) AddText(node, "Patronymic", v);
+    if (const std::string snils = Field(c, "Person_SNILS"); !snils.empty()) {
+        ex.Check(snils, kSnilsPattern,
+                 "Неправильный СНИЛС: \"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры без пробелов и "
+                 "дефисов).");
+        AddText(node, "SNILS", snils);
+        return;
+    }
+    const db::TField& location = c.FieldByName("Person_Location_ID");
+    AddText(node, "Address", location.IsNull() ? std::string() : AddressLine(ex, location.AsInteger()));
+    const db::TField& document = c.FieldByName("Person_Document_ID");
+    if (!document.IsNull()) WriteDocumentByKey(ex, node, "Document", document.AsInteger());
+}
+
+void WriteClients(TTPExport& ex, xml::TNode works)
+{
+    xml::TNode clients = AddNode(works, "Clients");
+    db::TDataset& c = ex.qClients;
+    if (c.IsEmpty()) ex.Fail("Не указаны заказчики кадастровых работ.");
+    for (c.First(); !c.Eof(); c.Next()) {
+        xml::TNode client = AddNode(clients, "Client");
+        const int kind = static_cast<int>(c.FieldByName("Client_Type").AsInteger());
+        if (kind >= 1 && kind <= 3)
+            WriteOrganization(ex, client, kind);
+        else
+            WritePerson(ex, client);
+    }
+}
+
+// --- input data ------------------------------------------------------------------------------------
+
+TDocumentRow DocumentFrom(db::TDataset& ds)
+{
+    TDocumentRow doc;
+    if (const db::TField* id = ds.FindField("Document_ID"); id && !id->IsNull())
+        doc.ID = id->AsInteger();
+    else if (const db::TField* own = ds.FindField("ID"))
+        doc.ID = own->AsInteger();
+    doc.Code = Field(ds, "Code_Document");
+    doc.Name = Field(ds, "NameDoc");
+    doc.Series = Field(ds, "Series");
+    doc.Number = Field(ds, "Number");
+    doc.Date = DateField(ds, "DateDoc");
+    doc.IssueOrgan = Field(ds, "IssueOrgan");
+    doc.Desc = Field(ds, "Desc");
+    doc.FileType = Field(ds, "AppliedFile_Type");
+    doc.FileName = Field(ds, "AppliedFile_Name");
+    return doc;
+}
+
+struct TDocumentFiles {
+    db::TBlob Image;
+    db::TBlob Sign;
+    bool HasImage = false;
+    bool HasSign = false;
+};
+
+TDocumentFiles ReadFiles(TTPExport& ex, std::int64_t id)
+{
+    TDocumentFiles files;
+    db::TDataset ds(ex.Prj(), "Select AppliedFile, AppliedFile_Sign From Documents Where ID=:ID", {{"ID", db::TValue(id)}});
+    if (ds.IsEmpty()) return files;
+    files.HasImage = !ds.Field(0).IsNull();
+    files.HasSign = !ds.Field(1).IsNull();
+    if (files.HasImage) files.Image = ds.Field(0).AsBlob();
+    if (files.HasSign) files.Sign = ds.Field(1).AsBlob();
+    return files;
+}
+
+// A name for the applied file `name` not yet taken in the package: "a.pdf", "a_2.pdf", ...
+std::string FreeName(TTPExport& ex, const std::string& name)
+{
+    if (!ex.AppliedExists(name)) return name;
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (int k = 2;; ++k)
+        if (const std::string candidate = stem + "_" + std::to_string(k) + ext; !ex.AppliedExists(candidate))
+            return candidate;
+}
+
+std::string WriteImage(TTPExport& ex, xml::TNode element, const std::string& name, const TDocumentFiles& files,
+                       const std::string& type)
+{
+    const std::string path = ex.WriteApplied(name, files.Image);
+    if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+    xml::TNode applied = AddNode(element, "AppliedFile");
+    applied.SetAttribute("Kind", FileKind(type));
+    applied.SetAttribute("Name", ex.AppliedRef(name));
+    return name;
+}
+
+std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string& name, const TDocumentRow& doc,
+                            const TDocumentFiles* files)
+{
+    xml::TNode node = AddNode(parent, name);
+    if (doc.Code.empty()) ex.Report(FormatWith("Не указан тип исходного документа:\r\n\r\n\"%s\".", doc.Name));
+    AddText(node, "CodeDocument", doc.Code);
+    if (!doc.Name.empty()) AddText(node, "Name", doc.Name);
+    if (!doc.Series.empty()) AddText(node, "Series", doc.Series);
+    AddText(node, "Number", doc.Number.empty() ? "б/н" : doc.Number);
+    // The schema takes no document without its kind or date: the package would be refused.
+    if (!doc.Date) {
+        ex.Report(FormatWith("Не указана дата исходного документа:\r\n\r\n\"%s\".", doc.Name));
+        ex.CheckOK = false;
+    }
+    if (doc.Code.empty()) ex.CheckOK = false;
+    AddText(node, "Date", IsoDate(doc.Date));
+    if (!doc.IssueOrgan.empty()) AddText(node, "IssueOrgan", doc.IssueOrgan);
+    if (!doc.Desc.empty()) AddText(node, "Desc", doc.Desc);
+    std::string written;
+    if (files && files->HasImage) {
+        ++ex.DocIdx;
+        std::string fileName = SafeFileName(doc.FileName);
+        if (doc.FileName.empty()) {
+            ex.Report(FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
+            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+        } else if (fileName.empty()) {
+            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+        }
+        written = WriteImage(ex, node, FreeName(ex, fileName), *files, doc.FileType);
+    }
+    if (!doc.Scale.empty()) {
+        xml::TNode map = AddNode(node, "AdditionalMap");
+        AddText(map, "Scale", doc.Scale);
+        if (!doc.DateCreate) {
+            ex.Report(FormatWith("Не указана дата создания карт-материала документа \"%s\".", doc.Name));
+            ex.CheckOK = false;
+        }
+        AddText(map, "DateMap", IsoDate(doc.DateCreate));
+        if (doc.DateUpdate) AddText(map, "DateUpdate", IsoDate(doc.DateUpdate));
+    }
+    return written;
+}
+
+void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocumentRow& doc,
+                        const TDocumentFiles& files, const std::string& inputName)
+{
+    xml::TNode entry = AddNode(appendix, "AppliedFiles");
+    AddText(entry, "NumberAppendix", std::to_string(k));
+    if (doc.Name.empty()) ex.Fail("Не указано наименование приложения документа.");
+    AddText(entry, "NameAppendix", doc.Name);
+    if (!files.HasImage) {
+        ex.Fail(FormatWith("Образ документа приложения \"%s\" не приложен.", doc.Name));
+        return;
+    }
+    const bool zip = os::SameText(doc.FileType, "ZIP");
+    std::string name = inputName;
+    if (name.empty()) {
+        name = zip ? SafeFileName(doc.FileName) : FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
+        if (name.empty()) name = FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
+        name = FreeName(ex, name);
+        const std::string path = ex.WriteApplied(name, files.Image);
+        if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+    }
+    xml::TNode applied = AddNode(entry, "AppliedFile");
+    applied.SetAttribute("Kind", FileKind(doc.FileType));
+    applied.SetAttribute("Name", ex.AppliedRef(name));
+}
+
+// Documents under InputData and the appendix; answers the Appendix element (detached) or null.
+xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& typeElement)
+{
+    db::TDataset& docs = ex.qDocs;
+    xml::TNode documents;
+    xml::TNode appendix;
+    int inputs = 0;
+    int appendices = 0;
+    for (docs.First(); !docs.Eof(); docs.Next()) {
+        TDocumentRow doc = DocumentFrom(docs);
+        const TDocumentFiles files = ReadFiles(ex, doc.ID);
+        std::string written;
+        if (docs.FieldByName("IsInputData").AsBool()) {
+            ++inputs;
+            if (!documents) documents = AddNode(input, "Documents");
+            if (HasSurveySections(typeElement)) {
+                doc.Scale = Field(docs, "Scale");
+                doc.DateCreate = DateField(docs, "Date_Create");
+                doc.DateUpdate = DateField(docs, "Date_Update");
+            }
+            written = DocumentElement(ex, documents, "Document", doc, &files);
+        }
+        if (docs.FieldByName("IsAppendix").AsBool()) {
+            ++appendices;
+            if (!appendix) {
+                appendix = input.Document().CreateElement("Appendix");
+                input.Document().KeepDetached(appendix.Raw());
+            }
+            WriteAppendixEntry(ex, appendix, appendices, doc, files, written);
+        }
+    }
+    if (inputs == 0) ex.Fail("Отстутсвуют исходные документы.");
+    if (appendices == 0) ex.Fail("Отстутсвуют приложения.");
+    return appendix;
+}
+
+void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
+{
+    db::TDataset& geos = ex.qGeos;
+    if (geos.IsEmpty()) return;
+    xml::TNode bases = AddNode(input, "GeodesicBases");
+    for (geos.First(); !geos.Eof(); geos.Next()) {
+        xml::TNode base = AddNode(bases, "GeodesicBase");
+        const std::string pointName = Field(geos, "Название");
+        const std::string code = Field(geos, "CsCode");
+        ex.Check(code, kCsCodePattern,
+                 "Неправильный код системы координат: \"%s\" геопункта " + Quoted(pointName) +
+                     "\r\n\r\nФормат: код субъекта и номер зоны, разделенные точкой.");
+        base.SetAttribute("CsCode", code);
+        base.SetAttribute("Name", ex.qCS.Locate("ID", db::TValue(code)) ? Field(ex.qCS, "Content") : std::string());
+
+        const std::string netName = LookupValue(ex.Prj(), "d_GeoNets", "Наименование", "ID", geos.FieldByName("Тип").Value());
+        const std::string pType(os::Trim(netName + " " + Field(geos, "Наименование_сети")));
+        if (pType.empty()) ex.Fail("Не указан вид геодезической сети.");
+        AddText(base, "PType", pType);
+        if (pointName.empty()) ex.Fail("Не указано название пункта.");
+        AddText(base, "PName", pointName);
+        const std::string kind = Field(geos, "Тип_МЗ");
+        AddText(base, "PKind", kind.empty() ? "Тип знака отсутствует" : kind);
+        const std::string klass = Clean(Field(geos, "Класс_сети"));
+        AddText(base, "PKlass",
+                klass.empty() ? "Сведения о наименовании (классе, разряде) геодезической сети отсутствуют" : klass);
+        AddText(base, "OrdX", ex.MI().RoundMIStr(geos.FieldByName("X").AsFloat(), "0.01"));
+        AddText(base, "OrdY", ex.MI().RoundMIStr(geos.FieldByName("Y").AsFloat(), "0.01"));
+
+        // The schema wants the state of every point, surveyed or not.
+        xml::TNode condition = AddNode(base, "ConditionPoint");
+        const auto asOf = DateField(ex.qTP, "Дата_геопунктов");
+        if (!asOf) ex.Fail("Не указана дата выполнения обследования геопунктов.");
+        condition.SetAttribute("AsOfDate", IsoDate(asOf));
+        static const std::pair<const char*, const char*> states[] = {{"OutdoorPoint", "Состояние_наружное_знака"},
+                                                                      {"CenterPoint", "Состояние_центра_знака"},
+                                                                      {"Mark", "Состояние_марки_знака"}};
+        for (const auto& [element, column] : states) {
+            xml::TNode state = AddNode(condition, element);
+            const std::string text = Field(geos, column);
+            if (text.empty()) continue;
+            AddText(state, "StateConservation", text);
+            const std::string code =
+                LookupValue(ex.Prj(), "d_NetworkPoints_02", "ID", "Content", db::TValue(os::LowerCase(text)));
+            if (!code.empty()) AddText(state, "NetworkPoints", code);
+        }
+    }
+}
+
+void WriteMeansSurvey(TTPExport& ex, xml::TNode input)
+{
+    db::TDataset& devs = ex.qDevs;
+    if (devs.IsEmpty()) return;
+    xml::TNode means = AddNode(input, "MeansSurvey");
+    for (devs.First(); !devs.Eof(); devs.Next()) {
+        xml::TNode mean = AddNode(means, "MeanSurvey");
+        const std::string name = Clean(Field(devs, "Наименование"));
+        if (name.empty()) ex.Fail("Не указано наименование и обозначение прибора (инструмента, аппаратуры).");
+        AddText(mean, "Name", name);
+        const std::string number = Clean(Field(devs, "Сертификат"));
+        if (number.empty()) ex.Fail(FormatWith("Не указан заводской или серийный номер прибора \"%s\".", name));
+        AddText(mean, "Number", number);
+        if (const std::string v = Clean(Field(devs, "Свидетельство")); !v.empty())
+            AddText(mean, "CertificateVerification", v);
+    }
+}
+
+} // namespace
+
+// --- entry points ----------------------------------------------------------------------------------
+
+void WriteGeneralWorks(TTPExport& ex, xml::TNode parent)
+{
+    ex.Log("xml_GeneralCadastralWorks_07");
+    xml::TNode works = AddNode(parent, "GeneralCadastralWorks");
+    const auto date = DateField(ex.qTP, "Дата_подготовки");
+    works.SetAttribute("DateCadastral", date ? IsoDate(date) : "1899-12-30");
+    WriteContractor(ex, works);
+    const std::string reason = Clean(Field(ex.qTP, "Описание_КР"));
+    if (reason.empty()) ex.Fail("Вид кадастровых работ не указан.");
+    AddText(works, "Reason", reason);
+    WriteClients(ex, works);
+}
+
+xml::TNode WriteInputData(TTPExport& ex, xml::TNode parent, const std::string& typeElement)
+{
+    ex.Log("xml_InputData_07");
+    xml::TNode input = AddNode(parent, "InputData");
+    xml::TNode appendix = WriteDocuments(ex, input, typeElement);
+    if (HasSurveySections(typeElement)) {
+        WriteGeodesicBases(ex, input);
+        WriteMeansSurvey(ex, input);
+    }
+    return appendix;
+}
+
+void WriteConclusion(TTPExport& ex, xml::TNode parent)
+{
+    ex.Log("xml_Conclusion");
+    const std::string text = Clean(CleanControlChars(Field(ex.qTP, "Заключение_КИ"), " "));
+    if (!text.empty()) AddText(parent, "Conclusion", text);
+}
+
+int WriteScheme(TTPExport& ex, xml::TNode parent, const std::string& table, int start)
+{
+    ex.Log("xml_Scheme_06");
+    // The schema takes only PDF files for the schemes.
+    db::TDataset rows(ex.Prj(), "Select * From " + table + " Where UCase(File_Kind) = :K Order By ID",
+                      {{"K", db::TValue("PDF")}});
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const db::TField& file = rows.FieldByName("File_Obj");
+        if (file.IsNull()) continue;
+        const std::string name = table + "_" + std::to_string(start + 1) + "." + Field(rows, "File_Kind");
+        ex.WriteApplied(name, file.AsBlob());
+        xml::TNode node = AddNode(parent, table);
+        node.SetAttribute("Kind", "01");
+        node.SetAttribute("Name", ex.AppliedRef(name));
+        return start + 1;
+    }
+    return start;
+}
+
+void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeElement)
+{
+    struct TScheme {
+        const char* Table;
+        const char* Title;
+    };
+    static const TScheme schemes[] = {{"SchemeGeodesicPlotting", "Схема геодезических построений"},
+                                      {"SchemeDisposition", "Схема расположения объекта КС"},
+                                      {"DiagramContour", "Чертеж контура объекта КС"}};
+    const int start = ex.AppliedFileIdx;
+    int last = start;
+    for (const auto& scheme : schemes) {
+        const std::string table = scheme.Table;
+        // What the schema allows under each type element.
+        if (typeElement == "Flat") break;
+        if (typeElement == "CarParkingSpace" && table != "SchemeGeodesicPlotting") break;
+        if (typeElement == "UnifiedComplex" && table != "SchemeDisposition") continue;
+        ex.Log(scheme.Title);
+        last = std::max(last, WriteScheme(ex, parent, table, start));
+    }
+    ex.AppliedFileIdx = last;
+}
+
+void WriteTopLevel(TTPExport& ex, xml::TNode root)
+{
+    ex.Log("xml_OKS_07 Begin");
+    const auto attachAppendix = [](xml::TNode parent, xml::TNode appendix) {
+        if (appendix) parent.AppendChild(appendix);
+    };
+    if (ex.TPType == 1) {
+        xml::TNode complex = AddNode(root, "UnifiedRealEstateComplex");
+        xml::TNode unified = WriteUnifiedComplex(ex, complex);
+        WriteGeneralWorks(ex, unified);
+        xml::TNode appendix = WriteInputData(ex, unified, "UnifiedComplex");
+        WriteConclusion(ex, unified);
+        WriteSchemes(ex, unified, "UnifiedComplex");
+        attachAppendix(unified, appendix);
+    } else {
+        db::TDataset types(ex.Prj(), "Select OKS_Type From OKS Where OKS_Type <> 1 Group By OKS_Type Order By OKS_Type");
+        if (types.IsEmpty()) ex.Fail("В техническом плане нет ни одного объекта.");
+        for (types.First(); !types.Eof(); types.Next()) {
+            const int type = static_cast<int>(types.Field(0).AsInteger());
+            const auto name = TypeElements().find(type);
+            if (name == TypeElements().end()) continue;
+            ex.qOks.SetFilter("OKS_Type=" + std::to_string(type));
+            xml::TNode element = AddNode(root, name->second);
+            WritePackage(ex, element, type);
+            WriteGeneralWorks(ex, element);
+            xml::TNode appendix = WriteInputData(ex, element, name->second);
+            WriteConclusion(ex, element);
+            WriteSchemes(ex, element, name->second);
+            attachAppendix(element, appendix);
+            ex.qOks.SetFilter("");
+        }
+    }
+    ex.Log("xml_OKS_07 End");
+}
+
+std::optional<TDocumentRow> ReadDocument(TTPExport& ex, std::int64_t id)
+{
+    db::TDataset ds(ex.Prj(), "Select * From Documents Where ID = :ID", {{"ID", db::TValue(id)}});
+    if (ds.IsEmpty()) return std::nullopt;
+    return DocumentFrom(ds);
+}
+
+std::string WriteDocumentElement(TTPExport& ex, xml::TNode parent, const std::string& name, const TDocumentRow& doc,
+                                 bool withFile)
+{
+    if (!withFile) return DocumentElement(ex, parent, name, doc, nullptr);
+    const TDocumentFiles files = ReadFiles(ex, doc.ID);
+    return DocumentElement(ex, parent, name, doc, &files);
+}
+
+void WriteDocumentByKey(TTPExport& ex, xml::TNode parent, const std::string& name, std::int64_t id)
+{
+    if (const auto doc = ReadDocument(ex, id)) DocumentElement(ex, parent, name, *doc, nullptr);
+}
+
+std::string AddressLine(TTPExport& ex, std::int64_t locationId)
+{
+    db::TDataset loc(ex.Prj(), "Select * From Locations Where ID = :ID", {{"ID", db::TValue(locationId)}});
+    if (loc.IsEmpty()) return {};
+    if (const std::string note = Field(loc, "Note_Value"); !note.empty()) return note;
+    std::string text;
+    const auto add = [&](const std::string& piece) {
+        if (!piece.empty()) text += ", " + piece;
+    };
+    const auto nameType = [&](const char* prefix) {
+        const std::string name = Field(loc, std::string(prefix) + "_Name");
+        const std::string type = Field(loc, std::string(prefix) + "_Type");
+        if (!name.empty()) text += ", " + name + " " + type;
+    };
+    const auto typeName = [&](const char* prefix, const char* valueSuffix) {
+        const std::string value = Field(loc, std::string(prefix) + valueSuffix);
+        const std::string type = Field(loc, std::string(prefix) + "_Type");
+        if (!value.empty()) text += ", " + type + " " + value;
+    };
+    add(Field(loc, "RussianFederation"));
+    if (const std::string region = Field(loc, "Region"); !region.empty())
+        add(LookupValue(ex.Ref(), "dRegionSRF", "Content", "ID", db::TValue(region)));
+    nameType("District");
+    nameType("City");
+    nameType("SovietVillage");
+    nameType("Urban_District");
+    typeName("Locality", "_Name");
+    typeName("PlanningElement", "_Name");
+    typeName("Street", "_Name");
+    typeName("Level1", "_Value");
+    typeName("Level2", "_Value");
+    typeName("Level3", "_Value");
+    typeName("Apartment", "_Value");
+    if (const std::string room = Field(loc, "NumberRoom"); !room.empty()) text += ", ком. " + room;
+    if (const std::string other = Field(loc, "Other"); !other.empty()) text += ", " + other;
+    if (text.rfind(", ", 0) == 0) text.erase(0, 2);
+    return text;
+}
+
+} // namespace vardel::tpxml
