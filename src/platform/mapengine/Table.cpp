@@ -12,24 +12,24 @@ bool TTable::IsDeleted(int row) const
     if (row < 1 || row > RowCount()) return true;
     if (IsView) {
         const int id = BaseRows[row - 1];
-        return id < 1 || id > static_cast<int>(Base->Rows.size()) || Base->Rows[id - 1].Deleted;
+        return id < 1 || Base->IsDeleted(id);   // the base may be a query of its own
     }
     if (IsQuery && !BaseRows.empty()) {
         const int id = BaseRows[row - 1];
-        if (Base && id >= 1 && id <= static_cast<int>(Base->Rows.size()) && Base->Rows[id - 1].Deleted) return true;
+        if (Base && id >= 1 && Base->IsDeleted(id)) return true;
     }
     return Rows[row - 1].Deleted;
 }
 
 TValue TTable::Cell(int row, int column) const
 {
-    if (IsView) return Base->Rows[BaseRows[row - 1] - 1].Values[ColumnMap[column]];
+    if (IsView) return Base->Cell(BaseRows[row - 1], ColumnMap[column]);
     return Rows[row - 1].Values[column];
 }
 
 TObjectPtr TTable::ObjectAt(int row) const
 {
-    if (IsView) return Base->Rows[BaseRows[row - 1] - 1].Object;
+    if (IsView) return Base->ObjectAt(BaseRows[row - 1]);
     return Rows[row - 1].Object;
 }
 

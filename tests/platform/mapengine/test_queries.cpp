@@ -129,5 +129,17 @@ TEST_F(TQueries, ImportedMifOpensAsATable)
     EXPECT_FALSE(std::filesystem::exists(Path("tmp_mif.tab")));
 }
 
+TEST_F(TQueries, QueryOfAQueryReadsTheRowsOfItsSource)
+{
+    CreateParcelsAndContours();
+    Do("Select * From ОКС Where Номер_ОН = 7 Into q_own NoSelect");
+    Do("Select * From q_own Where Str$(obj) in (\"Region\", \"Point\") Order By Номер_ОН Into q_cnt NoSelect");
+    EXPECT_EQ(Eval("TableInfo(q_cnt, 8)"), "2");
+    EXPECT_EQ(Column("q_cnt", "Номер_ОН"), "7,7");
+    Do("Fetch First From q_cnt");
+    EXPECT_EQ(Eval("Str$(q_cnt.obj)"), "Region");
+    EXPECT_EQ(Eval("CentroidX(q_cnt.obj)"), "100");
+}
+
 } // namespace
 } // namespace vardel::mapengine::test
