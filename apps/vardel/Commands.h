@@ -35,4 +35,7 @@ void AddSignCommands(std::vector<TCommand>& commands);
 // The command that creates a technical-plan project.
 void AddProjectCommands(std::vector<TCommand>& commands);
 
+// The command that imports registry extracts into the cadastral layers of a project.
+void AddImportCommands(std::vector<TCommand>& commands);
+
 } // namespace vardel::app

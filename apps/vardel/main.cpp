@@ -49,6 +49,7 @@ const std::vector<TCommand>& Commands()
         AddMapCommands(all);
         AddSignCommands(all);
         AddProjectCommands(all);
+        AddImportCommands(all);
         return all;
     }();
     return commands;

@@ -42,6 +42,10 @@ VARDEL_EXPORT const char* CreateDialog(void* mapInfo, uint64_t parent, const cha
 /* The signing window "Подпись файлов": signs the files the user picks into file + ".sig". */
 VARDEL_EXPORT void SignDialog(uint64_t parent, const char* appPath);
 
+/* The extract viewer "Просмотр КВ или КПТ": shows a registry extract or plan of territory and
+ * transfers its objects into the project's cadastral map tables. */
+VARDEL_EXPORT void ImportDialog(void* mapInfo, uint64_t parent, int32_t prog, const char* appPath);
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,6 +26,8 @@ const std::vector<std::pair<std::string, std::string>>& FixedTables()
         {"ГКН_Участки_части",
          "Квартал Char(13),Номер Char(25),Тип Char(2),Статус Char(5),Номер_контура Char(25),Площадь Decimal(20,2),"
          "Погрешность Decimal(20,2),Ограничение Char(254)"},
+        {"ГКН_Участки_точки",
+         "Номер Char(25),Статус Char(5),Привязка Char(5),Закрепление Char(254),Mt Float,X Float,Y Float"},
         {"ГКН_Пункты_ОМС",
          "Тип Char(10),Наименование_сети char(254),Класс Char(254),Название Char(254),Номер Char(254),"
          "Подпись char(50),Xгео Decimal(20,2),Yгео Decimal(20,2),Квартал Char(13)"},

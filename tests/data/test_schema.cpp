@@ -185,7 +185,7 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideQuotes)
 TEST(MapInfoLayouts, NamedTablesAndPrefixes)
 {
     const auto& layouts = MapInfoLayouts();
-    EXPECT_EQ(std::count_if(layouts.begin(), layouts.end(), [](const auto& l) { return !l.IsPrefix; }), 17);
+    EXPECT_EQ(std::count_if(layouts.begin(), layouts.end(), [](const auto& l) { return !l.IsPrefix; }), 18);
 
     const struct {
         const char* table;

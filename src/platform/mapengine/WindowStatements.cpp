@@ -607,6 +607,15 @@ void TMapEngine::SaveWorkspace(const fs::path& file)
 
 void TMapEngine::RunApplication(TTokenStream& tokens)
 {
+    // Menu commands act on the user's windows (show the selection, save the workspace): the
+    // engine has no menus, so a command is accepted and has nothing to do.
+    if (tokens.Accept("menu")) {
+        tokens.Expect("command");
+        tokens.Accept("id");
+        tokens.ExpectNumber();
+        tokens.ExpectEnd();
+        return;
+    }
     tokens.Expect("application");
     const fs::path file = ResolvePath(tokens.ExpectString());
     tokens.ExpectEnd();

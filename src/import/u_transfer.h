@@ -1,0 +1,92 @@
+#pragma once
+
+#include "import/u_contenttree.h"
+#include "import/u_extract.h"
+#include "import/u_geometry.h"
+#include "platform/ui/UiServices.h"
+
+#include <functional>
+#include <string>
+
+namespace vardel {
+
+namespace db {
+class TDatabase;
+}
+
+// What goes where: a table per group of objects ("" leaves the group out).
+struct TImportOptions {
+    bool InDoc = true;        // register the document as a source document of the project
+    bool Delete = false;      // empty each target table before writing it
+    bool SwapXY = true;       // registry X is the northing
+    std::string BlockTable;
+    std::string ParcelTable;
+    std::string PartTable;
+    std::string PointTable;   // boundary points of parcels and parts; "" for none
+    TPointNumbering Numbering = pnTraversal;
+    std::string OmsTable;
+    std::string BoundTable;
+    std::string ZoneTable;
+    std::string CoastTable;
+    std::string OksTable;
+    bool OnlySelected = false;   // only the parcels selected in the tree
+    int CommitEvery = 1000;      // parcels between commits of the parcel table
+};
+
+// The loaded document the transfer reads.
+struct TImportSource {
+    const xml::TDocument& Document;
+    int Code;
+    const TContentTree& Tree;
+    TExtractHeader Header;
+};
+
+// What the transfer did.
+struct TImportResult {
+    int Parcels = 0;        // parcels transferred
+    int ParcelRows = 0;     // rows written into the parcel table
+    int Rows = 0;           // rows written into all tables
+    int Points = 0;         // boundary points registered
+    bool Registered = false;   // the document became a source document
+};
+
+// Writes the objects of the document into the map tables of `options`, one row per geometry object
+// with the object's attributes, then registers the document as a source document. `reference` names
+// codes (may be null: codes stay unnamed). A failed geometry conversion is shown and the transfer
+// goes on; any other failure stops it with TError (rows written stay). `progress` (may be empty) sees
+// the status text and the position among the tree's nodes after each object.
+class TImportTransfer {
+public:
+    using TProgress = std::function<void(const std::string& status, int position, int max)>;
+
+    TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options, db::TDatabase* reference,
+                    ui::TWindowHandle owner = 0);
+    ~TImportTransfer();
+    TImportTransfer(const TImportTransfer&) = delete;
+    TImportTransfer& operator=(const TImportTransfer&) = delete;
+
+    TProgress Progress;
+    TImportResult Run();
+
+private:
+    class TImpl;
+    std::unique_ptr<TImpl> impl_;
+};
+
+// "<number> от DD.MM.YYYY" from the header; the number alone without a date, and the date as it
+// stands when it is not of the form YYYY-MM-DD.
+std::string DocumentText(const std::string& number, const std::string& date);
+
+// A number of the document printed again for a statement; nullopt when `text` is not a number.
+std::optional<std::string> NumberText(const std::string& text);
+
+// The first `count` characters of UTF-8 `text`.
+std::string CutChars(const std::string& text, size_t count);
+
+// Registers the document (root element `rootName`) as a source document in the project database
+// beside `parcelTableFile`: "Проект.mdb" when it is there, else "Тех_план.mdb". Answers the new key
+// of "Documents", or 0 when nothing was registered (a root that is not registered, no database).
+std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
+                                    const TExtractHeader& header);
+
+} // namespace vardel

@@ -1,0 +1,124 @@
+#include "ImportFixture.h"
+
+#include "common/u_config.h"
+#include "data/AppFolder.h"
+#include "mapinfo/f_create.h"
+#include "platform/mapengine/MapInfoApp.h"
+
+namespace vardel::test {
+
+TImportFixture::TImportFixture()
+{
+    App = (Folder.Path() / "app" / "").string();
+    Project = (Folder.Path() / "проект" / "").string();
+    data::SetupAppFolder(Folder.Path() / "app");
+    Engine = mapengine::CreateMapEngine();
+    MI = std::make_unique<TMapInfo>(Engine, App);
+    TNewProject project {App, Project, "77", "", "", kImportClause, "1.0"};
+    if (!CreateProject(*MI, project) || !MI->IsSuccess) throw std::runtime_error("project not created: " + MI->ErrorStr);
+}
+
+bool TImportFixture::Load(const std::filesystem::path& file)
+{
+    Document = std::make_unique<xml::TDocument>();
+    if (!Document->Load(file)) return false;
+    Code = ExtractCode(*Document);
+    Header = ReadHeader(*Document, Code);
+    Tree = BuildContentTree(*Document, Code, "");
+    return true;
+}
+
+bool TImportFixture::LoadXml(const std::string& xml)
+{
+    Document = std::make_unique<xml::TDocument>();
+    if (!Document->LoadXml(xml)) return false;
+    Code = ExtractCode(*Document);
+    Header = ReadHeader(*Document, Code);
+    Tree = BuildContentTree(*Document, Code, "");
+    return true;
+}
+
+TImportOptions TImportFixture::AllGroups() const
+{
+    TImportOptions options;
+    options.BlockTable = "ГКН_Кварталы";
+    options.ParcelTable = "ГКН_Участки";
+    options.PartTable = "ГКН_Участки_части";
+    options.PointTable = "ГКН_Участки_точки";
+    options.OmsTable = "ГКН_Пункты_ОМС";
+    options.BoundTable = "ГКН_Границы";
+    options.ZoneTable = "ГКН_Зоны";
+    options.CoastTable = "ГКН_Зоны";
+    options.OksTable = "ГКН_Объекты_КС";
+    return options;
+}
+
+TImportResult TImportFixture::Transfer(TImportOptions options)
+{
+    TImportTransfer transfer(*MI, {*Document, Code, Tree, Header}, options, nullptr);
+    return transfer.Run();
+}
+
+void TImportFixture::ClearLayers()
+{
+    for (const char* table : {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки", "ГКН_Пункты_ОМС",
+                              "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
+        MI->Exec("Delete From %s", {std::string(table)});
+}
+
+int TImportFixture::Rows(const std::string& table, const std::string& where)
+{
+    MI->Exec("Select * From %s %s Into q_rows NoSelect", {table, where.empty() ? std::string() : "Where " + where});
+    const int rows = MI->TableInfo(std::string("q_rows"), 8).AsInteger;
+    MI->CloseTable("q_rows", ctRollback);
+    return rows;
+}
+
+std::vector<std::vector<std::string>> TImportFixture::Values(const std::string& table, const std::vector<std::string>& columns,
+                                                             const std::string& where)
+{
+    std::vector<std::vector<std::string>> rows;
+    MI->Exec("Select * From %s %s Into q_values NoSelect", {table, where.empty() ? std::string() : "Where " + where});
+    MI->Fetch("q_values", fdFirst);
+    while (MI->IsSuccess && !MI->EOT("q_values")) {
+        std::vector<std::string> row;
+        for (const auto& column : columns) row.push_back(MI->Eval("q_values." + column).AsString);
+        rows.push_back(std::move(row));
+        MI->Fetch("q_values", fdNext);
+    }
+    MI->CloseTable("q_values", ctRollback);
+    return rows;
+}
+
+std::vector<TImportFixture::TShape> TImportFixture::Shapes(const std::string& table)
+{
+    std::vector<TShape> shapes;
+    MI->Fetch(table, fdFirst);
+    int row = 0;
+    while (MI->IsSuccess && !MI->EOT(table)) {
+        ++row;
+        const std::string object = table + ".obj";
+        if (MI->Eval("Str$(%s) <> \"\"", {object}).AsBoolean) {
+            TShape shape;
+            shape.Row = row;
+            const int type = MI->ObjectInfo(object, 1).AsInteger;
+            shape.Region = type == 7;
+            const int parts = type == 5 ? 1 : MI->ObjectInfo(object, 21).AsInteger;
+            for (int p = 1; p <= parts; ++p) {
+                std::vector<std::pair<double, double>> nodes;
+                const int count = type == 5 ? 1 : MI->ObjectInfo(object, 21 + p).AsInteger;
+                for (int n = 1; n <= count; ++n) {
+                    if (type == 5) nodes.emplace_back(MI->Eval("CentroidX(%s)", {object}).AsFloat, MI->Eval("CentroidY(%s)", {object}).AsFloat);
+                    else nodes.emplace_back(MI->ObjectNodeX(object, p, n), MI->ObjectNodeY(object, p, n));
+                }
+                if (shape.Region && !nodes.empty()) nodes.push_back(nodes.front());
+                shape.Parts.push_back(std::move(nodes));
+            }
+            shapes.push_back(std::move(shape));
+        }
+        MI->Fetch(table, fdNext);
+    }
+    return shapes;
+}
+
+} // namespace vardel::test
