@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ void EncodeBlank(int width, int height, const std::string& file)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     vardel::os::TTempFolder folder("bench_window");
     TMapEngine engine;
@@ -64,19 +65,21 @@ int main()
         }
     engine.Do("Map From Участки Width 21 Units \"cm\" Height 29.7 Units \"cm\"");
     engine.Do("Set Map Layer 1 Label Font (\"Arial\",0,6,0) Position Center With Номер Auto On");
-    const std::string image = (folder.Path() / "a4.jpg").string();
+    // bench_window FOLDER keeps the labelled picture there to be looked at
+    const std::string image = ((argc > 1 ? std::filesystem::path(argv[1]) : folder.Path()) / "a4.jpg").string();
     const double window = BestSeconds(3, [&] {
         engine.Do("Save Window FrontWindow() As \"" + image +
                   "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
     });
+    const std::string unlabelledImage = (folder.Path() / "a4-plain.jpg").string();
     engine.Do("Set Map Layer 1 Label Auto Off");
     const double unlabelled = BestSeconds(3, [&] {
-        engine.Do("Save Window FrontWindow() As \"" + image +
+        engine.Do("Save Window FrontWindow() As \"" + unlabelledImage +
                   "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
     });
     const double empty = BestSeconds(3, [&] {
         engine.Do("Set Map Layer 1 Display Off");
-        engine.Do("Save Window FrontWindow() As \"" + image +
+        engine.Do("Save Window FrontWindow() As \"" + unlabelledImage +
                   "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
     });
     const int width = static_cast<int>(std::lround(21 / 2.54 * 300)), height = static_cast<int>(std::lround(29.7 / 2.54 * 300));

@@ -1,16 +1,21 @@
 #include "platform/mapengine/Render.h"
 
+#include "platform/mapengine/ScanFiller.h"
 #include "platform/mapengine/Style.h"
+#include "platform/mapengine/TextShaper.h"
 #include "platform/os/Error.h"
 
 #include <cairo.h>
-#include <jpeglib.h>
-#include <pango/pangocairo.h>
-#include <png.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <span>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -18,30 +23,24 @@ namespace vardel::mapengine {
 
 namespace {
 
-struct TFileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using TFilePtr = std::unique_ptr<FILE, TFileCloser>;
+// Rows drawn at a time: a band of an A4 page at 300 dpi stays in the processor's cache.
+constexpr int kBandRows = 128;
+// Bands between the drawing threads and the writer.
+constexpr int kBandSlots = 4;
 
-TFilePtr OpenForWriting(const std::filesystem::path& file)
-{
-    TFilePtr handle(std::fopen(file.c_str(), "wb"));
-    if (!handle) throw TError("Не удалось создать файл \"" + file.string() + "\"");
-    return handle;
-}
-
-void SetColor(cairo_t* cr, double color, double alpha = 1)
+void SetColor(cairo_t* cr, double color)
 {
     const auto rgb = static_cast<unsigned>(color);
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, alpha);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
 }
 
-// Parsed styles by their text: a layer repeats a few styles over many objects.
+// Parsed styles by their text: a layer repeats a few styles over many objects. Entries never
+// move, so the scene keeps pointers to them.
 class TStyleCache {
 public:
     const TStyleClause& Get(const std::string& text, const char* fallback)
     {
-        const std::string key = text.empty() ? std::string(fallback) : text;
+        const std::string& key = text.empty() ? Fallback(fallback) : text;
         const auto found = cache_.find(key);
         if (found != cache_.end()) return found->second;
         TStyleClause clause;
@@ -55,59 +54,97 @@ public:
 
 private:
     std::unordered_map<std::string, TStyleClause> cache_;
+    std::unordered_map<const char*, std::string> fallbacks_;
+    const std::string& Fallback(const char* text) { return fallbacks_.try_emplace(text, text).first->second; }
 };
 
-TStyleClause StyleOr(const std::string& text, const char* fallback)
-{
-    try {
-        if (!text.empty()) return ParseStyle(text);
-    } catch (const TError&) {
-        // a style the engine cannot read is drawn with the default
-    }
-    return ParseStyle(fallback);
-}
-
-// World to raster: the window's centre at the raster's middle, its view width across it.
+// World to page pixels: the window's centre at the page's middle, its view width across it.
 struct TView {
     double CenterX, CenterY, Scale, HalfW, HalfH;
     double X(double x) const { return HalfW + (x - CenterX) * Scale; }
     double Y(double y) const { return HalfH - (y - CenterY) * Scale; }
 };
 
+double PenPixels(const TStyleClause& pen, double dpi)
+{
+    const double width = pen.Number(0, 1);
+    const double px = width > 10 ? (width - 10) / 10 * dpi / 72 : std::max(width, 1.0) * dpi / 96;
+    return std::max(px, 0.5);
+}
+
+void AddPath(cairo_t* cr, const TObject& object, const TView& view, bool closed)
+{
+    cairo_new_path(cr);
+    for (const auto& part : object.Parts) {
+        if (part.empty()) continue;
+        cairo_move_to(cr, view.X(part[0].X), view.Y(part[0].Y));
+        for (size_t i = 1; i < part.size(); ++i) cairo_line_to(cr, view.X(part[i].X), view.Y(part[i].Y));
+        if (closed) cairo_close_path(cr);
+    }
+}
+
+struct TPixelBox {
+    double X0, Y0, X1, Y1;
+};
+
+// Pens, brushes and symbols on one thread's bands. Solid pens and brushes, which draw nearly
+// every object of a map, go through the scan filler; hatches, dashes and symbols through
+// Cairo. Hatch tiles are made once per brush.
 class TPainter {
 public:
-    TPainter(cairo_t* cr, double dpi) : cr_(cr), dpi_(dpi) {}
+    explicit TPainter(double dpi) : dpi_(dpi) {}
 
-    // true when the pen draws anything
-    bool SetPen(const TStyleClause& pen)
+    void Attach(cairo_t* cr, cairo_surface_t* surface, TScanFiller* filler)
     {
-        const int pattern = static_cast<int>(pen.Number(1, 2));
-        if (pattern <= 1) return false;
-        const double width = pen.Number(0, 1);
-        double px = width > 10 ? (width - 10) / 10 * dpi_ / 72 : std::max(width, 1.0) * dpi_ / 96;
-        cairo_set_line_width(cr_, std::max(px, 0.5));
-        SetColor(cr_, pen.Number(2));
-        if (pattern == 2) {
-            cairo_set_dash(cr_, nullptr, 0, 0);
-        } else {
-            const double dash[] = {px * (2 + pattern % 5), px * (1 + pattern % 3)};
-            cairo_set_dash(cr_, dash, 2, 0);
-        }
-        return true;
+        cr_ = cr;
+        surface_ = surface;
+        filler_ = filler;
     }
 
-    // true when the brush fills anything; leaves the fill source set
-    bool SetBrush(const TStyleClause& brush)
+    // Fills a region with the brush: `box` is its box on the page.
+    void Fill(const TStyleClause& brush, const TObject& object, const TView& view, const TPixelBox& box)
     {
         const int pattern = static_cast<int>(brush.Number(0, 1));
-        if (pattern <= 1) return false;
+        if (pattern <= 1) return;
+        if (pattern == 2 && object.Parts.size() <= kMaxFilledRings) {
+            if (!filler_->Begin(box.X0, box.Y0, box.X1, box.Y1)) return;
+            AddRings(object, view);
+            PaintFilled(brush.Number(1), box);
+            return;
+        }
         if (pattern == 2) {
             SetColor(cr_, brush.Number(1));
-            return true;
+        } else {
+            auto& hatch = hatches_[&brush];
+            if (!hatch) hatch.reset(MakeHatch(pattern, brush));
+            cairo_set_source(cr_, hatch.get());
         }
-        hatch_.reset(MakeHatch(pattern, brush));
-        cairo_set_source(cr_, hatch_.get());
-        return true;
+        cairo_new_path(cr_);
+        AddPath(cr_, object, view, true);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr_);
+    }
+
+    // Draws the lines of an object (a region's border when `closed`) with the pen.
+    void Stroke(const TStyleClause& pen, const TObject& object, const TView& view, bool closed, const TPixelBox& box)
+    {
+        const int pattern = static_cast<int>(pen.Number(1, 2));
+        if (pattern <= 1) return;
+        const double width = PenPixels(pen, dpi_);
+        if (pattern == 2) {
+            const double h = width / 2 + 1;
+            if (!filler_->Begin(box.X0 - h, box.Y0 - h, box.X1 + h, box.Y1 + h)) return;
+            AddOutline(object, view, closed, width / 2);
+            PaintFilled(pen.Number(2), {box.X0 - h, box.Y0 - h, box.X1 + h, box.Y1 + h});
+            return;
+        }
+        cairo_set_line_width(cr_, width);
+        SetColor(cr_, pen.Number(2));
+        const double dash[] = {width * (2 + pattern % 5), width * (1 + pattern % 3)};
+        cairo_set_dash(cr_, dash, 2, 0);
+        cairo_new_path(cr_);
+        AddPath(cr_, object, view, closed);
+        cairo_stroke(cr_);
     }
 
     void Symbol(const TStyleClause& symbol, double x, double y)
@@ -141,13 +178,124 @@ public:
         else cairo_fill(cr_);
     }
 
+    // Pixels around a symbol's point that its drawing may reach.
+    static double SymbolReach(const TStyleClause& symbol, double dpi)
+    {
+        return symbol.Number(2, 12) * dpi / 72 * 0.75 + std::max(1.0, dpi / 96);
+    }
+
 private:
-    cairo_t* cr_;
+    // Rings a region may have for its holes to be found by nesting; beyond, Cairo's even-odd
+    // rule fills it.
+    static constexpr size_t kMaxFilledRings = 64;
+
+    cairo_t* cr_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+    TScanFiller* filler_ = nullptr;
     double dpi_;
+    std::vector<TXY> nodes_;
+    std::vector<TXY> disc_;
+    double discRadius_ = 0;
     struct TPatternDeleter {
         void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
     };
-    std::unique_ptr<cairo_pattern_t, TPatternDeleter> hatch_;
+    std::map<const TStyleClause*, std::unique_ptr<cairo_pattern_t, TPatternDeleter>> hatches_;
+
+    void PaintFilled(double color, const TPixelBox& box)
+    {
+        cairo_surface_flush(surface_);
+        filler_->Paint(static_cast<uint32_t>(color));
+        const int x = std::max(0, static_cast<int>(std::floor(box.X0)));
+        cairo_surface_mark_dirty_rectangle(surface_, x, 0, std::max(0, static_cast<int>(std::ceil(box.X1)) + 2 - x),
+                                           cairo_image_surface_get_height(surface_));
+    }
+
+    // The rings of a region, each turned by its depth among the others: an outer ring one way,
+    // a hole the other, an island in a hole the first way again.
+    void AddRings(const TObject& object, const TView& view)
+    {
+        for (size_t i = 0; i < object.Parts.size(); ++i) {
+            const auto& ring = object.Parts[i];
+            if (ring.size() < 3) continue;
+            int depth = 0;
+            for (size_t j = 0; j < object.Parts.size() && object.Parts.size() > 1; ++j)
+                if (j != i && RingContains(object.Parts[j], ring[0])) ++depth;
+            const bool reverse = (SignedArea(ring) < 0) != (depth % 2 == 1);
+            for (size_t k = 0, n = ring.size(); k < n; ++k) {
+                const TXY& a = ring[k];
+                const TXY& b = ring[(k + 1) % n];
+                if (reverse) filler_->Edge(view.X(b.X), view.Y(b.Y), view.X(a.X), view.Y(a.Y));
+                else filler_->Edge(view.X(a.X), view.Y(a.Y), view.X(b.X), view.Y(b.Y));
+            }
+        }
+    }
+
+    static double SignedArea(const std::vector<TXY>& ring)
+    {
+        double area = 0;
+        for (size_t i = 0, n = ring.size(); i < n; ++i)
+            area += ring[i].X * ring[(i + 1) % n].Y - ring[(i + 1) % n].X * ring[i].Y;
+        return area;
+    }
+
+    static bool RingContains(const std::vector<TXY>& ring, TXY p)
+    {
+        bool inside = false;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+            if ((ring[i].Y > p.Y) != (ring[j].Y > p.Y) &&
+                p.X < (ring[j].X - ring[i].X) * (p.Y - ring[i].Y) / (ring[j].Y - ring[i].Y) + ring[i].X)
+                inside = !inside;
+        return inside;
+    }
+
+    // A solid line as the union of a quadrilateral along each segment and a disc on each joint
+    // (round joins, butt ends), all turning the same way.
+    void AddOutline(const TObject& object, const TView& view, bool closed, double h)
+    {
+        MakeDisc(h);
+        for (const auto& part : object.Parts) {
+            nodes_.clear();
+            for (const TXY& node : part) {
+                const TXY p {view.X(node.X), view.Y(node.Y)};
+                if (nodes_.empty() || p.X != nodes_.back().X || p.Y != nodes_.back().Y) nodes_.push_back(p);
+            }
+            if (closed && nodes_.size() > 2 && nodes_.front().X == nodes_.back().X && nodes_.front().Y == nodes_.back().Y)
+                nodes_.pop_back();
+            const size_t n = nodes_.size();
+            if (n < 2) continue;
+            const bool ring = closed && n > 2;
+            const size_t segments = ring ? n : n - 1;
+            for (size_t i = 0; i < segments; ++i) {
+                const TXY a = nodes_[i], b = nodes_[(i + 1) % n];
+                const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
+                const double nx = -dy / length * h, ny = dx / length * h;
+                filler_->Edge(a.X + nx, a.Y + ny, b.X + nx, b.Y + ny);
+                filler_->Edge(b.X + nx, b.Y + ny, b.X - nx, b.Y - ny);
+                filler_->Edge(b.X - nx, b.Y - ny, a.X - nx, a.Y - ny);
+                filler_->Edge(a.X - nx, a.Y - ny, a.X + nx, a.Y + ny);
+            }
+            for (size_t i = ring ? 0 : 1; i < (ring ? n : n - 1); ++i) {
+                const TXY c = nodes_[i];
+                for (size_t k = 0, m = disc_.size(); k < m; ++k)
+                    filler_->Edge(c.X + disc_[k].X, c.Y + disc_[k].Y, c.X + disc_[(k + 1) % m].X, c.Y + disc_[(k + 1) % m].Y);
+            }
+        }
+    }
+
+    // A disc of radius r within Cairo's default tolerance, turning as the segment outlines do.
+    void MakeDisc(double r)
+    {
+        if (!disc_.empty() && discRadius_ == r) return;
+        discRadius_ = r;
+        const double tolerance = 0.1;
+        const int corners =
+            r <= tolerance ? 4 : std::clamp(static_cast<int>(std::ceil(std::numbers::pi / std::acos(1 - tolerance / r))), 8, 256);
+        disc_.clear();
+        for (int k = 0; k < corners; ++k) {
+            const double a = -2 * std::numbers::pi * k / corners;
+            disc_.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+    }
 
     cairo_pattern_t* MakeHatch(int pattern, const TStyleClause& brush)
     {
@@ -205,105 +353,6 @@ const TThemeValue* MatchTheme(const TTheme& theme, const TValue& value)
     return nullptr;
 }
 
-void AddPath(cairo_t* cr, const TObject& object, const TView& view, bool closed)
-{
-    cairo_new_path(cr);
-    for (const auto& part : object.Parts) {
-        if (part.empty()) continue;
-        cairo_move_to(cr, view.X(part[0].X), view.Y(part[0].Y));
-        for (size_t i = 1; i < part.size(); ++i) cairo_line_to(cr, view.X(part[i].X), view.Y(part[i].Y));
-        if (closed) cairo_close_path(cr);
-    }
-}
-
-struct TLabelBox {
-    double X0, Y0, X1, Y1;
-};
-
-class TLabeler {
-public:
-    TLabeler(cairo_t* cr, double dpi) : cr_(cr), dpi_(dpi), layout_(pango_cairo_create_layout(cr)) {}
-    ~TLabeler() { g_object_unref(layout_); }
-    TLabeler(const TLabeler&) = delete;
-    TLabeler& operator=(const TLabeler&) = delete;
-
-    void SetFont(const std::string& fontText)
-    {
-        font_ = StyleOr(fontText, "Font (\"Arial\",0,9,0)");
-        std::string family = font_.Text(0);
-        if (family.size() > 4 && family.ends_with(" CYR")) family.resize(family.size() - 4);
-        family += ",DejaVu Serif,DejaVu Sans";   // fallback for the fonts the system names
-        PangoFontDescription* description = pango_font_description_new();
-        pango_font_description_set_family(description, family.c_str());
-        const int style = static_cast<int>(font_.Number(1));
-        if (style & 1) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
-        if (style & 2) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
-        const double points = font_.Number(2, 9) > 0 ? font_.Number(2, 9) : 9;
-        pango_font_description_set_absolute_size(description, points * dpi_ / 72 * PANGO_SCALE);
-        pango_layout_set_font_description(layout_, description);
-        pango_font_description_free(description);
-    }
-
-    void Draw(const std::string& text, double x, double y, const TLabelSettings& settings)
-    {
-        if (text.empty()) return;
-        pango_layout_set_text(layout_, text.c_str(), static_cast<int>(text.size()));
-        int w = 0, h = 0;
-        pango_layout_get_pixel_size(layout_, &w, &h);
-        const double offset = settings.Offset * dpi_ / 72;
-        const std::string position = FoldKey(settings.Position);
-        double left = x - w / 2.0, top = y - h / 2.0;
-        if (position.find("above") != std::string::npos) top = y - h - offset;
-        if (position.find("below") != std::string::npos) top = y + offset;
-        if (position.find("right") != std::string::npos) left = x + offset;
-        if (position.find("left") != std::string::npos) left = x - w - offset;
-        const TLabelBox box {left, top, left + w, top + h};
-        if (!settings.Overlap && Collides(box)) return;
-        Place(box);
-        cairo_set_dash(cr_, nullptr, 0, 0);
-        SetColor(cr_, font_.Number(3));
-        cairo_move_to(cr_, left, top);
-        pango_cairo_show_layout(cr_, layout_);
-    }
-
-private:
-    cairo_t* cr_;
-    double dpi_;
-    PangoLayout* layout_;
-    TStyleClause font_;
-    // placed labels by the grid cells they cover, so that a new label meets only its neighbours
-    static constexpr double kCell = 128;
-    std::unordered_map<long long, std::vector<TLabelBox>> placed_;
-
-    template <typename F>
-    static bool ForCells(const TLabelBox& box, F&& visit)
-    {
-        const auto x0 = static_cast<long long>(std::floor(box.X0 / kCell)), x1 = static_cast<long long>(std::floor(box.X1 / kCell));
-        const auto y0 = static_cast<long long>(std::floor(box.Y0 / kCell)), y1 = static_cast<long long>(std::floor(box.Y1 / kCell));
-        for (long long x = x0; x <= x1; ++x)
-            for (long long y = y0; y <= y1; ++y)
-                if (visit((x << 32) ^ (y & 0xFFFFFFFF))) return true;
-        return false;
-    }
-    bool Collides(const TLabelBox& box) const
-    {
-        return ForCells(box, [&](long long cell) {
-            const auto found = placed_.find(cell);
-            if (found == placed_.end()) return false;
-            for (const auto& other : found->second)
-                if (box.X0 < other.X1 && other.X0 < box.X1 && box.Y0 < other.Y1 && other.Y0 < box.Y1) return true;
-            return false;
-        });
-    }
-    void Place(const TLabelBox& box)
-    {
-        ForCells(box, [&](long long cell) {
-            placed_[cell].push_back(box);
-            return false;
-        });
-    }
-};
-
 TXY LabelAnchor(const TObject& object)
 {
     if (object.Kind == okPoint || object.Kind == okText) return object.Parts[0][0];
@@ -316,203 +365,391 @@ TXY LabelAnchor(const TObject& object)
     return part[0];
 }
 
-void DrawObject(cairo_t* cr, TPainter& painter, TLabeler& texts, TStyleCache& styles, const TObject& object,
-                const TStyleSet* theme, const TView& view)
-{
-    auto pick = [&](const std::string TStyleSet::*field, const std::string& own, const char* fallback) -> const TStyleClause& {
-        return styles.Get(theme && !(theme->*field).empty() ? theme->*field : own, fallback);
-    };
-    switch (object.Kind) {
-    case okRegion:
-    case okRect:
-        if (painter.SetBrush(pick(&TStyleSet::Brush, object.Brush, "Brush (2,16777215,16777215)"))) {
-            AddPath(cr, object, view, true);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cr);
-        }
-        if (painter.SetPen(pick(&TStyleSet::Pen, object.Pen, "Pen (1,2,0)"))) {
-            AddPath(cr, object, view, true);
-            cairo_stroke(cr);
-        }
-        break;
-    case okLine:
-    case okPolyline:
-        if (painter.SetPen(pick(&TStyleSet::Line, object.Pen, "Pen (1,2,0)"))) {
-            AddPath(cr, object, view, false);
-            cairo_stroke(cr);
-        }
-        break;
-    case okPoint:
-    case okMultiPoint: {
-        const TStyleClause& symbol = pick(&TStyleSet::Symbol, object.Symbol, "Symbol (35,0,12)");
-        for (const auto& part : object.Parts)
-            for (const auto& node : part) painter.Symbol(symbol, view.X(node.X), view.Y(node.Y));
-        break;
+// Labels already placed on the page, by the grid cells they cover, so that a new label meets
+// only its neighbours.
+class TLabelGrid {
+public:
+    bool Collides(const TPixelBox& box) const
+    {
+        return ForCells(box, [&](long long cell) {
+            const auto found = placed_.find(cell);
+            if (found == placed_.end()) return false;
+            for (const auto& other : found->second)
+                if (box.X0 < other.X1 && other.X0 < box.X1 && box.Y0 < other.Y1 && other.Y0 < box.Y1) return true;
+            return false;
+        });
     }
-    case okText: {
-        TLabelSettings settings;
-        settings.Overlap = true;
-        settings.Position = "Right";
-        texts.SetFont(object.Font);
-        const TXY anchor = object.Parts[0][0];
-        texts.Draw(object.Text, view.X(anchor.X), view.Y(anchor.Y), settings);
-        break;
+    void Place(const TPixelBox& box)
+    {
+        ForCells(box, [&](long long cell) {
+            placed_[cell].push_back(box);
+            return false;
+        });
     }
+
+private:
+    static constexpr double kCell = 128;
+    std::unordered_map<long long, std::vector<TPixelBox>> placed_;
+
+    template <typename F>
+    static bool ForCells(const TPixelBox& box, F&& visit)
+    {
+        const auto x0 = static_cast<long long>(std::floor(box.X0 / kCell)), x1 = static_cast<long long>(std::floor(box.X1 / kCell));
+        const auto y0 = static_cast<long long>(std::floor(box.Y0 / kCell)), y1 = static_cast<long long>(std::floor(box.Y1 / kCell));
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                if (visit((x << 32) ^ (y & 0xFFFFFFFF))) return true;
+        return false;
     }
-}
+};
 
-} // namespace
+struct TPlacedText {
+    TShapedText Glyphs;   // on the page
+    double Color = 0;
+};
 
-TRaster::TRaster(int width, int height)
-    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height))
-{
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        throw TError("Не удалось создать изображение " + std::to_string(width) + "x" + std::to_string(height));
+// One object as it is drawn: the styles it ends up with after the layer's theme.
+struct TItem {
+    const TObject* Object = nullptr;
+    const TStyleClause* Pen = nullptr;     // the border of a region, a line's pen
+    const TStyleClause* Fill = nullptr;    // a region's brush, a point's symbol
+    int Text = -1;                         // a text object's glyphs in TScene::Texts
+    TPixelBox Box {};                      // the object's nodes on the page
+};
+
+// The page prepared once: objects in drawing order, texts and labels laid out, and for each
+// band of rows the objects and labels that reach into it. Bands only read it.
+struct TScene {
+    TView View {};
+    int Width = 0, Height = 0, Bands = 0;
+    double Dpi = 96;
+    std::vector<TObjectPtr> Objects;
+    std::vector<TItem> Items;
+    std::vector<TPlacedText> Texts;
+    std::vector<std::vector<int>> BandItems, BandLabels;
+
+    void AddToBands(std::vector<std::vector<int>>& bands, int index, double top, double bottom)
+    {
+        if (bottom < 0 || top >= Height) return;
+        const int first = std::max(0, static_cast<int>(std::floor(top)) / kBandRows);
+        const int last = std::min(Bands - 1, static_cast<int>(std::floor(bottom)) / kBandRows);
+        for (int band = first; band <= last; ++band) bands[band].push_back(index);
     }
-}
+};
 
-TRaster::~TRaster() { cairo_surface_destroy(surface_); }
+class TSceneBuilder {
+public:
+    explicit TSceneBuilder(TScene& scene) : scene_(scene), labels_(scene.Dpi), texts_(scene.Dpi) {}
 
-unsigned TRaster::Pixel(int x, int y) const
-{
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_));
-    return row[x] & 0xFFFFFF;
-}
-
-std::unique_ptr<TRaster> RenderWindow(const TMapWindow& window, int width, int height, double dpi,
-                                      const TEvaluatorFactory& evaluate)
-{
-    if (width < 1 || height < 1 || width > 30000 || height > 30000)
-        throw TError("Неверный размер изображения: " + std::to_string(width) + "x" + std::to_string(height));
-    auto raster = std::make_unique<TRaster>(width, height);
-    cairo_t* cr = cairo_create(raster->Surface());
-    struct TContextDeleter {
-        void operator()(cairo_t* c) const { cairo_destroy(c); }
-    };
-    std::unique_ptr<cairo_t, TContextDeleter> context(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-
-    const double viewWidth = window.Zoom * window.CoordUnitsPerDistanceUnit();
-    const TView view {window.CenterX, window.CenterY, viewWidth > 0 ? width / viewWidth : 1, width / 2.0, height / 2.0};
-    const TBox visible {window.CenterX - width / 2.0 / view.Scale, window.CenterY - height / 2.0 / view.Scale,
-                        window.CenterX + width / 2.0 / view.Scale, window.CenterY + height / 2.0 / view.Scale};
-    TPainter painter(cr, dpi);
-    TLabeler labeler(cr, dpi);
-    TLabeler texts(cr, dpi);
-    TStyleCache styles;
-
-    for (auto layer = window.Layers.rbegin(); layer != window.Layers.rend(); ++layer) {
-        if (!layer->Visible) continue;
-        TTable& table = *layer->Table;
-        const TTheme* theme = layer->Themes.empty() ? nullptr : &layer->Themes.back();
+    void AddLayer(const TLayer& layer, const TMapWindow& window, const TBox& visible, const TEvaluatorFactory& evaluate)
+    {
+        TTable& table = *layer.Table;
+        const TTheme* theme = layer.Themes.empty() ? nullptr : &layer.Themes.back();
         TRowEvaluator themeValue = theme ? evaluate(theme->Expression, table) : TRowEvaluator();
-        const bool labels = layer->Label.Auto && layer->Label.Visible && !layer->Label.Expression.empty();
-        TRowEvaluator labelValue = labels ? evaluate(layer->Label.Expression, table) : TRowEvaluator();
-        if (labels) labeler.SetFont(layer->Label.Font);
+        const bool labels = layer.Label.Auto && layer.Label.Visible && !layer.Label.Expression.empty();
+        TRowEvaluator labelValue = labels ? evaluate(layer.Label.Expression, table) : TRowEvaluator();
+        if (labels) labels_.SetFont(layer.Label.Font);
         for (int row = 1; row <= table.RowCount(); ++row) {
             if (table.IsDeleted(row)) continue;
             TObjectPtr object = table.ObjectAt(row);
             if (!object || object->Parts.empty() || object->Parts[0].empty()) continue;
             if (window.Crs && object->Crs && !object->Crs->SameSystem(*window.Crs)) object = Transformed(object, window.Crs);
-            if (!Bounds(*object).Overlaps(visible)) continue;
+            const TBox bounds = Bounds(*object);
+            if (!bounds.Overlaps(visible)) continue;
             const TStyleSet* style = nullptr;
             if (theme) {
                 const TThemeValue* match = MatchTheme(*theme, themeValue(row));
                 style = match ? &match->Style : theme->HasDefault ? &theme->Default : nullptr;
             }
-            DrawObject(cr, painter, texts, styles, *object, style, view);
-            if (labels) {
-                const TXY anchor = LabelAnchor(*object);
-                labeler.Draw(labelValue(row).AsText(), view.X(anchor.X), view.Y(anchor.Y), layer->Label);
+            AddObject(object, bounds, style);
+            if (labels) AddLabel(labelValue(row).AsText(), LabelAnchor(*object), layer.Label);
+        }
+    }
+
+    // Labels go over every layer's objects.
+    void Finish()
+    {
+        for (int index : labelOrder_) {
+            const TPixelBox& box = labelBoxes_[index];
+            scene_.AddToBands(scene_.BandLabels, index, box.Y0 - 1, box.Y1 + 1);
+        }
+    }
+
+private:
+    TScene& scene_;
+    TStyleCache styles_;
+    TTextShaper labels_, texts_;
+    TLabelGrid placed_;
+    std::vector<int> labelOrder_;
+    std::unordered_map<int, TPixelBox> labelBoxes_;
+
+    const TStyleClause& Pick(const TStyleSet* theme, const std::string TStyleSet::*field, const std::string& own,
+                             const char* fallback)
+    {
+        return styles_.Get(theme && !(theme->*field).empty() ? theme->*field : own, fallback);
+    }
+
+    void AddObject(const TObjectPtr& object, const TBox& bounds, const TStyleSet* theme)
+    {
+        TItem item;
+        item.Object = object.get();
+        double reach = 0;
+        switch (object->Kind) {
+        case okRegion:
+        case okRect:
+            item.Fill = &Pick(theme, &TStyleSet::Brush, object->Brush, "Brush (2,16777215,16777215)");
+            item.Pen = &Pick(theme, &TStyleSet::Pen, object->Pen, "Pen (1,2,0)");
+            reach = PenPixels(*item.Pen, scene_.Dpi);
+            break;
+        case okLine:
+        case okPolyline:
+            item.Pen = &Pick(theme, &TStyleSet::Line, object->Pen, "Pen (1,2,0)");
+            reach = PenPixels(*item.Pen, scene_.Dpi);
+            break;
+        case okPoint:
+        case okMultiPoint:
+            item.Fill = &Pick(theme, &TStyleSet::Symbol, object->Symbol, "Symbol (35,0,12)");
+            reach = TPainter::SymbolReach(*item.Fill, scene_.Dpi);
+            break;
+        case okText: {
+            texts_.SetFont(object->Font);
+            const TXY anchor = object->Parts[0][0];
+            TPlacedText text {texts_.Shape(object->Text), texts_.FontColor()};
+            const double left = scene_.View.X(anchor.X), top = scene_.View.Y(anchor.Y) - text.Glyphs.Height / 2.0;
+            text.Glyphs.MoveBy(left, top);
+            item.Text = static_cast<int>(scene_.Texts.size());
+            const double height = text.Glyphs.Height;
+            scene_.Texts.push_back(std::move(text));
+            scene_.Objects.push_back(object);
+            scene_.Items.push_back(item);
+            scene_.AddToBands(scene_.BandItems, static_cast<int>(scene_.Items.size()) - 1, top - height, top + 2 * height);
+            return;
+        }
+        }
+        item.Box = {scene_.View.X(bounds.MinX), scene_.View.Y(bounds.MaxY), scene_.View.X(bounds.MaxX), scene_.View.Y(bounds.MinY)};
+        scene_.Objects.push_back(object);
+        scene_.Items.push_back(item);
+        scene_.AddToBands(scene_.BandItems, static_cast<int>(scene_.Items.size()) - 1, item.Box.Y0 - reach - 1,
+                          item.Box.Y1 + reach + 1);
+    }
+
+    void AddLabel(const std::string& text, TXY anchor, const TLabelSettings& settings)
+    {
+        if (text.empty()) return;
+        int w = 0, h = 0;
+        labels_.Measure(text, w, h);
+        const double x = scene_.View.X(anchor.X), y = scene_.View.Y(anchor.Y);
+        const double offset = settings.Offset * scene_.Dpi / 72;
+        const std::string position = FoldKey(settings.Position);
+        double left = x - w / 2.0, top = y - h / 2.0;
+        if (position.find("above") != std::string::npos) top = y - h - offset;
+        if (position.find("below") != std::string::npos) top = y + offset;
+        if (position.find("right") != std::string::npos) left = x + offset;
+        if (position.find("left") != std::string::npos) left = x - w - offset;
+        const TPixelBox box {left, top, left + w, top + h};
+        if (!settings.Overlap && placed_.Collides(box)) return;
+        placed_.Place(box);
+        if (box.X1 < 0 || box.X0 > scene_.Width || box.Y1 < 0 || box.Y0 > scene_.Height) return;
+        TPlacedText placed {labels_.Shape(text), labels_.FontColor()};
+        placed.Glyphs.MoveBy(left, top);
+        const int index = static_cast<int>(scene_.Texts.size());
+        scene_.Texts.push_back(std::move(placed));
+        labelOrder_.push_back(index);
+        labelBoxes_.emplace(index, box);
+    }
+};
+
+void DrawItem(cairo_t* cr, TPainter& painter, const TScene& scene, const TItem& item)
+{
+    const TObject& object = *item.Object;
+    switch (object.Kind) {
+    case okRegion:
+    case okRect:
+        painter.Fill(*item.Fill, object, scene.View, item.Box);
+        painter.Stroke(*item.Pen, object, scene.View, true, item.Box);
+        break;
+    case okLine:
+    case okPolyline:
+        painter.Stroke(*item.Pen, object, scene.View, false, item.Box);
+        break;
+    case okPoint:
+    case okMultiPoint:
+        for (const auto& part : object.Parts)
+            for (const auto& node : part) painter.Symbol(*item.Fill, scene.View.X(node.X), scene.View.Y(node.Y));
+        break;
+    case okText:
+        SetColor(cr, scene.Texts[item.Text].Color);
+        scene.Texts[item.Text].Glyphs.Draw(cr);
+        break;
+    }
+}
+
+struct TSurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using TSurfacePtr = std::unique_ptr<cairo_surface_t, TSurfaceDeleter>;
+
+struct TContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+void DrawBand(const TScene& scene, TPainter& painter, cairo_surface_t* surface, int band)
+{
+    std::unique_ptr<cairo_t, TContextDeleter> context(cairo_create(surface));
+    cairo_t* cr = context.get();
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_translate(cr, 0, -band * kBandRows);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    TScanFiller filler(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                       cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), band * kBandRows);
+    painter.Attach(cr, surface, &filler);
+    for (int index : scene.BandItems[band]) DrawItem(cr, painter, scene, scene.Items[index]);
+    for (int index : scene.BandLabels[band]) {
+        SetColor(cr, scene.Texts[index].Color);
+        scene.Texts[index].Glyphs.Draw(cr);
+    }
+    painter.Attach(nullptr, nullptr, nullptr);
+    cairo_surface_flush(surface);
+}
+
+// Bands are drawn in any order by the threads and written strictly in order; a slot is
+// drawn again only after its previous band has been written.
+class TBandPipeline {
+public:
+    TBandPipeline(const TScene& scene, IImageWriter& writer) : scene_(scene), writer_(writer), ready_(scene.Bands, 0)
+    {
+        for (int i = 0; i < kBandSlots; ++i) {
+            slots_.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, scene.Width, kBandRows));
+            if (cairo_surface_status(slots_.back().get()) != CAIRO_STATUS_SUCCESS)
+                throw TError("Не удалось создать изображение " + std::to_string(scene.Width) + "x" + std::to_string(kBandRows));
+        }
+    }
+
+    void Run()
+    {
+        std::thread helper;
+        struct TStopper {
+            TBandPipeline& Pipeline;
+            std::thread& Helper;
+            ~TStopper()
+            {
+                {
+                    std::lock_guard lock(Pipeline.mutex_);
+                    Pipeline.stop_ = true;
+                }
+                Pipeline.changed_.notify_all();
+                if (Helper.joinable()) Helper.join();
             }
+        } stopper {*this, helper};
+        if (scene_.Bands > 2 && std::thread::hardware_concurrency() > 1) helper = std::thread([this] { Help(); });
+        TPainter painter(scene_.Dpi);
+        for (int band = 0; band < scene_.Bands; ++band) {
+            std::unique_lock lock(mutex_);
+            while (!ready_[band]) {
+                if (failure_) std::rethrow_exception(failure_);
+                if (Claimable()) {
+                    const int claimed = next_++;
+                    lock.unlock();
+                    DrawBand(scene_, painter, Slot(claimed), claimed);
+                    lock.lock();
+                    ready_[claimed] = 1;
+                    continue;
+                }
+                changed_.wait(lock);
+            }
+            lock.unlock();
+            const int rows = std::min(kBandRows, scene_.Height - band * kBandRows);
+            cairo_surface_t* surface = Slot(band);
+            writer_.WriteRows(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), rows);
+            lock.lock();
+            ++written_;
+            lock.unlock();
+            changed_.notify_all();
         }
     }
-    cairo_surface_flush(raster->Surface());
-    return raster;
-}
 
-void SaveJpeg(const TRaster& raster, const std::filesystem::path& file, double dpi, int quality)
-{
-    TFilePtr out = OpenForWriting(file);
-    jpeg_compress_struct info {};
-    jpeg_error_mgr error {};
-    info.err = jpeg_std_error(&error);
-    error.error_exit = [](j_common_ptr common) {
-        char text[JMSG_LENGTH_MAX];
-        (*common->err->format_message)(common, text);
-        throw TError(std::string("Ошибка записи JPEG: ") + text);
-    };
-    struct TGuard {
-        jpeg_compress_struct* Info;
-        ~TGuard() { jpeg_destroy_compress(Info); }
-    };
-    jpeg_create_compress(&info);
-    TGuard guard {&info};
-    jpeg_stdio_dest(&info, out.get());
-    info.image_width = static_cast<JDIMENSION>(raster.Width());
-    info.image_height = static_cast<JDIMENSION>(raster.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.write_JFIF_header = TRUE;
-    info.density_unit = 1;   // dots per inch
-    info.X_density = info.Y_density = static_cast<UINT16>(std::lround(dpi));
-    jpeg_start_compress(&info, TRUE);
-    const unsigned char* data = cairo_image_surface_get_data(raster.Surface());
-    const int stride = cairo_image_surface_get_stride(raster.Surface());
-    std::vector<JSAMPLE> line(static_cast<size_t>(raster.Width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(info.next_scanline) * stride);
-        for (int x = 0; x < raster.Width(); ++x) {
-            line[x * 3] = static_cast<JSAMPLE>(pixels[x] >> 16);
-            line[x * 3 + 1] = static_cast<JSAMPLE>(pixels[x] >> 8);
-            line[x * 3 + 2] = static_cast<JSAMPLE>(pixels[x]);
-        }
-        JSAMPROW rows[] = {line.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    if (std::fflush(out.get()) != 0) throw TError("Не удалось записать файл \"" + file.string() + "\"");
-}
+private:
+    const TScene& scene_;
+    IImageWriter& writer_;
+    std::vector<TSurfacePtr> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<char> ready_;
+    int next_ = 0, written_ = 0;
+    bool stop_ = false;
+    std::exception_ptr failure_;
 
-void SavePng(const TRaster& raster, const std::filesystem::path& file, double dpi)
-{
-    TFilePtr out = OpenForWriting(file);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    struct TGuard {
-        png_structp* Png;
-        png_infop* Info;
-        ~TGuard() { png_destroy_write_struct(Png, Info); }
-    } guard {&png, &info};
-    if (!info) throw TError("Ошибка записи PNG: нет памяти");
-    if (setjmp(png_jmpbuf(png))) throw TError("Ошибка записи PNG: \"" + file.string() + "\"");
-    png_init_io(png, out.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(raster.Width()), static_cast<png_uint_32>(raster.Height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const auto perMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
-    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    const unsigned char* data = cairo_image_surface_get_data(raster.Surface());
-    const int stride = cairo_image_surface_get_stride(raster.Surface());
-    std::vector<png_byte> line(static_cast<size_t>(raster.Width()) * 3);
-    for (int y = 0; y < raster.Height(); ++y) {
-        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < raster.Width(); ++x) {
-            line[x * 3] = static_cast<png_byte>(pixels[x] >> 16);
-            line[x * 3 + 1] = static_cast<png_byte>(pixels[x] >> 8);
-            line[x * 3 + 2] = static_cast<png_byte>(pixels[x]);
+    cairo_surface_t* Slot(int band) const { return slots_[band % kBandSlots].get(); }
+    bool Claimable() const { return next_ < scene_.Bands && next_ < written_ + kBandSlots; }
+
+    void Help()
+    {
+        TPainter painter(scene_.Dpi);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || Claimable() || next_ >= scene_.Bands; });
+            if (stop_ || next_ >= scene_.Bands) return;
+            const int claimed = next_++;
+            lock.unlock();
+            try {
+                DrawBand(scene_, painter, Slot(claimed), claimed);
+            } catch (...) {
+                lock.lock();
+                failure_ = std::current_exception();
+                changed_.notify_all();
+                return;
+            }
+            lock.lock();
+            ready_[claimed] = 1;
+            changed_.notify_all();
         }
-        png_write_row(png, line.data());
     }
-    png_write_end(png, info);
-    if (std::fflush(out.get()) != 0) throw TError("Не удалось записать файл \"" + file.string() + "\"");
+};
+
+} // namespace
+
+void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
+                     const std::filesystem::path& file, TImageFormat format)
+{
+    if (width < 1 || height < 1 || width > 30000 || height > 30000)
+        throw TError("Неверный размер изображения: " + std::to_string(width) + "x" + std::to_string(height));
+    TScene scene;
+    scene.Width = width;
+    scene.Height = height;
+    scene.Dpi = dpi;
+    scene.Bands = (height + kBandRows - 1) / kBandRows;
+    scene.BandItems.resize(scene.Bands);
+    scene.BandLabels.resize(scene.Bands);
+    const double viewWidth = window.Zoom * window.CoordUnitsPerDistanceUnit();
+    scene.View = {window.CenterX, window.CenterY, viewWidth > 0 ? width / viewWidth : 1, width / 2.0, height / 2.0};
+    const TView& view = scene.View;
+    const TBox visible {window.CenterX - width / 2.0 / view.Scale, window.CenterY - height / 2.0 / view.Scale,
+                        window.CenterX + width / 2.0 / view.Scale, window.CenterY + height / 2.0 / view.Scale};
+    TSceneBuilder builder(scene);
+    for (auto layer = window.Layers.rbegin(); layer != window.Layers.rend(); ++layer)
+        if (layer->Visible) builder.AddLayer(*layer, window, visible, evaluate);
+    builder.Finish();
+
+    // Written beside the file and put in its place when complete: a failure leaves the former
+    // file as it was and no half image.
+    std::filesystem::path part = file;
+    part += ".part";
+    try {
+        std::unique_ptr<IImageWriter> writer = MakeImageWriter(format, part, width, height, dpi);
+        TBandPipeline(scene, *writer).Run();
+        writer->Finish();
+        std::filesystem::rename(part, file);
+    } catch (const std::filesystem::filesystem_error&) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        throw TError("Не удалось записать файл \"" + file.string() + "\"");
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        throw;
+    }
 }
 
 } // namespace vardel::mapengine

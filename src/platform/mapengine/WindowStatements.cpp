@@ -235,10 +235,11 @@ void TMapEngine::SetMap(TTokenStream& tokens)
             }
         } else if (tokens.Accept("scale")) {
             const double paper = tokens.ExpectNumber();
+            const std::string paperUnits = tokens.Accept("units") ? tokens.ExpectString() : paperUnits_;
             tokens.Expect("for");
             const double distance = tokens.ExpectNumber();
             const std::string units = tokens.Accept("units") ? tokens.ExpectString() : window.DistanceUnits;
-            const double paperIn = paper * DistanceUnitFactor(paperUnits_) / DistanceUnitFactor("in");
+            const double paperIn = paper * DistanceUnitFactor(paperUnits) / DistanceUnitFactor("in");
             if (paperIn <= 0 || distance <= 0) throw TError("Неверный масштаб окна карты");
             window.Zoom = window.Width / paperIn * distance * DistanceUnitFactor(units) / DistanceUnitFactor(window.DistanceUnits);
         } else if (tokens.Accept("distance")) {
@@ -515,7 +516,7 @@ void TMapEngine::SaveWindow(TTokenStream& tokens)
     const int pixelsW = static_cast<int>(std::lround(width * dpi));
     const int pixelsH = static_cast<int>(std::lround(height * dpi));
     // The image shows the window's view (its centre and width) at the asked size.
-    auto raster = RenderWindow(window, pixelsW, pixelsH, dpi, [this](const std::string& text, TTable& table) -> TRowEvaluator {
+    const auto evaluate = [this](const std::string& text, TTable& table) -> TRowEvaluator {
         TTokenStream exprTokens(text);
         std::shared_ptr<TExpr> expr = ParseExpression(exprTokens);
         exprTokens.ExpectEnd();
@@ -527,9 +528,8 @@ void TMapEngine::SaveWindow(TTokenStream& tokens)
                 return TValue();   // a row the expression cannot be computed for gets no label or theme
             }
         };
-    });
-    if (kind == "jpeg") SaveJpeg(*raster, file, dpi);
-    else SavePng(*raster, file, dpi);
+    };
+    SaveWindowImage(window, pixelsW, pixelsH, dpi, evaluate, file, kind == "jpeg" ? ifJpeg : ifPng);
 }
 
 // ---- workspaces ----
@@ -611,9 +611,10 @@ void TMapEngine::RunApplication(TTokenStream& tokens)
     // engine has no menus, so a command is accepted and has nothing to do.
     if (tokens.Accept("menu")) {
         tokens.Expect("command");
-        tokens.Accept("id");
-        tokens.ExpectNumber();
+        const bool byId = tokens.Accept("id");
+        const double command = tokens.ExpectNumber();
         tokens.ExpectEnd();
+        if (!byId && command == 304) selection_.reset();   // "Unselect All"
         return;
     }
     tokens.Expect("application");
@@ -734,6 +735,8 @@ std::optional<TValue> TMapEngine::WindowFunction(const std::string& name, const 
         case 7: return TValue::Bool(false);   // no cosmetic layer here
         case 8: return TValue::Str(layer.Table->File.string());
         case 9: return TValue::Num(!layer.Visible ? 0 : layer.Themes.empty() ? 1 : 3);
+        case 24: return TValue::Num(0);   // an ordinary layer
+        case 28: return TValue::Bool(layer.Label.Auto && !layer.Label.Expression.empty());
         default: throw TError("Неверный номер атрибута LayerInfo: " + std::to_string(code(2)));
         }
     }

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -166,6 +167,34 @@ TEST_F(TWindowTest, LabelsAndThemesFollowTheLayerSettings)
        "Default Brush (1,0,0) Pen (1,2,0) Line (1,2,0)");
     const TImage image = Save("PNG", 10, 254);
     EXPECT_TRUE(Near(image.Pixel(250, 750), 0x0000FF)) << std::hex << image.Pixel(250, 750);
+}
+
+TEST_F(TWindowTest, RegionsKeepTheirHolesAcrossTheBandsOfThePicture)
+{
+    Do("Create Region Into Variable o 2 4 (0,0) (100,0) (100,100) (0,100) 4 (40,40) (60,40) (60,60) (40,60) "
+       "Pen (1,2,0) Brush (2,16711680,16777215)");
+    Do("Update Участки Set obj = o Where RowID = 1");
+    Do("Create Pline Into Variable o 2 (0,190) (200,190) Pen (3,3,255)");   // dashed
+    Do("Insert Into Участки (Номер, obj) Values (\"\", o)");
+    const TImage image = Save("PNG", 10, 254);
+    int wrong = 0;
+    for (int y = 505; y < 995; ++y) wrong += !Near(image.Pixel(100, y), 0xFF0000);   // through the seams of the bands
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(Near(image.Pixel(250, 750), 0xFFFFFF)) << std::hex << image.Pixel(250, 750);   // the hole
+    EXPECT_TRUE(Near(image.Pixel(350, 650), 0xFF0000)) << std::hex << image.Pixel(350, 650);
+    int blue = 0;
+    for (int x = 0; x < 1000; ++x) blue += Near(image.Pixel(x, 50), 0x0000FF);
+    EXPECT_GT(blue, 300);   // the dashes
+    EXPECT_LT(blue, 950);   // and the gaps between them
+}
+
+TEST_F(TWindowTest, AFailedSaveLeavesNoHalfImage)
+{
+    std::filesystem::create_directory(Path("занято.png"));
+    EXPECT_THROW(Do("Save Window FrontWindow() As \"" + Path("занято.png") + "\" Type \"PNG\" Resolution 96"), TError);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("занято.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("занято.png.part")));
+    EXPECT_THROW(Do("Save Window FrontWindow() As \"" + Path("нет/окно.png") + "\" Type \"PNG\""), TError);
 }
 
 TEST_F(TWindowTest, WindowFunctionsDescribeTheWindow)
