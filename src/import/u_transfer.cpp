@@ -535,7 +535,8 @@ private:
             if (y) row.Raw({"Yгео", "Y"}, *y);
             if (x && y) {
                 mi_.CreatePoint(iiVariable, variable, std::stod(*x), std::stod(*y), "Symbol(33,16711680,12,\"ZEvizoridi\",0,0)");
-                row.Raw({"Obj"}, variable);
+                row.Fields.push_back("Obj");
+                row.Values.push_back(variable);
             }
             if (!row.Fields.empty()) {
                 mi_.Insert(options_.OmsTable, row.Fields, row.Values);
@@ -754,8 +755,8 @@ private:
 
     TImportTransfer& owner_;
     TMapInfo& mi_;
-    const TImportSource& source_;
-    const TImportOptions& options_;
+    TImportSource source_;
+    TImportOptions options_;
     db::TDatabase* reference_;
     ui::TWindowHandle window_;
     int code_;

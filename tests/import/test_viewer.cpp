@@ -1,1 +1,152 @@
+// The viewer and its options window, driven as a user drives them.
+#include "ImportFixture.h"
+
+#include "import/f_import.h"
+#include "platform/ui/ListControls.h"
+
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+namespace vardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewerTest : public TImportFixture {
+protected:
+    // Shows the viewer over the project's engine; `shown` runs once it is up, before the script.
+    void Show(const std::function<void(TfmImport&)>& shown)
+    {
+        TfmImport viewer;
+        viewer.AppPath = App;
+        viewer.MI = std::make_unique<TMapInfo>(Engine, App);
+        const auto show = viewer.OnShow;
+        viewer.OnShow = [&] {
+            show();
+            shown(viewer);
+        };
+        viewer.ShowModal();
+        Result = viewer.Result();
+    }
+    TImportResult Result;
+};
+
+fs::path Sample(const std::string& name) { return SharedDir() / "samples" / "extracts" / name; }
+
+} // namespace
+
+TEST_F(ViewerTest, BrokenAndRefusedFilesAreReportedAndLeaveNothingToImport)
+{
+    const fs::path broken = Folder.Path() / "обрезан.xml";
+    WriteText(broken, "<KPT><CadastralBlocks><CadastralBlock CadastralNumber=\"1:2:3\">");
+    const fs::path outdated = Folder.Path() / "старый.xml";
+    WriteText(outdated, "<KPT Version=\"10\"><CadastralBlock CadastralNumber=\"1:2:3\"/></KPT>");
+    const struct {
+        fs::path File;
+        const char* Start;
+        const char* Caption;
+    } cases[] = {{broken, "Файл \"обрезан.xml\" не является XML-документом", "Ошибка"},
+                 {outdated, "Выбранный КПТ является устаревшим.", "Предупреждение"}};
+    for (const auto& c : cases) {
+        Ui->Messages.clear();
+        Show([&](TfmImport& viewer) {
+            viewer.OpenFile(c.File.string());
+            EXPECT_FALSE(viewer.Get<ui::TButton>("sbImport").Enabled);
+            EXPECT_TRUE(viewer.Tree().Sections[csParcels].empty());
+        });
+        ASSERT_EQ(Ui->Messages.size(), 1u) << c.File;
+        EXPECT_EQ(Ui->Messages[0].Text.rfind(c.Start, 0), 0u) << Ui->Messages[0].Text;
+        EXPECT_EQ(Ui->Messages[0].Caption, c.Caption);
+    }
+}
+
+TEST_F(ViewerTest, HeaderTreeDetailsAndFilterOfARealPlan)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    Show([&](TfmImport& viewer) {
+        viewer.OpenFile(Sample("kpt10_21_02_010107.xml").string());
+        EXPECT_EQ(viewer.Get<ui::TLabel>("llType").Caption, "Тип файла:  План территории");
+        EXPECT_EQ(viewer.Get<ui::TLabel>("llName").Caption, "Имя файла:  kpt10_21_02_010107.xml");
+        EXPECT_TRUE(viewer.Get<ui::TButton>("sbImport").Enabled);
+        auto& tree = viewer.Get<ui::TTreeView>("tvContent");
+        ASSERT_EQ(tree.Roots().size(), 1u);
+        EXPECT_EQ(tree.Roots()[0]->Children.size(), 8u);
+        EXPECT_EQ(tree.Roots()[0]->Children[0]->Children.size(), 12u);
+        EXPECT_EQ(viewer.NodeColor(*tree.Roots()[0]->Children[0]), 0x000080u);
+
+        const auto& parcels = tree.Roots()[0]->Children[0]->Children;
+        const auto& bare = *parcels[0];   // 21:02:010107:1 has no contour
+        EXPECT_EQ(viewer.NodeColor(bare), 0x000000u);
+        const auto& first = **std::find_if(parcels.begin(), parcels.end(), [](const auto& n) { return n->Text[0] == ' '; });
+        tree.Select(const_cast<ui::TTreeView::TNode*>(&first));
+        EXPECT_TRUE(viewer.Get<ui::TPanel>("pnParcel").Visible);
+        ASSERT_FALSE(viewer.Details().empty());
+        EXPECT_EQ(" " + viewer.Details()[0].Value + " ", first.Text);
+        EXPECT_EQ(viewer.Get<ui::TEdit>("edParcel1").Text(), viewer.Details()[0].Value);
+        EXPECT_EQ(viewer.NodeColor(first), 0x008000u);
+
+        viewer.Get<ui::TEdit>("edFilter").SetText("21:02:010107:1");
+        viewer.ApplyFilter();
+        EXPECT_LT(viewer.Tree().Sections[csParcels].size(), 12u);
+        EXPECT_FALSE(viewer.Tree().Sections[csParcels].empty());
+        viewer.ClearFilter();
+        EXPECT_EQ(viewer.Tree().Sections[csParcels].size(), 12u);
+        EXPECT_EQ(viewer.Get<ui::TEdit>("edFilter").Text(), "21:02:010107:1");
+    });
+}
+
+TEST_F(ViewerTest, OptionsFollowTheTreeAndTheOpenTables)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kvoks3_building_212flats.xml");
+    ASSERT_TRUE(Load(Sample("kvoks3_building_212flats.xml")));
+    TfmImportDialog dialog(*MI, Code, Tree);
+    const auto checked = [&](const char* name) { return dialog.Get<ui::TCheckBox>(name).Checked(); };
+    const auto enabled = [&](const char* name) { return dialog.Get<ui::TCheckBox>(name).Enabled; };
+    EXPECT_FALSE(enabled("chBlock"));   // the quarter of an extract is only a number
+    EXPECT_FALSE(enabled("chParcel"));
+    EXPECT_FALSE(enabled("chPoint"));
+    EXPECT_TRUE(enabled("chOKS"));
+    EXPECT_TRUE(checked("chOKS"));
+    EXPECT_EQ(dialog.Get<ui::TComboBox>("cbOKS").Text(), "ГКН_Объекты_КС");
+    const TImportOptions options = dialog.Options();
+    EXPECT_EQ(options.OksTable, "ГКН_Объекты_КС");
+    EXPECT_TRUE(options.ParcelTable.empty());
+    EXPECT_TRUE(options.InDoc);
+    EXPECT_TRUE(options.SwapXY);
+
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    ASSERT_TRUE(Load(Sample("kpt10_21_02_010107.xml")));
+    TfmImportDialog plan(*MI, Code, Tree);
+    EXPECT_TRUE(plan.Get<ui::TCheckBox>("chBlock").Checked());
+    EXPECT_TRUE(plan.Get<ui::TCheckBox>("chPoint").Checked());
+    plan.Get<ui::TCheckBox>("chParcel").SetValueText("0");
+    EXPECT_FALSE(plan.Get<ui::TCheckBox>("chPoint").Checked());
+    EXPECT_FALSE(plan.Get<ui::TCheckBox>("chPoint").Enabled);
+}
+
+TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    Ui->Click("sbImport");
+    Ui->Set("rgPoints", "Сквозная");
+    Ui->Click("bbImport");
+    Ui->Answer(ui::TMsgAnswer::maYes);
+    Show([&](TfmImport& viewer) {
+        viewer.OpenFile(Sample("kpt10_21_02_010107.xml").string());
+        EXPECT_EQ(viewer.SelectParcels({"21:02:010107:11", "21:02:010107:12"}), 2);
+    });
+    ASSERT_FALSE(Ui->Messages.empty());
+    EXPECT_EQ(Ui->Messages[0].Text, "Выбрано участков - 2. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
+                                    "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
+    EXPECT_EQ(Result.Parcels, 2);
+    EXPECT_EQ(Rows("ГКН_Участки"), 2);
+    EXPECT_EQ(Rows("ГКН_Кварталы"), 1);
+    // Running numbers across both parcels: 1 .. the number of points.
+    const auto numbers = Values("ГКН_Участки_точки", {"Номер"});
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.back()[0], std::to_string(numbers.size()));
+    EXPECT_TRUE(Result.Registered);
+}
+
+} // namespace vardel::test
