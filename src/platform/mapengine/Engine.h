@@ -117,6 +117,7 @@ private:
     std::string ReadStyleClause(TTokenStream& tokens);
     void RequireBound(const TExpr& expr, const TTable& table);   // every name a column or a variable
     TStyleSet ReadStyleSet(TTokenStream& tokens);
+    void ReadRanges(TTokenStream& tokens, TTheme& theme);
     void MapFrom(TTokenStream& tokens);
     void AddMap(TTokenStream& tokens);
     void SetMap(TTokenStream& tokens);

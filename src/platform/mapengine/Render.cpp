@@ -341,11 +341,20 @@ private:
     }
 };
 
-const TThemeValue* MatchTheme(const TTheme& theme, const TValue& value)
+const TStyleSet* MatchTheme(const TTheme& theme, const TValue& value)
 {
+    if (!theme.Ranges.empty()) {
+        if (value.Kind != vkNumber) return nullptr;
+        const double v = value.Number;
+        for (size_t i = 0; i < theme.Ranges.size(); ++i) {
+            const TThemeRange& range = theme.Ranges[i];
+            if (range.Min <= v && (v < range.Max || (v == range.Max && i + 1 == theme.Ranges.size()))) return &range.Style;
+        }
+        return nullptr;
+    }
     for (const auto& entry : theme.Values) {
         try {
-            if (CompareValues(entry.Value, value) == 0) return &entry;
+            if (CompareValues(entry.Value, value) == 0) return &entry.Style;
         } catch (const TError&) {
             return nullptr;
         }
@@ -458,8 +467,8 @@ public:
             if (!bounds.Overlaps(visible)) continue;
             const TStyleSet* style = nullptr;
             if (theme) {
-                const TThemeValue* match = MatchTheme(*theme, themeValue(row));
-                style = match ? &match->Style : theme->HasDefault ? &theme->Default : nullptr;
+                const TStyleSet* match = MatchTheme(*theme, themeValue(row));
+                style = match ? match : theme->HasDefault ? &theme->Default : nullptr;
             }
             AddObject(object, bounds, style);
             if (labels) AddLabel(labelValue(row).AsText(), LabelAnchor(*object), layer.Label);

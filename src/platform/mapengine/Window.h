@@ -27,10 +27,19 @@ struct TThemeValue {
     TStyleSet Style;
 };
 
-// Shading of a layer by the value of an expression.
+// One range of a shading by ranges: from Min (included) to Max (excluded, but for the last
+// range, which includes its maximum).
+struct TThemeRange {
+    double Min = 0, Max = 0;
+    TStyleSet Style;
+};
+
+// Shading of a layer by the value of an expression: by the listed values, or by ranges of a
+// number when Ranges is not empty.
 struct TTheme {
     std::string Expression;
     std::vector<TThemeValue> Values;
+    std::vector<TThemeRange> Ranges;
     bool HasDefault = false;
     TStyleSet Default;
 };

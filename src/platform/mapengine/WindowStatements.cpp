@@ -438,19 +438,48 @@ void TMapEngine::Shade(TTokenStream& tokens)
     Bind(*expr, {{&table, 0}});
     RequireBound(*expr, table);
     if (tokens.Accept("ignore")) Evaluate(*ParseExpression(tokens), {});
-    tokens.Expect("values");
-    do {
-        TThemeValue entry;
-        entry.Value = Evaluate(*ParseExpression(tokens), {});
-        entry.Style = ReadStyleSet(tokens);
-        theme.Values.push_back(std::move(entry));
-    } while (tokens.AcceptSymbol(","));
+    if (tokens.Accept("ranges")) {
+        ReadRanges(tokens, theme);
+    } else {
+        tokens.Expect("values");
+        do {
+            TThemeValue entry;
+            entry.Value = Evaluate(*ParseExpression(tokens), {});
+            entry.Style = ReadStyleSet(tokens);
+            theme.Values.push_back(std::move(entry));
+        } while (tokens.AcceptSymbol(","));
+    }
     if (tokens.Accept("default")) {
         theme.HasDefault = true;
         theme.Default = ReadStyleSet(tokens);
     }
     tokens.ExpectEnd();
     window.Layers[index - 1].Themes.push_back(std::move(theme));
+}
+
+// "Ranges [Apply Color|Size|All] [Use Color|Size|All] [Round r] min : max style, ...": how
+// the styles blend between ranges is the map application's business on screen; here each
+// range keeps the style it is given.
+void TMapEngine::ReadRanges(TTokenStream& tokens, TTheme& theme)
+{
+    for (;;) {
+        if (tokens.Accept("apply") || tokens.Accept("use")) {
+            if (!tokens.Accept("color") && !tokens.Accept("size") && !tokens.Accept("all")) tokens.Fail("ожидается Color, Size или All");
+        } else if (tokens.Accept("round")) {
+            tokens.ExpectNumber();
+        } else {
+            break;
+        }
+    }
+    do {
+        TThemeRange range;
+        range.Min = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        tokens.ExpectSymbol(":");
+        range.Max = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        if (!(range.Min <= range.Max)) throw TError("Неверный диапазон: " + Num(range.Min) + " : " + Num(range.Max));
+        range.Style = ReadStyleSet(tokens);
+        theme.Ranges.push_back(std::move(range));
+    } while (tokens.AcceptSymbol(","));
 }
 
 void TMapEngine::RemoveMap(TTokenStream& tokens)
@@ -565,6 +594,15 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
         for (const TTheme& theme : layer.Themes) {
             if (theme.Expression.empty()) {
                 out << "Set Map Layer " << i + 1 << " Display Global " << StyleSetText(theme.Default) << "\n";
+                continue;
+            }
+            if (!theme.Ranges.empty()) {
+                out << "Shade " << i + 1 << " With " << theme.Expression << " Ranges";
+                for (size_t r = 0; r < theme.Ranges.size(); ++r)
+                    out << (r ? "," : "") << "\n  " << Num(theme.Ranges[r].Min) << " : " << Num(theme.Ranges[r].Max) << " "
+                        << StyleSetText(theme.Ranges[r].Style);
+                if (theme.HasDefault) out << "\n  Default " << StyleSetText(theme.Default);
+                out << "\n";
                 continue;
             }
             out << "Shade " << i + 1 << " With " << theme.Expression << " Values";

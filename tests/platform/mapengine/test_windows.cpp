@@ -169,6 +169,31 @@ TEST_F(TWindowTest, LabelsAndThemesFollowTheLayerSettings)
     EXPECT_TRUE(Near(image.Pixel(250, 750), 0x0000FF)) << std::hex << image.Pixel(250, 750);
 }
 
+TEST_F(TWindowTest, RangeThemesShadeByTheRangeTheValueFallsIn)
+{
+    // the region is 10 000 sq m: a range includes its minimum, and its maximum only when last
+    struct TCase {
+        const char* Ranges;
+        unsigned Fill;
+    } cases[] = {
+        {"0 : 10000 Brush (2,255,0), 10000 : 20000 Brush (2,65280,0)", 0x00FF00},
+        {"0 : 5000 Brush (2,255,0), 5000 : 10000 Brush (2,65280,0)", 0x00FF00},
+        {"-1 : 5000 Brush (2,255,0)", 0xFFFFFF},
+        {"Apply All Use Color 0 : 20000 Brush (2,255,0)", 0x0000FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Ranges);
+        Do("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges " + std::string(c.Ranges) +
+           " Default Brush (2,16777215,0)");
+        const TImage image = Save("PNG", 10, 254);
+        EXPECT_TRUE(Near(image.Pixel(250, 750), c.Fill)) << std::hex << image.Pixel(250, 750);
+    }
+    const std::string recreate = Eval("WindowInfo(FrontWindow(),15)");
+    EXPECT_NE(recreate.find("Ranges\n  0 : 20000 Brush (2,255,0)\n  Default"), std::string::npos) << recreate;
+    EXPECT_THROW(Do("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 5 : 1 Brush (2,255,0)"), TError);
+    EXPECT_THROW(Do("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 1 5 Brush (2,255,0)"), TError);
+}
+
 TEST_F(TWindowTest, RegionsKeepTheirHolesAcrossTheBandsOfThePicture)
 {
     Do("Create Region Into Variable o 2 4 (0,0) (100,0) (100,100) (0,100) 4 (40,40) (60,40) (60,60) (40,60) "
