@@ -118,6 +118,7 @@ private:
     void RequireBound(const TExpr& expr, const TTable& table);   // every name a column or a variable
     TStyleSet ReadStyleSet(TTokenStream& tokens);
     void ReadRanges(TTokenStream& tokens, TTheme& theme);
+    void ReadTextClauses(TTokenStream& tokens, TObject& object, double height);
     void MapFrom(TTokenStream& tokens);
     void AddMap(TTokenStream& tokens);
     void SetMap(TTokenStream& tokens);

@@ -1,15 +1,19 @@
 // The statements of the map application's language.
 #include "platform/mapengine/Engine.h"
 
+#include "platform/mapengine/Style.h"
 #include "platform/mapengine/TabFile.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 
+#include <ogr_geometry.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -104,7 +108,9 @@ void TMapEngine::CreateStatement(TTokenStream& tokens)
         tokens.ExpectEnd();
         return;   // look-ups by column need no index of their own here
     }
-    if (what == "point" || what == "rect" || what == "region" || what == "pline" || what == "line") return CreateObject(tokens, what);
+    if (what == "point" || what == "rect" || what == "region" || what == "pline" || what == "line" || what == "multipoint" ||
+        what == "text")
+        return CreateObject(tokens, what);
     throw TError("Неизвестная команда: Create " + what);
 }
 
@@ -686,6 +692,25 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
             if (ring.size() > 1 && ring.front().X == ring.back().X && ring.front().Y == ring.back().Y) ring.pop_back();
         object->Pen = "Pen (1,2,0)";
         object->Brush = "Brush (2,16777215,16777215)";
+    } else if (kind == "multipoint") {
+        object->Kind = okMultiPoint;
+        const int n = count();
+        while (tokens.IsSymbol("(")) object->Parts.push_back({point()});
+        if (n < 1 || static_cast<int>(object->Parts.size()) != n)
+            throw TError("Число точек (" + std::to_string(object->Parts.size()) + ") не равно указанному (" + std::to_string(n) + ")");
+        object->Symbol = "Symbol (35,0,12)";
+    } else if (kind == "text") {
+        object->Kind = okText;
+        const TValue text = Evaluate(*ParseExpression(tokens), {});
+        if (text.Kind != vkString) throw TError("Текст объекта должен быть строкой");
+        object->Text = text.Text;
+        const TXY a = point(), b = point();
+        // the lower left corner of the text's box, as the tables keep a text
+        object->Parts.push_back({{std::min(a.X, b.X), std::min(a.Y, b.Y)}});
+        object->Font = "Font (\"Arial\",0,9,0)";
+        ReadTextClauses(tokens, *object, std::fabs(a.Y - b.Y));
+        variable->Value = TValue::Obj(std::move(object));
+        return;
     } else {   // pline
         object->Kind = okPolyline;
         if (tokens.Accept("multiple")) {
@@ -704,6 +729,55 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
     ReadStyles(tokens, *object);
     tokens.ExpectEnd();
     variable->Value = TValue::Obj(std::move(object));
+}
+
+// The rest of "Create Text": styles, "Label Line Simple|Arrow (x, y) [Pen]", "Justify
+// Left|Center|Right", "Spacing n", "Angle a", in any order. The text's font, colour, angle and
+// height on the ground go into the label the tables keep for it.
+void TMapEngine::ReadTextClauses(TTokenStream& tokens, TObject& object, double height)
+{
+    double angle = 0;
+    while (!tokens.AtEnd()) {
+        if (tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) {
+            ReadStyles(tokens, object);
+        } else if (tokens.Accept("label")) {
+            tokens.Expect("line");
+            if (!tokens.Accept("simple") && !tokens.Accept("arrow") && !tokens.Accept("none")) tokens.Fail("ожидается Simple или Arrow");
+            if (tokens.IsSymbol("(")) {
+                tokens.ExpectSymbol("(");
+                Evaluate(*ParseExpression(tokens), {});
+                tokens.ExpectSymbol(",");
+                Evaluate(*ParseExpression(tokens), {});
+                tokens.ExpectSymbol(")");
+            }
+        } else if (tokens.Accept("justify")) {
+            if (!tokens.Accept("left") && !tokens.Accept("center") && !tokens.Accept("right")) tokens.Fail("ожидается Left, Center или Right");
+        } else if (tokens.Accept("spacing")) {
+            Evaluate(*ParseExpression(tokens), {});
+        } else if (tokens.Accept("angle")) {
+            angle = Evaluate(*ParseExpression(tokens), {}).AsNumber();
+        } else {
+            tokens.Fail("неизвестный параметр Create Text");
+        }
+    }
+    std::string family = "Arial";
+    long color = 0;
+    try {
+        const TStyleClause font = ParseStyle(object.Font);
+        if (!font.Text(0).empty()) family = font.Text(0);
+        color = static_cast<long>(font.Number(3));
+    } catch (const TError&) {
+        // a font the engine cannot read keeps the default family and colour in the label
+    }
+    auto escape = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return out;
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%06lx", color & 0xFFFFFF);
+    object.Label = "LABEL(t:\"" + escape(object.Text) + "\",a:" + FormatNumber(angle) + ",s:" + FormatNumber(height) + "g,c:" +
+                   hex + ",f:\"" + escape(family) + "\")";
 }
 
 void TMapEngine::CreateBuffer(TTokenStream& tokens)
@@ -733,8 +807,24 @@ void TMapEngine::CreateBuffer(TTokenStream& tokens)
     if (!haveWidth) throw TError("Не указана ширина буфера");
     TVariable* variable = FindVariable(target);
     if (!variable || variable->Type != "object") throw TError("Переменная " + target + " не объявлена как Object");
-    const TObjectPtr object = InSession(ObjectArg(*source, {}));
-    auto buffer = MakeBuffer(*object, width / DistanceFactor(units), resolution);
+    // From a table: one buffer around all its objects, merged where they meet.
+    std::shared_ptr<TObject> buffer;
+    if (source->Kind == ekName && !FindVariable(source->Name) && FindTable(source->Name)) {
+        auto table = RequireTable(source->Name);
+        std::unique_ptr<OGRGeometry> merged;
+        for (int row = 1; row <= table->RowCount(); ++row) {
+            const TObjectPtr object = table->IsDeleted(row) ? nullptr : table->ObjectAt(row);
+            if (!object) continue;
+            const auto part = ToOgr(*MakeBuffer(*InSession(object), width / DistanceFactor(units), resolution));
+            merged.reset(merged ? merged->Union(part.get()) : part->clone());
+            if (!merged) throw TError("Не удалось построить буфер объектов таблицы " + table->Name);
+        }
+        if (!merged) throw TError("В таблице " + table->Name + " нет объектов");
+        buffer = FromOgr(*merged);
+    } else {
+        const TObjectPtr object = InSession(ObjectArg(*source, {}));
+        buffer = MakeBuffer(*object, width / DistanceFactor(units), resolution);
+    }
     buffer->Crs = coordSys_;
     variable->Value = TValue::Obj(std::move(buffer));
 }

@@ -51,6 +51,45 @@ TEST_F(TObjects, TheOnePolygonFormTakesItsNodeCount)
     EXPECT_THROW(Do("Create Region Into Variable v 5 (0,0)(10,0)(10,10)(0,10)"), TError);
 }
 
+TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
+{
+    // the statement texts as the module sends them; a text keeps its string through its table
+    Do("Create Text Into Variable v \"Участок \"\"12\"\"\" (10,20)(30,15) Font (\"Arial CYR\",1,10,255) ");
+    Do("Create Multipoint Into Variable w 3 (1,1) (2,2) (3,1) Symbol (34,255,8)");
+    const struct {
+        const char* Expression;
+        const char* Answer;
+    } cases[] = {
+        {"Str$(v)", "Text"},
+        {"ObjectInfo(v, 1)", "10"},
+        {"ObjectInfo(v, 3)", "Участок \"12\""},
+        {"ObjectInfo(v, 2)", "Font (\"Arial CYR\",1,10,255)"},
+        {"Str$(w)", "Multipoint"},
+        {"ObjectInfo(w, 1)", "11"},
+        {"ObjectInfo(w, 20)", "3"},
+        {"ObjectInfo(w, 2)", "Symbol (34,255,8)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval(c.Expression), c.Answer) << c.Expression;
+
+    Do("Create Table Надписи (Номер Integer) File \"" + Path("Надписи.tab") + "\"");
+    Do("Create Map For Надписи CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)");
+    Do("Insert Into Надписи (Номер, obj) Values (1, v)");
+    Do("Commit Table Надписи");
+    Do("Close Table Надписи");
+    Do("Open Table \"" + Path("Надписи.tab") + "\"");
+    Do("Fetch First From Надписи");
+    EXPECT_EQ(Eval("Str$(Надписи.obj)"), "Text");
+    EXPECT_EQ(Eval("ObjectInfo(Надписи.obj, 3)"), "Участок \"12\"");
+    EXPECT_EQ(Eval("CentroidX(Надписи.obj)"), "10");
+
+    const char* wrong[] = {
+        "Create Multipoint Into Variable w 3 (1,1) (2,2)",
+        "Create Text Into Variable v 12 (0,0)(1,1)",
+        "Create Text Into Variable v \"a\" (0,0)(1,1) Justify Up",
+    };
+    for (const char* statement : wrong) EXPECT_THROW(Do(statement), TError) << statement;
+}
+
 TEST_F(TObjects, AlterNodesInfoAndGeography)
 {
     Do("Create Pline Into Variable v 2 (0,0) (10,0)");
