@@ -38,4 +38,7 @@ void AddProjectCommands(std::vector<TCommand>& commands);
 // The command that imports registry extracts into the cadastral layers of a project.
 void AddImportCommands(std::vector<TCommand>& commands);
 
+// The commands of drawing sheets and floor plans.
+void AddDrawingCommands(std::vector<TCommand>& commands);
+
 } // namespace vardel::app

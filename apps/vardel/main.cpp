@@ -50,6 +50,7 @@ const std::vector<TCommand>& Commands()
         AddSignCommands(all);
         AddProjectCommands(all);
         AddImportCommands(all);
+        AddDrawingCommands(all);
         return all;
     }();
     return commands;

@@ -46,6 +46,19 @@ VARDEL_EXPORT void SignDialog(uint64_t parent, const char* appPath);
  * transfers its objects into the project's cadastral map tables. */
 VARDEL_EXPORT void ImportDialog(void* mapInfo, uint64_t parent, int32_t prog, const char* appPath);
 
+/* The sheets window "Список листов" of the map window in front: modeless, one per process.
+ * UpdatePapers answers the sheet table changed since the previous call ("" while the sheets
+ * window is active or closed); AddPaper lays a sheet centred on the clicked map point. */
+VARDEL_EXPORT void ShowPapers(void* mapInfo, uint64_t parent, const char* appPath, int32_t winScale);
+VARDEL_EXPORT const char* UpdatePapers(void);
+VARDEL_EXPORT void AddPaper(uint64_t unused, double x, double y);
+VARDEL_EXPORT void ClosePapers(void);
+
+/* The floor plans window "Управление планами" of the project `prjPath`; planId above 0 selects
+ * that plan. */
+VARDEL_EXPORT void PlansDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath,
+                               int32_t tpKind, int32_t planId);
+
 #ifdef __cplusplus
 }
 #endif

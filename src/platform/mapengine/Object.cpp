@@ -416,10 +416,11 @@ std::shared_ptr<TObject> ExtractNodes(const TObject& object, int part, int first
         throw TError("Неверный номер узла: " + std::to_string(first < 1 || first > count ? first : last));
     auto result = CopyStyle(object, asRegion ? okRegion : okPolyline);
     std::vector<TXY> picked;
-    // A range that runs past the last node of a ring wraps round to its start.
+    // A range that runs past the last node of a ring wraps round to its start; a range that
+    // begins and ends at the same node is the whole ring.
     for (int i = first;; i = i % count + 1) {
         picked.push_back(nodes[i - 1]);
-        if (i == last || static_cast<int>(picked.size()) > count) break;
+        if (static_cast<int>(picked.size()) >= count || (i == last && first != last)) break;
     }
     if (asRegion && picked.size() < 3) throw TError("Для области нужно не менее трех узлов");
     result->Parts.push_back(std::move(picked));

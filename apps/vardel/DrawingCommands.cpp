@@ -1,0 +1,169 @@
+// Drawing sheets and floor plans of a project without their windows on a screen.
+#include "Commands.h"
+
+#include "common/u_config.h"
+#include "common/u_lookups.h"
+#include "mapinfo/f_create.h"
+#include "mapinfo/f_papers.h"
+#include "mapinfo/f_plans.h"
+#include "mapinfo/u_projectwindows.h"
+#include "platform/db/Database.h"
+#include "platform/mapengine/Engine.h"
+#include "platform/os/Error.h"
+#include "platform/ui/HeadlessUi.h"
+#include "platform/ui/ListControls.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vardel::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int ShowError(const std::string& text)
+{
+    ui::Ui().MessageBox(0, text, "Ошибка", ui::TMsgButtons::mbOK);
+    return 1;
+}
+
+std::string Folder(const std::string& folder) { return (fs::absolute(folder) / "").string(); }
+
+// The project's map application: its workspace loaded into an engine of the program's own.
+struct TProjectMap {
+    std::string AppPath, PrjPath;
+    std::shared_ptr<mapengine::IMapInfoApp> App;
+    std::unique_ptr<TMapInfo> MI;
+
+    explicit TProjectMap(const TCommandLine& line)
+    {
+        if (line.Get("app").empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
+        if (line.Get("project").empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
+        AppPath = Folder(line.Get("app"));
+        PrjPath = Folder(line.Get("project"));
+        GetConProvider(AppPath, 2);
+        const std::string workspace = PrjPath + kProjectWorkspace;
+        std::error_code ec;
+        if (!fs::exists(fs::path(workspace), ec)) throw TError("Не найден рабочий набор проекта:\r\n" + workspace);
+        App = mapengine::CreateMapEngine();
+        MI = std::make_unique<TMapInfo>(App, AppPath);
+        MI->LoadWorkspace(workspace);
+    }
+
+    // Saves what the windows changed: every table of the project and the workspace.
+    void Save()
+    {
+        for (int i = 1, n = MI->NumTables(); i <= n && MI->IsSuccess; ++i) {
+            const std::string name = MI->TableInfo(static_cast<std::int64_t>(i), 1).AsString;
+            if (MI->TableInfo(name, 3).AsInteger == 1 && MI->TableInfo(name, 9).AsBoolean) MI->CommitTable(name, "", "");
+        }
+        MI->SaveWorkspace(PrjPath + kProjectWorkspace);
+    }
+};
+
+// "17x17" as two sizes in centimetres.
+std::pair<std::string, std::string> SizePair(const std::string& text, const char* option)
+{
+    const auto x = text.find_first_of("xх*");
+    if (x == std::string::npos) throw TUsageError {std::string("размер листа - ШИРИНАxВЫСОТА в см (") + option + ")"};
+    return {text.substr(0, x), text.substr(x + (static_cast<unsigned char>(text[x]) == 0xD1 ? 2 : 1))};
+}
+
+int PapersCommand(const TCommandLine& line)
+{
+    auto* script = dynamic_cast<ui::THeadlessUi*>(&ui::Ui());
+    if (!script) throw TError("Команда работает только без экрана.");
+    const bool plan = line.Has("plan");
+    if (plan == line.Has("window")) throw TUsageError {"укажите план (--plan ID) или окно проекта (--window 1|10|20)"};
+    try {
+        TProjectMap map(line);
+        if (!map.MI->IsSuccess) return 1;
+        int win = 0;
+        if (plan) {
+            const int id = line.GetInt("plan", 0);
+            db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+            const std::string description = LookupValue(prj, "Plans", "Description", "ID", db::TValue(id));
+            if (description.empty()) throw TError("План с кодом " + line.Get("plan") + " не найден.");
+            win = ShowPlanWindow(*map.MI, map.PrjPath, id, description + "_" + std::to_string(id));
+        } else {
+            win = CreateTPWindow(*map.MI, line.GetInt("window", 0));
+        }
+        if (win == 0 || !map.MI->IsSuccess) return 1;
+
+        TfmPapers papers;
+        papers.AppPath = map.AppPath;
+        papers.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
+        papers.Refresh();
+        if (papers.ShtLayer.empty()) throw TError("В окне карты нет слоя листов.");
+        if (!line.Has("list")) {
+            const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
+            const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
+            if (line.Has("first")) {
+                script->Set("fmPaperSettings.cbFirst", "1");
+                script->Set("fmPaperSettings.edFirstWidth", fw);
+                script->Set("fmPaperSettings.edFirstHeight", fh);
+            }
+            script->Set("fmPaperSettings.edWidth", w);
+            script->Set("fmPaperSettings.edHeight", h);
+            if (line.Has("scale")) script->Set("fmPaperSettings.cbScale", line.Get("scale"));
+            script->Click("fmPaperSettings.bbOk");
+            papers.sbCreateClick();
+            if (script->PendingActions() > 0) return 1;   // the format was refused or nothing was laid
+            map.Save();
+            if (!map.MI->IsSuccess) return 1;
+        }
+        std::printf("%s\n", papers.ShtLayer.c_str());
+        for (const auto& item : papers.Get<ui::TCheckList>("lbPapers").Items) std::printf("%s\n", item.Text.c_str());
+        return 0;
+    } catch (const TError& e) {
+        return ShowError(e.what());
+    }
+}
+
+int PlansCommand(const TCommandLine& line)
+{
+    try {
+        TProjectMap map(line);
+        if (!map.MI->IsSuccess) return 1;
+        TfmPlans window;
+        window.AppPath = window.DicPath = map.AppPath;
+        window.PrjPath = map.PrjPath;
+        window.PlanID = line.GetInt("plan", 0);
+        window.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
+        window.ShowModal();
+        map.Save();
+        db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+        for (const auto& row : QueryRows(prj, "Select ID, Description, Kind, Level_Number From Plans Order By Description, ID"))
+            std::printf("%s\t%s_%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[0].c_str(),
+                        row[2] == "1" ? "образы" : "карта", row[3].c_str());
+        return map.MI->IsSuccess ? 0 : 1;
+    } catch (const TError& e) {
+        return ShowError(e.what());
+    }
+}
+
+} // namespace
+
+void AddDrawingCommands(std::vector<TCommand>& commands)
+{
+    commands.push_back({"papers", "покрыть листами окно плана или окно проекта и показать список листов",
+                        "--app DIR --project DIR (--plan ID | --window 1|10|20) [--size WxH] [--first WxH] "
+                        "[--scale N] [--list]\n"
+                        "  --plan ID        окно плана этажа (План_листы_ID)\n"
+                        "  --window KIND    окно проекта: 1 чертеж контура, 10 схема геодезических построений,\n"
+                        "                   20 схема расположения\n"
+                        "  --size WxH       размер листа в см (по умолчанию 17x17)\n"
+                        "  --first WxH      размер первого листа ряда и колонки\n"
+                        "  --scale N        знаменатель масштаба (500 - 1:500)\n"
+                        "  --list           только показать листы\n"
+                        "Листы сохраняются в таблице листов, окна - в рабочем наборе проекта.",
+                        {"list"}, PapersCommand, false});
+    commands.push_back({"plans", "окно \"Управление планами\" проекта (планы этажей, файлы планов)",
+                        "--app DIR --project DIR [--plan ID]\n"
+                        "  --plan ID        план, выбранный при открытии\n"
+                        "Таблицы планов и окна сохраняются в рабочем наборе проекта; печатается список планов.",
+                        {}, PlansCommand, true});
+}
+
+} // namespace vardel::app
