@@ -2,6 +2,7 @@
 
 #include "common/u_messages.h"
 #include "platform/os/Text.h"
+#include "tpxml/u_xml_codelists.h"
 #include "tpxml/u_xml_general.h"
 
 #include <algorithm>
@@ -162,7 +163,9 @@ void WriteOldNumbers(TTPExport& ex, xml::TNode node, const std::string& table, c
     xml::TNode list = AddNode(node, "OldNumbers");
     for (q.First(); !q.Eof(); q.Next()) {
         xml::TNode item = AddNode(list, "OldNumber");
-        item.SetAttribute("Type", Text(q, "Kind"));
+        const std::string kind = Text(q, "Kind");
+        CheckCode(ex, "dOldNumber", kind, "вид ранее присвоенного номера");
+        item.SetAttribute("Type", kind);
         const std::string number = Cleaned(q.FieldByName("Number"));
         if (number.empty()) ex.Fail("Не указан номер ранее присвоенного номерв.");
         item.SetAttribute("Number", number);
@@ -199,10 +202,13 @@ void WritePrevNumbers(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool a
     }
 }
 
-void WriteMethod(TTPExport&, xml::TNode node, db::TDataset& row)
+void WriteMethod(TTPExport& ex, xml::TNode node, db::TDataset& row)
 {
     const db::TField& method = row.FieldByName("Method");
-    if (!method.IsNull() && method.AsInteger() > 0) AddText(node, "Method", std::to_string(method.AsInteger()));
+    if (method.IsNull() || method.AsInteger() <= 0) return;
+    const std::string code = std::to_string(method.AsInteger());
+    CheckCode(ex, "dMethodFormation", code, "способ образования объекта");
+    AddText(node, "Method", code);
 }
 
 void WriteAssignationFlat(TTPExport& ex, xml::TNode node, db::TDataset& row, bool required)
@@ -213,6 +219,7 @@ void WriteAssignationFlat(TTPExport& ex, xml::TNode node, db::TDataset& row, boo
         return;
     }
     xml::TNode assignation = AddNode(node, "Assignation");
+    CheckCode(ex, "dAssFlat", code, "назначение помещения");
     AddText(assignation, "AssignationCode", code);
     if (code != "206002000000") {
         const db::TField& assets = row.FieldByName("Ass_FlatAssets");
@@ -225,8 +232,11 @@ void WriteAssignationFlat(TTPExport& ex, xml::TNode node, db::TDataset& row, boo
     const std::string head = type.substr(0, std::min<size_t>(type.size(), 10));
     const std::string special = type.size() > 10 ? type.substr(10, 2) : std::string();
     if (head.empty() || special.empty()) return;
+    CheckCode(ex, "dAssFlatType", head + "00", "вид жилого помещения");
     AddText(assignation, "AssignationType", head + "00");
-    if (special != "00") AddText(assignation, "SpecialType", special);
+    if (special == "00") return;
+    CheckCode(ex, "dSpecialTypeFlat", special, "специальный вид жилого помещения");
+    AddText(assignation, "SpecialType", special);
 }
 
 void WriteElementsConstruct(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool required)
@@ -245,6 +255,7 @@ void WriteElementsConstruct(TTPExport& ex, xml::TNode node, std::int64_t oksId, 
     bool hasDifferent = false;
     for (q.First(); !q.Eof(); q.Next()) {
         const std::string wall = Text(q, "Wall");
+        CheckCode(ex, "dWall", wall, "материал стен");
         AddNode(elements, "Material").SetAttribute("Wall", wall);
         if (wall == "061001999000" && !hasDifferent) {
             hasDifferent = true;
@@ -328,7 +339,9 @@ void WriteKeyParameters(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
     xml::TNode list = AddNode(node, "KeyParameters");
     for (q.First(); !q.Eof(); q.Next()) {
         xml::TNode item = AddNode(list, "KeyParameter");
-        item.SetAttribute("Type", Text(q, "KeyType"));
+        const std::string type = Text(q, "KeyType");
+        CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
+        item.SetAttribute("Type", type);
         const std::string value = RoundField(q.FieldByName("KeyValue"), 1);
         ex.Check(value, kPositivePattern, "Неправильное значение основного параметра: \"%s\".");
         item.SetAttribute("Value", value);
@@ -372,7 +385,12 @@ void WriteAddress(TTPExport& ex, xml::TNode node, std::int64_t locationId, const
     const std::string federation = value("RussianFederation");
     if (federation.empty()) ex.Fail("Не указана \"Российская Федерация\" в адресе ОКСа.");
     AddText(address, "RussianFederation", federation);
-    AddText(address, "Region", value("Region"));
+    const std::string region = value("Region");
+    if (!region.empty())
+        CheckCode(ex, "dRegionsRF", region, "код субъекта в адресе");
+    else if (!empty)
+        ex.Fail("Не указан код субъекта Российской Федерации в адресе.");
+    AddText(address, "Region", region);
 
     auto named = [&](const char* element, const char* nameField, const char* typeField) {
         const std::string name = value(nameField);
@@ -494,7 +512,7 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
             const std::string number = Text(position, "Level_Number");
             const std::string type = Text(position, "Level_Kind");
             if (!number.empty()) plan.SetAttribute("Number", number);
-            if (!type.empty()) plan.SetAttribute("Type", type);
+            if (!type.empty() && CheckCode(ex, "dTypeStorey", type, "тип этажа")) plan.SetAttribute("Type", type);
         }
         ++written;
     }
@@ -583,7 +601,10 @@ void WritePositionInObject(TTPExport& ex, xml::TNode node, TPositionOwner owner,
             const std::string number = Text(q, "Level_Number");
             const std::string type = Text(q, "Level_Kind");
             if (number.empty()) ex.Fail("Не указан номер этажа для объекта, имеющего этажность.");
-            if (type.empty()) ex.Fail("Не указан тип этажа для объекта, имеющего этажность.");
+            if (type.empty())
+                ex.Fail("Не указан тип этажа для объекта, имеющего этажность.");
+            else
+                CheckCode(ex, "dTypeStorey", type, "тип этажа");
             level.SetAttribute("Number", number);
             level.SetAttribute("Type", type);
         }
@@ -611,7 +632,10 @@ void WriteCulturalHeritage(TTPExport& ex, xml::TNode node, std::int64_t cultural
     if (reg.empty()) ex.Fail("Регистрационный номер ОКН не указан.");
     AddText(item, "RegNum", reg);
     const std::string obj = Text(q, "Cultural_Obj");
-    if (obj.empty()) ex.Fail("Вид объекта культурного наследия не указан.");
+    if (obj.empty())
+        ex.Fail("Вид объекта культурного наследия не указан.");
+    else
+        CheckCode(ex, "dCultural", obj, "вид объекта культурного наследия");
     AddText(item, "ObjCultural", obj);
     const std::string name = Text(q, "Cultural_Name");
     if (name.empty()) ex.Fail("Наименование ОКН не указан.");
@@ -668,7 +692,9 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
         xml::TNode list = AddNode(included, "KeyParameters");
         for (; !pars.Eof(); pars.Next()) {
             xml::TNode item = AddNode(list, "KeyParameter");
-            item.SetAttribute("Type", Text(pars, "KeyType"));
+            const std::string type = Text(pars, "KeyType");
+            CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
+            item.SetAttribute("Type", type);
             const std::string value = RoundField(pars.FieldByName("KeyValue"), 1);
             ex.Check(value, kPositivePattern, "Неправильное значение основного параметра: \"%s\".");
             item.SetAttribute("Value", value);

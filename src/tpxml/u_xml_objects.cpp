@@ -3,6 +3,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "tpxml/u_xml_attributes.h"
+#include "tpxml/u_xml_codelists.h"
 #include "tpxml/u_xml_general.h"
 #include "tpxml/u_xml_geometry.h"
 
@@ -101,10 +102,12 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
         WritePrevNumbers(ex, el, id, !apartHouse);
     }
     const std::string assignation = Text(q, "Ass_Code");
-    if (!assignation.empty())
+    if (!assignation.empty()) {
+        CheckCode(ex, "dAssBuilding", assignation, "назначение здания");
         AddText(el, "AssignationBuilding", assignation);
-    else if (isNew)
+    } else if (isNew) {
         ex.Fail("Назначение здания не указано.");
+    }
     const std::string name = Cleaned(q.FieldByName("OKS_Name"));
     if (!name.empty()) AddText(el, "Name", name);
     WriteElementsConstruct(ex, el, id, req);
@@ -710,7 +713,9 @@ void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t 
                 }
             } else {
                 xml::TNode key = AddNode(part, "KeyParameterSubObject");
-                key.SetAttribute("Type", Text(q, "Parameter_Type"));
+                const std::string type = Text(q, "Parameter_Type");
+                ex.Check(type, "^(01|05|06)$", "Неправильный тип основной характеристики части: \"%s\".");
+                key.SetAttribute("Type", type);
                 key.SetAttribute("Value", value);
             }
             if (PartHasPositions(ex, subId))

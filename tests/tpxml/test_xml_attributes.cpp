@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "platform/xml/Document.h"
 #include "tpxml/u_xml_attributes.h"
+#include "tpxml/u_xml_codelists.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -227,7 +228,7 @@ TEST_F(TGroupTest, DepthHeightAndCompositeConstruction)
     // the object kinds are those of the project's code list (10 building, 20 construction)
     F.Sql("Insert Into CompositeConstruction (Nn, OKS_ID, ObjectType, ObjectName) Values (1, 5, 10, 'Корпус'), "
           "(2, 5, 20, 'Труба'), (3, 5, 30, 'Котлован')");
-    const auto second = LastId("CompositeConstruction");
+    const auto second = LastId("CompositeConstruction") - 1;
     F.Sql("Insert Into CompositeConstruction_KeyParameters (Cc_ID, KeyType, KeyValue, KeyInaccuracy) "
           "Values (:A, '05', 100.25, 0.05), (:B, '01', 10, 0), (:B, '06', 30.04, 0)",
           {{"A", db::TValue(second - 1)}, {"B", db::TValue(second)}});
@@ -238,6 +239,26 @@ TEST_F(TGroupTest, DepthHeightAndCompositeConstruction)
     EXPECT_EQ(Doc.SelectNodes("//IncludedObject[2]/KeyParameters/KeyParameter[@Inaccuracy]").size(), 0u);
     // an unfinished object cannot be part of a composite construction
     EXPECT_THAT(F.Errors().back(), ::testing::HasSubstr("002001005000"));
+}
+
+TEST_F(TGroupTest, CodesOutsideTheSchemaListsFailTheCheck)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    F.Sql("Insert Into OKSWalls (OKS_ID, Wall) Values (7, '061001001000'), (7, '061999')");
+    F.Sql("Insert Into OKSKeyParameters (OKS_ID, KeyType, KeyValue) Values (7, '99', 5)");
+    F.Sql("Insert Into Locations (RussianFederation, Region) Values ('Российская Федерация', '00')");
+    tpxml::WriteElementsConstruct(*F.Export, Node, 7, true);
+    tpxml::WriteKeyParameters(*F.Export, Node, 7, true, true);
+    tpxml::WriteAddress(*F.Export, Node, LastId("Locations"), "здания", tpxml::TAddressKind::akBuilding, "", true);
+    EXPECT_THAT(F.Errors(), ElementsAre("Значение \"061999\" (материал стен) отсутствует в классификаторе dWall.",
+                                        "Значение \"99\" (тип основной характеристики) отсутствует в классификаторе "
+                                        "dTypeParameter.",
+                                        "Значение \"00\" (код субъекта в адресе) отсутствует в классификаторе "
+                                        "dRegionsRF."));
+    EXPECT_FALSE(F.Export->CheckOK);
+    EXPECT_TRUE(tpxml::InCodeList(F.App, "dWall", "061001001000"));
+    // a list the schema folder does not have admits everything
+    EXPECT_TRUE(tpxml::InCodeList(F.App, "dNoSuchList", "x"));
 }
 
 } // namespace
