@@ -6,6 +6,7 @@
 #include "platform/mapengine/Table.h"
 #include "platform/mapengine/Window.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     std::string areaUnits_ = "sq mi";
     std::string paperUnits_ = "in";
     bool progressBars_ = true;
+    std::intptr_t applicationWindow_ = 0;   // Set Application Window: owner of the engine's dialogs
     int queryCounter_ = 0;
     std::shared_ptr<IMapInfoCallBack> callBack_;
     std::filesystem::path baseFolder_;
@@ -119,6 +121,7 @@ private:
     TStyleSet ReadStyleSet(TTokenStream& tokens);
     void ReadRanges(TTokenStream& tokens, TTheme& theme);
     void ReadTextClauses(TTokenStream& tokens, TObject& object, double height);
+    std::string ChooseProjectionDialog(const std::string& initial, bool withBounds);
     void MapFrom(TTokenStream& tokens);
     void AddMap(TTokenStream& tokens);
     void SetMap(TTokenStream& tokens);

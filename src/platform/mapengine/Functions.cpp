@@ -1,9 +1,11 @@
 // The functions of the expression language.
 #include "platform/mapengine/Engine.h"
+#include "platform/mapengine/ProjectionChooser.h"
 
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -40,6 +42,31 @@ std::string Substring(const std::string& text, size_t first, size_t count)
 }
 
 } // namespace
+
+// The systems the engine knows: the one given, those of the open tables, the session's when no
+// table has it, then the standard ones.
+std::string TMapEngine::ChooseProjectionDialog(const std::string& initial, bool withBounds)
+{
+    std::vector<TProjectionChoice> choices;
+    auto offer = [&choices](const std::string& name, const TCoordSys& system) {
+        choices.push_back({name, system.ClauseWithoutBounds(), system.Clause()});
+    };
+    int selected = -1;
+    if (!os::Trim(initial).empty()) {
+        try {
+            offer("Заданная: " + std::string(os::CutAtCharBoundary(initial, 80)), *TCoordSys::Parse(initial));
+            selected = 0;
+        } catch (const TError&) {
+            // a clause the engine cannot read is not offered; the list starts unselected
+        }
+    }
+    for (const auto& table : tables_)
+        if (table->Crs && !table->IsQuery) offer("Таблица " + table->Name, *table->Crs);
+    if (std::none_of(choices.begin(), choices.end(), [this](const auto& c) { return c.ClauseWithBounds == coordSys_->Clause(); }))
+        offer("Проекция сеанса", *coordSys_);
+    for (auto& standard : StandardProjections()) choices.push_back(std::move(standard));
+    return ChooseProjection(choices, selected, withBounds, static_cast<ui::TWindowHandle>(applicationWindow_));
+}
 
 TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
 {
@@ -278,13 +305,18 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         return TValue::Num(static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
     }
+    if (name == "chooseprojection$") {
+        Arity(expr, 2, 2);
+        return TValue::Str(ChooseProjectionDialog(text(0), number(1) != 0));
+    }
     if (name == "systeminfo") {
         Arity(expr, 1, 1);
         switch (integer(0)) {
         case 1: return TValue::Num(5);          // a Windows-like platform
         case 2: case 3: return TValue::Num(1600);
         case 5: return TValue::Str("WindowsCyrillic");
-        case 7: case 9: case 15: return TValue::Num(0);   // no application window
+        case 7: return TValue::Num(static_cast<double>(applicationWindow_));
+        case 9: case 15: return TValue::Num(0);
         case 14: return TValue::Num(3);         // 64-bit
         default: throw TError("Неизвестный код SystemInfo: " + text(0));
         }

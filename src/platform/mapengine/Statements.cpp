@@ -946,6 +946,13 @@ void TMapEngine::SetStatement(TTokenStream& tokens)
         }
         return;
     }
+    if (tokens.Accept("application")) {
+        // the host window that owns the engine's dialogs
+        tokens.Expect("window");
+        applicationWindow_ = static_cast<std::intptr_t>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        tokens.ExpectEnd();
+        return;
+    }
     if (tokens.Accept("map")) return SetMap(tokens);
     if (tokens.Accept("window")) return SetWindow(tokens);
     if (tokens.Accept("progressbars")) {

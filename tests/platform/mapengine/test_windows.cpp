@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/os/Error.h"
+#include "platform/ui/HeadlessUi.h"
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -85,6 +86,14 @@ TImage ReadJpeg(const std::string& file)
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return image;
+}
+
+// A text as a string literal of the map language holds it.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out;
 }
 
 bool Near(unsigned actual, unsigned expected, int tolerance = 40)
@@ -220,6 +229,40 @@ TEST_F(TWindowTest, AFailedSaveLeavesNoHalfImage)
     EXPECT_TRUE(std::filesystem::is_directory(Path("занято.png")));
     EXPECT_FALSE(std::filesystem::exists(Path("занято.png.part")));
     EXPECT_THROW(Do("Save Window FrontWindow() As \"" + Path("нет/окно.png") + "\" Type \"PNG\""), TError);
+}
+
+TEST_F(TWindowTest, TheProjectionIsChosenAmongTheSystemsTheEngineKnows)
+{
+    const std::string given = "CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0 Bounds (0, 0) (10000000, 10000000)";
+    struct TCase {
+        const char* Choice;   // nullptr: the user cancels
+        std::string Initial;
+        int Bounds;
+        std::string Start, End;   // of the answer
+    } cases[] = {
+        {"План в метрах", "", 0, "CoordSys Nonearth Units \"m\"", "\"m\""},
+        {"План в метрах", "", 1, "CoordSys Nonearth Units \"m\"", "(100000000, 100000000)"},
+        {"Таблица Участки", "", 1, "CoordSys Nonearth", "(100000, 100000)"},
+        {"", given, 1, "CoordSys Earth Projection 8, 1001", "(10000000, 10000000)"},
+        {"", given, 0, "CoordSys Earth Projection 8, 1001", "7500000, 0"},
+        {"Долгота / Широта (Пулково 1942)", "не система координат", 0, "CoordSys Earth Projection 1, 1001", "1001"},
+        {nullptr, given, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Choice ? c.Choice : "cancel");
+        auto headless = std::make_shared<ui::THeadlessUi>();
+        ui::TScopedUi scoped(headless);
+        if (c.Choice) {
+            if (*c.Choice) headless->Set("cbProjection", c.Choice);
+            headless->Click("btOK");
+        }
+        const std::string answer = Eval("ChooseProjection$(\"" + Escaped(c.Initial) + "\", " + std::to_string(c.Bounds) + ")");
+        EXPECT_TRUE(answer.starts_with(c.Start)) << answer;
+        EXPECT_TRUE(answer.ends_with(c.End)) << answer;
+        EXPECT_EQ(headless->Shown, std::vector<std::string> {"Выбор проекции"});
+    }
+    Do("Set Application Window 777");
+    EXPECT_EQ(Eval("SystemInfo(7)"), "777");
 }
 
 TEST_F(TWindowTest, WindowFunctionsDescribeTheWindow)
