@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <optional>
 
 namespace vardel {
@@ -191,6 +192,14 @@ std::string Coordinates(const TOrdinate& ordinate)
     return FormatStr("%f %f", {ordinate.MapX, ordinate.MapY});
 }
 
+// A scratch file of the private folder: lives for one call, so it is written without a flush to disk.
+void WriteScratch(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out.flush()) throw TError("Не удается записать файл \"" + path.string() + "\"");
+}
+
 // Releases a MapBasic variable on every way out.
 class TScopedVariable {
 public:
@@ -293,8 +302,8 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
 
         os::TTempFolder folder("vardel-mif");
         const auto mifFile = folder.Path() / "tmp.mif";
-        os::WriteFileReplacing(mifFile, os::ToAnsi(mif));
-        os::WriteFileReplacing(folder.Path() / "tmp.mid", mid);
+        WriteScratch(mifFile, os::ToAnsi(mif));
+        WriteScratch(folder.Path() / "tmp.mid", mid);
         mi.ImportMIF(mifFile.string(), (folder.Path() / "tmp_mif.tab").string(), true);
         mi.Fetch("tmp_mif", fdFirst);
         while (mi.IsSuccess && !mi.EOT("tmp_mif")) {
