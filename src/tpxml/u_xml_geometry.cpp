@@ -32,6 +32,18 @@ constexpr const char* kPositivePattern = "^[1-9]\\d{0,21}$";
 // A radius in metres to the hundredth.
 constexpr const char* kRadiusPattern = "^\\d{1,36}(\\.\\d{1,2})?$";
 
+// After a failed statement (already shown by the wrapper): logs it against `uid`, marks the export
+// as failed, since what was being written is incomplete, and clears the latch so that the other
+// contours and the clean-up of the queries run.
+void TakeMapError(TTPExport& ex, const std::string& uid)
+{
+    TMapInfo& mi = ex.MI();
+    if (mi.IsSuccess) return;
+    ex.Log(FormatStr("uID=%s; %s", {uid, mi.ErrorStr}));
+    ex.CheckOK = false;
+    mi.ErrorState(false, "");
+}
+
 bool IsNewWork(int work)
 {
     return work == 0 || work == 1;
@@ -398,7 +410,10 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
               std::string(kContours)});
     TQuery contoursQuery(mi_, kContours);
     const int count = contoursQuery.Rows();
-    if (count == 0) return false;
+    if (count == 0) {
+        TakeMapError(ex_, {});
+        return false;
+    }
 
     TObjectVariable variable(mi_);
     variable_ = variable.Name();
@@ -440,15 +455,10 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
                 written = true;
             }
         }
-        if (!mi_.IsSuccess) {
-            // The failure was shown by the wrapper; the contour is incomplete, so the package is not
-            // valid. The latch is cleared so that the other contours and the caller's clean-up run.
-            ex_.Log(FormatStr("uID=%s; %s", {contour.Id, mi_.ErrorStr}));
-            ex_.CheckOK = false;
-            mi_.ErrorState(false, "");
-        }
+        TakeMapError(ex_, contour.Id);
         mi_.Fetch(kContours, fdNext);
     }
+    TakeMapError(ex_, {});
     return written;
 }
 
@@ -551,7 +561,10 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
              {std::string(kMarksTable), owner, TMapInfo::QuotedStr("МЕТ"), TMapInfo::QuotedStr(kFormed),
               TMapInfo::QuotedStr(kExisting), TMapInfo::QuotedStr(kDeleted), std::string(kMarks)});
     TQuery marks(mi_, kMarks);
-    if (marks.Rows() <= 0) return;
+    if (marks.Rows() <= 0) {
+        TakeMapError(ex_, std::to_string(owner));
+        return;
+    }
     auto column = [&](const char* name) {
         return os::Trim(mi_.Eval("%s.%s", {std::string(kMarks), std::string(name)}).AsString);
     };
@@ -590,6 +603,7 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
         if (!formula.empty()) ordinate.SetAttribute("Formula", formula);
         mi_.Fetch(kMarks, fdNext);
     }
+    TakeMapError(ex_, std::to_string(owner));
 }
 
 void TLocationWriter::Write(std::int64_t distancesKey, std::int64_t marksOwner)
@@ -598,11 +612,6 @@ void TLocationWriter::Write(std::int64_t distancesKey, std::int64_t marksOwner)
     WriteMarkDistances(distancesKey, ownerKind);
     WritePointDistances(distancesKey, ownerKind);
     WriteMarks(marksOwner > 0 ? marksOwner : distancesKey);
-    if (!mi_.IsSuccess) {
-        ex_.Log(FormatStr("uID=%s; %s", {std::to_string(marksOwner > 0 ? marksOwner : distancesKey), mi_.ErrorStr}));
-        ex_.CheckOK = false;
-        mi_.ErrorState(false, "");
-    }
     // A new car-parking space describes its location by both lists of distances.
     if (location_ && owner_.LocalName() != "ExistCarParkingSpace") {
         if (!markDistances_)

@@ -449,6 +449,24 @@ TEST_F(TGeometryTest, ValuesTheSchemaRefusesAreFailedChecks)
     }
 }
 
+TEST_F(TGeometryTest, MapFailureInAContourIsLoggedAndFailsTheExport)
+{
+    Make(0);
+    AddContour({.Nn = 1, .Number = "1", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
+    AddContour({.Nn = 2, .Number = "2", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
+    Doc = std::make_unique<xml::TDocument>();
+    Doc->LoadXml("<NewObject/>");
+    MI().Exec("Select * From ОКС Where Номер_ОН = 1 Into q_bld NoSelect");
+    EXPECT_FALSE(tpxml::WriteContours(Ex(), Doc->Root(), "q_bld", "Нет_такой_таблицы", false));
+    EXPECT_FALSE(Ex().CheckOK);
+    EXPECT_TRUE(MI().IsSuccess) << "the latch is cleared for the writers that follow";
+    EXPECT_EQ(F->Errors().size(), 2u) << "one message per failed contour";
+    const std::string log = ReadText(fs::path(F->App) / "log_vardel.txt");
+    EXPECT_THAT(log, HasSubstr("uID=a; "));
+    EXPECT_THAT(log, HasSubstr("uID=b; "));
+    EXPECT_FALSE(MI().FindTable("q_bld_cnt")) << "the writer's query is closed";
+}
+
 // --- parts -------------------------------------------------------------------------------------------
 
 TEST_F(TGeometryTest, PartPointsCarryNotesAndNoRadiusOrHeights)
