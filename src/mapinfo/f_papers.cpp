@@ -215,6 +215,8 @@ void TfmPapers::Refresh()
         RowIDs.clear();
         Caption = ShtLayer.empty() ? kNoSheets : ShtLayer;
         if (!ShtLayer.empty()) {
+            // sizes are read in the sheet table's own units
+            MI->SetCoordSys("Table", ShtLayer);
             std::vector<std::pair<std::string, int>> entries;
             MI->Fetch(ShtLayer, fdFirst);
             while (MI->IsSuccess && !MI->EOT(ShtLayer)) {

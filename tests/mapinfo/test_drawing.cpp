@@ -208,6 +208,13 @@ TEST_F(TDrawingTest, CreatedSheetsCoverThePlanCentredOnItsObjects)
     EXPECT_NEAR(sheets[1].MinY, -22.5, 1e-6);
     EXPECT_EQ(Entries(*papers), (std::vector<std::string> {"     1. 17.0x17.0; 1:500", "     2. 17.0x17.0; 1:500"}));
     EXPECT_EQ(papers->UpdateTable, "План_листы_1");
+    // the list reads the sheets in their table's units whatever system the session is in
+    const std::string changed = papers->UpdateTable;
+    Engine->Do("Set CoordSys Earth Projection 1, 104");
+    papers->Refresh();
+    EXPECT_EQ(Entries(*papers), (std::vector<std::string> {"     1. 17.0x17.0; 1:500", "     2. 17.0x17.0; 1:500"}));
+    EXPECT_TRUE(Ui->Messages.size() == 1u);
+    papers->UpdateTable = changed;
     EXPECT_EQ(papers->TakeUpdate(), "План_листы_1");
     EXPECT_EQ(papers->TakeUpdate(), "");
 }
