@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 // The best of `runs` timings of `work`, in seconds: the least disturbed run.
 template <typename F>
@@ -13,6 +14,22 @@ double BestSeconds(int runs, F&& work)
         const auto start = Clock::now();
         work();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// The same in processor time of the whole process (every thread): what the work costs, little
+// disturbed by other programs on a busy machine.
+template <typename F>
+double BestCpuSeconds(int runs, F&& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        timespec start {}, end {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9);
     }
     return best;
 }

@@ -66,29 +66,30 @@ int main(int argc, char** argv)
     engine.Do("Map From Участки Width 21 Units \"cm\" Height 29.7 Units \"cm\"");
     engine.Do("Set Map Layer 1 Label Font (\"Arial\",0,6,0) Position Center With Номер Auto On");
     // bench_window FOLDER keeps the labelled picture there to be looked at
+    // bench_window FOLDER keeps the labelled picture there to be looked at
     const std::string image = ((argc > 1 ? std::filesystem::path(argv[1]) : folder.Path()) / "a4.jpg").string();
-    const double window = BestSeconds(3, [&] {
-        engine.Do("Save Window FrontWindow() As \"" + image +
-                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
-    });
-    const std::string unlabelledImage = (folder.Path() / "a4-plain.jpg").string();
+    const std::string plainImage = (folder.Path() / "a4-plain.jpg").string();
+    auto save = [&](const std::string& file) {
+        return [&engine, file] {
+            engine.Do("Save Window FrontWindow() As \"" + file +
+                      "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
+        };
+    };
+    const double window = BestSeconds(5, save(image));
+    const double windowCpu = BestCpuSeconds(5, save(image));
     engine.Do("Set Map Layer 1 Label Auto Off");
-    const double unlabelled = BestSeconds(3, [&] {
-        engine.Do("Save Window FrontWindow() As \"" + unlabelledImage +
-                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
-    });
-    const double empty = BestSeconds(3, [&] {
-        engine.Do("Set Map Layer 1 Display Off");
-        engine.Do("Save Window FrontWindow() As \"" + unlabelledImage +
-                  "\" Type \"JPEG\" Width 21 Units \"cm\" Height 29.7 Units \"cm\" Resolution 300");
-    });
+    const double unlabelled = BestSeconds(5, save(plainImage));
+    engine.Do("Set Map Layer 1 Display Off");
+    const double empty = BestSeconds(5, save(plainImage));
     const int width = static_cast<int>(std::lround(21 / 2.54 * 300)), height = static_cast<int>(std::lround(29.7 / 2.54 * 300));
     const std::string blank = (folder.Path() / "blank.jpg").string();
-    const double jpeg = BestSeconds(3, [&] { EncodeBlank(width, height, blank); });
-    std::printf("A4 at 300 dpi (%dx%d), 10 000 regions with labels: %.3f s\n", width, height, window);
+    const double jpeg = BestSeconds(5, [&] { EncodeBlank(width, height, blank); });
+    const double jpegCpu = BestCpuSeconds(5, [&] { EncodeBlank(width, height, blank); });
+    std::printf("A4 at 300 dpi (%dx%d), 10 000 regions with labels: %.3f s (processor time %.3f s)\n", width, height,
+                window, windowCpu);
     std::printf("  the same without labels:                          %.3f s\n", unlabelled);
     std::printf("  an empty window (raster and encoding only):       %.3f s\n", empty);
-    std::printf("libjpeg-turbo, blank raster of the same size:      %.3f s\n", jpeg);
-    std::printf("ratio: %.2f (target: within 3)\n", window / jpeg);
+    std::printf("libjpeg-turbo, blank raster of the same size:      %.3f s (processor time %.3f s)\n", jpeg, jpegCpu);
+    std::printf("ratio: %.2f (target: within 3); in processor time: %.2f\n", window / jpeg, windowCpu / jpegCpu);
     return 0;
 }
