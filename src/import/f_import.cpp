@@ -223,6 +223,12 @@ void TfmImport::OpenFile(const std::string& path)
     for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = false;
     Log("Загрузка файла: " + path);
 
+    std::error_code missing;
+    if (!fs::is_regular_file(path, missing)) {
+        ShowMessage(Handle(), "Файл \"" + path + "\" не найден.", kCaptionError);
+        doc_.reset();
+        return;
+    }
     auto document = std::make_unique<xml::TDocument>();
     xml::TXmlErrors errors;
     if (!document->Load(path, &errors)) {
