@@ -2,11 +2,13 @@
 #include "Commands.h"
 
 #include "common/u_config.h"
+#include "common/u_procs.h"
 #include "mapinfo/f_create.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/UiServices.h"
+#include "tpxml/u_tpexport.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +68,41 @@ int CreateProjectCommand(const TCommandLine& line)
     }
 }
 
+// The package of a project, written as the export window writes it.
+int TPXmlCommand(const TCommandLine& line)
+{
+    const std::string app = line.Get("app"), project = line.Get("project");
+    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
+    if (project.empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
+    try {
+        const std::string appPath = WithSeparator(fs::absolute(app).string());
+        const std::string prjPath = WithSeparator(fs::absolute(project).string());
+        const std::string out = fs::absolute(line.Get("out", project)).string();
+        GetConProvider(appPath, 2);
+        db::TDatabase ref(ConnectionString(appPath, kRefDatabase));
+        db::TDatabase prj(ConnectionString(prjPath, kPrjDatabase));
+        const std::string workspace = prjPath + kProjectWorkspace;
+        std::error_code ec;
+        if (!fs::exists(fs::path(workspace), ec))
+            throw TError("Не найден рабочий набор проекта:\r\n" + workspace);
+        TMapInfo mi(nullptr, appPath);
+        mi.LoadWorkspace(workspace);
+        if (!mi.IsSuccess) return 1;   // the failed statement has been shown
+        tpxml::TTPExport exporter(prj, ref, mi, appPath);
+        exporter.DocGUID = NewGuid();
+        tpxml::TExportRequest request;
+        request.Folder = (fs::path(out) / ("GKUOKS_" + exporter.DocGUID)).string();
+        request.SeparateFolder = line.Has("folder");
+        request.Zip = line.Has("zip");
+        request.Sign = line.Has("sign");
+        const bool ok = exporter.Run(request);
+        std::printf("%s\n", request.Folder.c_str());
+        return ok ? 0 : 1;
+    } catch (const TError& e) {
+        return ShowError(e.what());
+    }
+}
+
 } // namespace
 
 void AddProjectCommands(std::vector<TCommand>& commands)
@@ -78,6 +115,16 @@ void AddProjectCommands(std::vector<TCommand>& commands)
                         "  --coordsys ID    система координат из справочника или предложение CoordSys\n"
                         "  --version TEXT   версия программы для метаданных слоев",
                         {}, CreateProjectCommand, true});
+    commands.push_back({"tp-xml", "выгрузить технический план в XML-пакет (проверка по схеме, подпись, zip)",
+                        "--app DIR --project DIR [--out DIR] [--folder] [--zip] [--sign]\n"
+                        "  --app DIR        папка приложения (vardel setup-app)\n"
+                        "  --project DIR    папка проекта технического плана\n"
+                        "  --out DIR        где создать папку пакета GKUOKS_<GUID> (по умолчанию папка проекта)\n"
+                        "  --folder         приложения в отдельной папке AppliedFiles\n"
+                        "  --zip            упаковать пакет в GKUOKS_<GUID>.zip\n"
+                        "  --sign           подписать файлы пакета (Win64/vardel-sign)\n"
+                        "Код выхода 0 - \"Экспорт завершен.\", 1 - \"Экспорт выполнен с ошибками.\"",
+                        {"folder", "zip", "sign"}, TPXmlCommand, false});
 }
 
 } // namespace vardel::app

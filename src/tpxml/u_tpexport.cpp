@@ -123,6 +123,7 @@ bool TTPExport::Run(const TExportRequest& request)
     listed_.clear();
     DocIdx = 0;
     AppliedFileIdx = 0;
+    PlanImages.clear();
     if (DocGUID.empty()) DocGUID = NewGuid();
     Log("Начало создания xml-файла...");
     bool finished = false;
@@ -136,6 +137,7 @@ bool TTPExport::Run(const TExportRequest& request)
         TP_IMAGES_DIR = request.SeparateFolder ? kAppliedFilesDir : "";
         imgPath = XmlPath + (request.SeparateFolder ? "AppliedFiles/" : "");
 
+        GetCfgBase(appPath_, Cfg);
         mi_.SetPaperUnits("cm");
         mi_.SetDistanceUnits("m");
         mi_.SetCoordSys("Table", std::string("ОКС_точки"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/u_config.h"
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -7,6 +8,7 @@
 #include "platform/xml/Document.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,6 +33,12 @@ struct TExportRequest {
     bool SeparateFolder = false;  // applied files under AppliedFiles\ (check box cbFolder)
     bool Sign = false;            // sign every file with the signing tool (cbSign)
     bool Zip = false;             // pack the folder into GKUOKS_<GUID>.zip (cbZip)
+};
+
+// An image cut from a plan's map window into the package.
+struct TPlanImage {
+    std::string Name;   // file name in the package
+    long Scale = 0;     // scale denominator
 };
 
 // The state of one export of the technical plan and the services every section writer shares:
@@ -68,6 +76,9 @@ public:
     int DocIdx = 0;
     int AppliedFileIdx = 0;
     bool CheckOK = true;
+    TCfgBase Cfg {};   // the configuration (image resolution, legend size)
+    // The plans whose images this export has cut, by Plans.ID.
+    std::map<std::int64_t, std::vector<TPlanImage>> PlanImages;
 
     // Shared checks. Check: when `value` has no non-empty match of `pattern`, CheckOK is cleared
     // and `message` (when not empty) is shown with the value in place of "%s"; answers whether it

@@ -22,6 +22,14 @@ std::string TMapEngine::Eval(const std::string& expression)
 
 void TMapEngine::Do(const std::string& statement)
 {
+    if (statement.find('\n') != std::string::npos) {
+        // a text of several statements (a window's clone statement) runs them in order
+        const std::vector<std::string> statements = SplitStatements(statement);
+        if (statements.size() > 1) {
+            for (const auto& one : statements) Do(one);
+            return;
+        }
+    }
     TTokenStream tokens(statement);
     if (tokens.AtEnd()) throw TError("Пустая команда");
     const TToken& first = tokens.Peek();

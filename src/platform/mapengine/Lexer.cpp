@@ -4,6 +4,8 @@
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
+#include <algorithm>
+
 namespace vardel::mapengine {
 
 namespace {
@@ -174,6 +176,24 @@ void TTokenStream::Fail(const std::string& what) const
     const std::string near =
         at < source_.size() ? " у \"" + std::string(os::CutAtCharBoundary(std::string_view(source_).substr(at), 30)) + "\"" : " в конце";
     throw TError("Ошибка синтаксиса (" + what + ")" + near + ": " + source_);
+}
+
+std::vector<std::string> SplitStatements(std::string_view text)
+{
+    std::vector<std::string> statements;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '!') continue;
+        if ((line[0] == ' ' || line[0] == '\t') && !statements.empty())
+            statements.back() += " " + line;
+        else
+            statements.push_back(std::move(line));
+    }
+    return statements;
 }
 
 } // namespace vardel::mapengine

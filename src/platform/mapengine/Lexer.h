@@ -51,4 +51,9 @@ private:
 
 bool SameWord(std::string_view a, std::string_view b);   // ASCII case-insensitive
 
+// The statements of a text that holds several (a workspace, a window's clone statement): a line
+// that starts with a blank continues the statement before it; empty lines and lines beginning
+// with "!" (workspace headers) are skipped.
+std::vector<std::string> SplitStatements(std::string_view text);
+
 } // namespace vardel::mapengine

@@ -1,0 +1,208 @@
+#include "platform/raster/Raster.h"
+
+#include "platform/mapengine/ImageWriter.h"
+#include "platform/os/Error.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace vardel::raster {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TFileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The decompressor's state, destroyed however reading ends.
+struct TJpegReader {
+    jpeg_decompress_struct Info {};
+    jpeg_error_mgr Error {};
+    TJpegReader()
+    {
+        Info.err = jpeg_std_error(&Error);
+        Error.error_exit = [](j_common_ptr common) {
+            char text[JMSG_LENGTH_MAX];
+            (*common->err->format_message)(common, text);
+            throw TError(text);
+        };
+        Error.output_message = [](j_common_ptr) {};
+        jpeg_create_decompress(&Info);
+    }
+    ~TJpegReader() { jpeg_destroy_decompress(&Info); }
+    TJpegReader(const TJpegReader&) = delete;
+    TJpegReader& operator=(const TJpegReader&) = delete;
+};
+
+void SetSource(cairo_t* cr, std::uint32_t color)
+{
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
+}
+
+struct TCairo {
+    explicit TCairo(cairo_surface_t* surface) : Cr(cairo_create(surface)) {}
+    ~TCairo() { cairo_destroy(Cr); }
+    TCairo(const TCairo&) = delete;
+    TCairo& operator=(const TCairo&) = delete;
+    cairo_t* Cr;
+};
+
+struct TLayout {
+    TLayout(cairo_t* cr, std::string_view text, const std::string& family, double points)
+        : Layout(pango_cairo_create_layout(cr))
+    {
+        // Cairo units are pixels; the system's sizes are points of a 96 dpi screen.
+        pango_cairo_context_set_resolution(pango_layout_get_context(Layout), 96);
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_family(font, family.c_str());
+        pango_font_description_set_size(font, static_cast<int>(points * PANGO_SCALE));
+        pango_layout_set_font_description(Layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_text(Layout, text.data(), static_cast<int>(text.size()));
+    }
+    ~TLayout() { g_object_unref(Layout); }
+    TLayout(const TLayout&) = delete;
+    TLayout& operator=(const TLayout&) = delete;
+    std::pair<int, int> Size() const
+    {
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(Layout, &w, &h);
+        return {w, h};
+    }
+    PangoLayout* Layout;
+};
+
+} // namespace
+
+TRaster::TRaster(int width, int height, std::uint32_t background)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), width_(width), height_(height)
+{
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+        throw TError("Не удалось создать изображение " + std::to_string(width) + "x" + std::to_string(height) + ".");
+    TCairo c(surface_);
+    SetSource(c.Cr, background);
+    cairo_paint(c.Cr);
+}
+
+TRaster::~TRaster()
+{
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+TRaster::TRaster(TRaster&& other) noexcept
+    : surface_(std::exchange(other.surface_, nullptr)), width_(other.width_), height_(other.height_)
+{
+}
+
+TRaster& TRaster::operator=(TRaster&& other) noexcept
+{
+    std::swap(surface_, other.surface_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    return *this;
+}
+
+TRaster TRaster::LoadJpeg(const fs::path& file)
+{
+    std::unique_ptr<std::FILE, TFileClose> in(std::fopen(file.c_str(), "rb"));
+    if (!in) throw TError("Не удалось открыть изображение \"" + file.string() + "\".");
+    try {
+        TJpegReader reader;
+        jpeg_stdio_src(&reader.Info, in.get());
+        jpeg_read_header(&reader.Info, TRUE);
+        reader.Info.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&reader.Info);
+        TRaster image(static_cast<int>(reader.Info.output_width), static_cast<int>(reader.Info.output_height));
+        cairo_surface_flush(image.surface_);
+        unsigned char* data = cairo_image_surface_get_data(image.surface_);
+        const int stride = cairo_image_surface_get_stride(image.surface_);
+        while (reader.Info.output_scanline < reader.Info.output_height) {
+            JSAMPROW row = data + static_cast<size_t>(reader.Info.output_scanline) * stride;
+            jpeg_read_scanlines(&reader.Info, &row, 1);
+        }
+        jpeg_finish_decompress(&reader.Info);
+        cairo_surface_mark_dirty(image.surface_);
+        return image;
+    } catch (const TError& e) {
+        throw TError("Файл \"" + file.string() + "\" не является изображением JPEG: " + e.what());
+    }
+}
+
+std::uint32_t TRaster::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    return *reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride + 4 * x) & 0xFFFFFF;
+}
+
+void TRaster::Paste(const TRaster& image, int x, int y)
+{
+    TCairo c(surface_);
+    cairo_set_source_surface(c.Cr, image.surface_, x, y);
+    cairo_paint(c.Cr);
+}
+
+void TRaster::SetHeight(int height, std::uint32_t background)
+{
+    TRaster grown(width_, height, background);
+    grown.Paste(*this, 0, 0);
+    *this = std::move(grown);
+}
+
+std::pair<int, int> TRaster::TextSize(std::string_view text, const std::string& family, double points) const
+{
+    TCairo c(surface_);
+    return TLayout(c.Cr, text, family, points).Size();
+}
+
+void TRaster::Text(std::string_view text, const std::string& family, double points, int x, int y)
+{
+    TCairo c(surface_);
+    TLayout layout(c.Cr, text, family, points);
+    SetSource(c.Cr, 0);
+    cairo_move_to(c.Cr, x, y);
+    pango_cairo_show_layout(c.Cr, layout.Layout);
+}
+
+void TRaster::TextCentered(std::string_view text, const std::string& family, double points, int y)
+{
+    const int width = TextSize(text, family, points).first;
+    Text(text, family, points, (width_ - width) / 2, y);
+}
+
+void TRaster::Polyline(const std::vector<std::pair<double, double>>& points, std::uint32_t color, double width)
+{
+    if (points.empty()) return;
+    TCairo c(surface_);
+    SetSource(c.Cr, color);
+    cairo_set_antialias(c.Cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(c.Cr, width);
+    cairo_move_to(c.Cr, points.front().first, points.front().second);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(c.Cr, points[i].first, points[i].second);
+    cairo_stroke(c.Cr);
+}
+
+void TRaster::SaveJpeg(const fs::path& file, int quality, int dpi) const
+{
+    cairo_surface_flush(surface_);
+    const fs::path temporary = file.string() + ".tmp";
+    try {
+        auto writer = mapengine::MakeImageWriter(mapengine::ifJpeg, temporary, width_, height_, dpi, quality);
+        writer->WriteRows(cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), height_);
+        writer->Finish();
+        fs::rename(temporary, file);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        throw;
+    }
+}
+
+} // namespace vardel::raster

@@ -1,0 +1,266 @@
+#include "tpxml/u_planimages.h"
+
+#include "common/u_format.h"
+#include "common/u_messages.h"
+#include "platform/os/Error.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/Text.h"
+#include "platform/raster/Raster.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace vardel::tpxml {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kReportTitle = "Отчет";
+constexpr const char* kLayoutTitle = "Схема листов плана этажа - ";
+constexpr const char* kLegendTitle = "Условные обозначения";
+constexpr const char* kLegendTable = "Условные_знаки";
+constexpr const char* kCaptionFont = "Aryal Cyr";
+// Plan images are laid out 15.5 cm across their longer side.
+constexpr double kImageSide = 15.5;
+
+std::string Field(db::TDataset& ds, std::string_view name)
+{
+    const db::TField* field = ds.FindField(name);
+    return field ? os::Trim(field->AsString()) : std::string();
+}
+
+int Dpi(const TTPExport& ex)
+{
+    const std::string text = CfgText(ex.Cfg.export_size);
+    try {
+        const int dpi = std::stoi(text);
+        return dpi > 0 ? dpi : 300;
+    } catch (const std::exception&) {
+        return 300;
+    }
+}
+
+void SaveWindow(TMapInfo& mi, int win, const std::string& file, double width, double height, int dpi)
+{
+    mi.Exec("Save Window %d As %s Type \"JPEG\" Width %s Units \"cm\" Height %s Units \"cm\" Resolution %d",
+            {win, TMapInfo::QuotedStr(file), FormatGeneral(width), FormatGeneral(height), dpi});
+}
+
+// Closes every window whose title holds `title`.
+void CloseWindows(TMapInfo& mi, const std::string& title)
+{
+    for (int win = mi.FindWindow(title, true); win > 0; win = mi.FindWindow(title, true)) {
+        mi.CloseWindow(win, false);
+        if (!mi.IsSuccess) return;
+    }
+}
+
+// A copy of window `win` in front, made from the statement that recreates it.
+int CloneWindow(TMapInfo& mi, int win)
+{
+    const std::string statement = mi.WindowInfo(win, 15).AsString;
+    if (statement.empty()) return 0;
+    mi.Exec(statement);
+    return mi.IsSuccess ? mi.FrontWindow() : 0;
+}
+
+void AddPlan(TTPExport& ex, xml::TNode plans, const TPlanImage& image, const TPlanPosition& position, bool withLevel)
+{
+    xml::TNode plan = AddNode(plans, "Plan");
+    plan.SetAttribute("Name", ex.AppliedRef(image.Name));
+    plan.SetAttribute("Scale", "1:" + std::to_string(image.Scale));
+    if (withLevel) {
+        if (!position.LevelNumber.empty()) plan.SetAttribute("Number", position.LevelNumber);
+        if (!position.LevelKind.empty()) plan.SetAttribute("Type", position.LevelKind);
+    }
+}
+
+// The image of the sheet layout scheme, when its window is open.
+void CutLayoutScheme(TTPExport& ex, const TPlanPosition& position, const std::string& base,
+                     std::vector<TPlanImage>& images)
+{
+    TMapInfo& mi = ex.MI();
+    const int scheme = mi.FindWindow(kLayoutTitle, true);
+    if (scheme <= 0) return;
+    mi.SetCoordSys("Table", std::string("План_листы"));
+    mi.SetWindow(scheme, "Position(0, 0) ScrollBars Off Printer Default Floating");
+    const std::string name = base + "_1.jpg";
+    const std::string file = ex.imgPath + name;
+    SaveWindow(mi, scheme, file, 17, kImageSide, Dpi(ex));
+    if (!mi.IsSuccess) return;
+    FinishPlanImage(ex, file, position.Description, "Схема расположения листов", 0);
+    ex.AddSignFile(file);
+    images.push_back({name, std::lround(mi.MapperInfo(scheme, 2).AsFloat * 100)});
+}
+
+// Cuts the sheets of the plan from its window `win` into the package.
+std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, int win, const std::string& sheets)
+{
+    TMapInfo& mi = ex.MI();
+    std::vector<TPlanImage> images;
+    CloseWindows(mi, kReportTitle);
+    const int report = CloneWindow(mi, win);
+    if (report <= 0) return images;
+    mi.SetCoordSys("Table", sheets);
+    mi.SetWindow(report, "Title \"Отчет\" Position (0, 0) ScrollBars Off Printer Default Floating");
+    mi.RemoveMap(report, sheets, false);
+
+    std::string base = position.PlanName;
+    if (base.rfind("План этажа", 0) == 0) base = "Plan" + base.substr(std::string("План этажа").size());
+
+    mi.Exec("Select * From %s Order By Номер_листа Into %s NoSelect", {sheets, std::string("q_ppr")});
+    const int count = mi.TableInfo(std::string("q_ppr"), 8).AsInteger;
+    if (mi.IsSuccess && count == 0) {
+        ex.Fail(FormatStr("На план \"%s\" не построены листы.\r\nЛибо постройте листы, либо уберите этот план из ОКСа.",
+                          {sheets}));
+    } else if (mi.IsSuccess) {
+        std::error_code ec;
+        fs::create_directories(fs::path(ex.imgPath), ec);
+        CutLayoutScheme(ex, position, base, images);
+        const int dpi = Dpi(ex);
+        int number = static_cast<int>(images.size());
+        mi.Fetch("q_ppr", fdFirst);
+        for (int row = 0; row < count && mi.IsSuccess; ++row) {
+            if (row > 0) mi.Fetch("q_ppr", fdNext);
+            const double x1 = mi.ObjectGeography("q_ppr.obj", 1).AsFloat;
+            const double y1 = mi.ObjectGeography("q_ppr.obj", 2).AsFloat;
+            const double x2 = mi.ObjectGeography("q_ppr.obj", 3).AsFloat;
+            const double y2 = mi.ObjectGeography("q_ppr.obj", 4).AsFloat;
+            const double scale = mi.Eval("q_ppr.Масштаб").AsFloat;
+            TSheetCut cut;
+            try {
+                cut = CutSheet(x2 - x1, y2 - y1, scale);
+            } catch (const TError& e) {
+                ex.Fail(FormatStr("Лист %s плана \"%s\": %s", {mi.Eval("q_ppr.Номер_листа").AsString,
+                                                               position.PlanName, std::string(e.what())}));
+                continue;
+            }
+            // full precision: two decimals of the scale would shift the sheet's edges on the image
+            mi.SetWindow(report, FormatStr("Width %s  Height %s",
+                                           {FormatGeneral(cut.WindowWidth), FormatGeneral(cut.WindowHeight)}));
+            mi.SetMap(report, FormatStr("Center(%s, %s)  Scale 1 Units \"cm\" For %s Units \"m\"",
+                                        {FormatGeneral((x1 + x2) / 2), FormatGeneral((y1 + y2) / 2),
+                                         FormatGeneral(cut.WindowScale)}));
+            const std::string name = base + "_" + std::to_string(++number) + ".jpg";
+            const std::string file = ex.imgPath + name;
+            SaveWindow(mi, report, file, cut.ImageWidth, cut.ImageHeight, dpi);
+            if (!mi.IsSuccess) break;
+            const long denominator = std::lround(cut.Denominator);
+            FinishPlanImage(ex, file, position.Description, position.PlanLevel, denominator);
+            ex.AddSignFile(file);
+            images.push_back({name, denominator});
+        }
+    }
+    mi.CloseTable("q_ppr", ctRollback);
+    mi.CloseWindow(report, false);
+    return images;
+}
+
+} // namespace
+
+TPlanPosition PlanPositionOf(db::TDataset& position)
+{
+    TPlanPosition p;
+    const db::TField* id = position.FindField("Plan_ID");
+    p.PlanId = id && !id->IsNull() ? id->AsInteger() : 0;
+    p.Description = Field(position, "Description");
+    p.LevelNumber = Field(position, "Level_Number");
+    p.LevelKind = Field(position, "Level_Kind");
+    p.PlanName = Field(position, "PlanName");
+    if (p.PlanName.empty()) p.PlanName = p.Description + "_" + std::to_string(p.PlanId);
+    p.PlanLevel = Field(position, "PlanLevel");
+    return p;
+}
+
+TSheetCut CutSheet(double dx, double dy, double scale)
+{
+    if (!(dx > 0) || !(dy > 0)) throw TError("у прямоугольника листа нет ширины или высоты.");
+    TSheetCut cut;
+    if (dx >= dy) {
+        cut.WindowWidth = kImageSide;
+        cut.WindowHeight = kImageSide * dy / dx;
+    } else {
+        cut.WindowWidth = kImageSide * dx / dy;
+        cut.WindowHeight = kImageSide;
+    }
+    const double d = scale > 0 ? cut.WindowWidth / (dx / scale) : 1;
+    cut.WindowScale = dx > dy ? dx / cut.WindowWidth : dy / cut.WindowHeight;
+    cut.ImageWidth = cut.WindowWidth / d;
+    cut.ImageHeight = cut.WindowHeight / d;
+    cut.Denominator = cut.WindowScale * d * 100;
+    return cut;
+}
+
+int WriteWindowPlanImages(TTPExport& ex, xml::TNode plans, const TPlanPosition& position, bool withLevel)
+{
+    auto cut = ex.PlanImages.find(position.PlanId);
+    if (cut == ex.PlanImages.end()) {
+        TMapInfo& mi = ex.MI();
+        std::vector<TPlanImage> images;
+        // The plan's own window: "План этажа_1" is not the window of "План этажа_10".
+        const int win = mi.FindWindow(position.PlanName, false);
+        const std::string sheets = "План_листы_" + std::to_string(position.PlanId);
+        if (win > 0 && mi.FindLayer(win, sheets) > 0) images = CutPlan(ex, position, win, sheets);
+        cut = ex.PlanImages.emplace(position.PlanId, std::move(images)).first;
+    }
+    for (const auto& image : cut->second) AddPlan(ex, plans, image, position, withLevel);
+    return static_cast<int>(cut->second.size());
+}
+
+void FinishPlanImage(TTPExport& ex, const std::string& file, const std::string& caption1, const std::string& caption2,
+                     long scale)
+{
+    TMapInfo& mi = ex.MI();
+    raster::TRaster saved = raster::TRaster::LoadJpeg(file);
+    raster::TRaster image(saved.Width() + 300, saved.Height() + 220);
+    image.Paste(saved, 150, 110);
+    image.TextCentered(caption1, kCaptionFont, 20, 25);
+    image.TextCentered(caption2, kCaptionFont, 20, 60);
+    if (scale > 0) image.TextCentered("Масштаб 1:" + std::to_string(scale), kCaptionFont, 18, image.Height() - 90);
+
+    mi.SetPaperUnits("cm");
+    mi.SetCoordSys("Table", std::string(kLegendTable));
+    mi.Exec("Select * From %s Where Тип = \"%s\" Order By Nn Into %s NoSelect",
+            {std::string(kLegendTable), std::string("40"), std::string("q_usl")});
+    const int rows = mi.IsSuccess ? mi.TableInfo(std::string("q_usl"), 8).AsInteger : 0;
+    if (rows > 0) {
+        image.TextCentered("Условные обозначения", kCaptionFont, 20, image.Height() - 60);
+        const int open = mi.FindWindow(kLegendTitle, false);
+        const int legend = open > 0 ? CloneWindow(mi, open)
+                                    : mi.MapFrom(kLegendTable, "Position (0,0) Units \"cm\"");
+        mi.SetWindow(legend, FormatStr("Title \"Условные знаки\" Width %s Units \"cm\" Height %s Units \"cm\" "
+                                       "ScrollBars Off Printer Default Floating",
+                                       {CfgText(ex.Cfg.usl_width), CfgText(ex.Cfg.usl_height)}));
+        os::TTempFolder temp("usl");
+        const std::string symbolFile = (temp.Path() / "usl.jpg").string();
+        const int dpi = Dpi(ex);
+        mi.Fetch("q_usl", fdFirst);
+        for (int row = 0; row < rows && mi.IsSuccess; ++row) {
+            if (row > 0) mi.Fetch("q_usl", fdNext);
+            const double cx = mi.CentroidX("q_usl.obj"), cy = mi.CentroidY("q_usl.obj");
+            const double wx = mi.ObjectGeography("q_usl.obj", 3).AsFloat - mi.ObjectGeography("q_usl.obj", 1).AsFloat;
+            const double wy = mi.ObjectGeography("q_usl.obj", 4).AsFloat - mi.ObjectGeography("q_usl.obj", 2).AsFloat;
+            if (!(wx > 0) || !(wy > 0)) continue;   // a legend symbol without extent has nothing to show
+            mi.SetWindow(legend, FormatStr("Width %s Units \"cm\" Height %s Units \"cm\"",
+                                           {FormatGeneral(wx), FormatGeneral(wy)}));
+            mi.SetMap(legend, FormatStr("Center (%s, %s) Scale 1 Units \"cm\" For 1 Units \"cm\"",
+                                        {FormatGeneral(cx), FormatGeneral(cy)}));
+            SaveWindow(mi, legend, symbolFile, wx / 4, wy / 4, dpi);
+            if (!mi.IsSuccess) break;
+            const raster::TRaster symbol = raster::TRaster::LoadJpeg(symbolFile);
+            const int previous = image.Height();
+            image.SetHeight(previous + symbol.Height() + 15);
+            image.Paste(symbol, 150, previous - 15);
+            image.Text(mi.Eval("q_usl.Описание").AsString, kCaptionFont, 16, symbol.Width() + 200,
+                       symbol.Height() / 2 + previous - 25);
+        }
+        if (legend > 0) mi.CloseWindow(legend, false);
+        const double w = image.Width(), h = image.Height();
+        image.Polyline({{15, 15}, {w - 15, 15}, {w - 15, h - 15}, {15, h - 15}, {15, 15}}, 0x000000, 1);
+        image.SaveJpeg(file, 90, dpi);
+    }
+    mi.CloseTable("q_usl", ctRollback);
+}
+
+} // namespace vardel::tpxml
