@@ -586,6 +586,11 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                         throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
                                      " лежит вне границ ее системы координат");
                 }
+                // GDAL writes the points of a multipoint as rows of their own: the table would
+                // come back with other rows than it had.
+                if (object->Kind == okMultiPoint)
+                    throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
+                                 " - набор точек (Multipoint): такой объект не сохраняется в файле таблицы");
                 feature.SetGeometryDirectly(ToOgr(*object).release());
                 const std::string style = OgrStyle(*object);
                 if (!style.empty()) feature.SetStyleString(style.c_str());

@@ -53,7 +53,8 @@ TEST_F(TObjects, TheOnePolygonFormTakesItsNodeCount)
 
 TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
 {
-    // the statement texts as the module sends them; a text keeps its string through its table
+    // the statement texts as the module sends them; a text keeps its string through its table,
+    // a multipoint is refused by it
     Do("Create Text Into Variable v \"Участок \"\"12\"\"\" (10,20)(30,15) Font (\"Arial CYR\",1,10,255) ");
     Do("Create Multipoint Into Variable w 3 (1,1) (2,2) (3,1) Symbol (34,255,8)");
     const struct {
@@ -77,6 +78,9 @@ TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
     Do("Commit Table Надписи");
     Do("Close Table Надписи");
     Do("Open Table \"" + Path("Надписи.tab") + "\"");
+    Do("Insert Into Надписи (Номер, obj) Values (2, w)");
+    EXPECT_THROW(Do("Commit Table Надписи"), TError) << "a multipoint would come back as rows of points";
+    Do("Rollback Table Надписи");
     Do("Fetch First From Надписи");
     EXPECT_EQ(Eval("Str$(Надписи.obj)"), "Text");
     EXPECT_EQ(Eval("ObjectInfo(Надписи.obj, 3)"), "Участок \"12\"");
