@@ -100,7 +100,7 @@ private:
         parent.Add<ui::TLabel>(name, kOtherSize);
         auto& pick = parent.Add<ui::TButton>(ref, "...");
         pick.Hint = "Выбрать из справочника";
-        pick.Enabled = false;   // the reference-book picker is not part of this window yet
+        pick.OnClick = [this, &w, &h] { PickSize(w, h); };
         w.OnChange = [this, &w] { Clamp(w, kMaxWidth); };
         h.OnChange = [this, &h] { Clamp(h, kMaxHeight); };
     }
@@ -110,6 +110,23 @@ private:
         if (quiet_) return;
         if (const auto value = ParseNumber(edit.Text()); value && *value > most) edit.SetText(Shown(most));
         UpdateNames();
+    }
+
+    // A size of the reference book "Размеры_листов" fills the pair.
+    void PickSize(ui::TEdit& width, ui::TEdit& height)
+    {
+        const auto sizes = QueryRows(ref_, "Select Наименование, Ширина, Высота From Размеры_листов Order By ID");
+        ui::TForm picker("fmSizeSelect", "Размеры листов");
+        picker.Owner = Handle();
+        auto& list = picker.Add<ui::TComboBox>("cbSize");
+        for (const auto& row : sizes) list.AddItem(row[0] + " (" + row[1] + "x" + row[2] + ")");
+        if (!sizes.empty()) list.SetItemIndex(0);
+        picker.Add<ui::TButton>("bbOk", "OK", ui::TModalResult::mrOK).Default = true;
+        picker.Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel).Cancel = true;
+        if (picker.ShowModal() != ui::TModalResult::mrOK || list.ItemIndex() < 0) return;
+        const auto& row = sizes[static_cast<size_t>(list.ItemIndex())];
+        width.SetText(row[1]);
+        height.SetText(row[2]);
     }
 
     // The reference name of a size pair, "Другой" when there is none.

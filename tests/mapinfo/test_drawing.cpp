@@ -292,12 +292,25 @@ TEST_F(TDrawingTest, SettingsDialogNamesReferenceSizesAndClampsTyping)
     EXPECT_NEAR(sheets[0].MaxX - sheets[0].MinX, 21, 1e-9);
     EXPECT_NEAR(sheets[0].MaxY - sheets[0].MinY, 29.7, 1e-9);
 
-    // what the window shows while typing
+    // typing beyond the largest sheet
     TPaperFormat format;
     Ui->Set("fmPaperSettings.edWidth", "60");
     Ui->Click("fmPaperSettings.bbOk");
     ASSERT_TRUE(PaperSettingsDialog(0, App, 1, "План_листы_1", false, format, 100));
     EXPECT_DOUBLE_EQ(format.Width, 52);
+
+    // a size of the reference book, and a first sheet of its own
+    Ui->Click("fmPaperSettings.sbRef");
+    Ui->Set("fmSizeSelect.cbSize", "2");
+    Ui->Click("fmSizeSelect.bbOk");
+    Ui->Set("fmPaperSettings.cbFirst", "1");
+    Ui->Set("fmPaperSettings.edFirstWidth", "10");
+    Ui->Click("fmPaperSettings.bbOk");
+    ASSERT_TRUE(PaperSettingsDialog(0, App, 1, "План_листы_1", false, format, 100));
+    EXPECT_DOUBLE_EQ(format.Width, 29.7);
+    EXPECT_DOUBLE_EQ(format.Height, 42);
+    EXPECT_DOUBLE_EQ(format.FirstWidth, 10);
+    EXPECT_DOUBLE_EQ(format.FirstHeight, 17);
 }
 
 TEST_F(TDrawingTest, NumberingMovingLabelsAndDeleting)
