@@ -578,5 +578,17 @@ TEST_F(TDrawingTest, ShowPapersKeepsOneWindowUntilClosed)
     EXPECT_EQ(Sheets("План_листы_1").size(), 1u);
 }
 
+TEST_F(TDrawingTest, PlansDialogShowsTheChosenPlansMapWindow)
+{
+    NewPlan("План этажа");
+    const int second = NewPlan("План этажа");
+    Ui->Click("fmPlans.bbMap");
+    Ui->Click("fmPlans.bbClose");
+    PlansDialog(static_cast<mapengine::IMapInfoApp*>(Engine.get()), 7, App.c_str(), Prj.c_str(), 0, second);
+    EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages[0].Text;
+    EXPECT_EQ(Engine->Eval("WindowInfo(FrontWindow(),1)"), "План этажа_" + std::to_string(second));
+    EXPECT_EQ(Ui->Activated.back(), 7u);
+}
+
 } // namespace
 } // namespace vardel::test
