@@ -65,6 +65,9 @@ void TPackageProject::General()
           "'сохранился', '77.1')");
     F.Sql("Insert Into Средства_измерения (Наименование, Сертификат, Свидетельство) "
           "Values ('Тахеометр Leica TS06', '1234567', 'Свидетельство о поверке № 1')");
+    for (const char* table : {"SchemeGeodesicPlotting", "SchemeDisposition", "DiagramContour"})
+        F.Sql(std::string("Insert Into ") + table + " (File_Name, File_Kind, File_Obj) Values ('s.pdf', 'PDF', :F)",
+              {{"F", Bytes(std::string("%PDF-") + table)}});
     F.MI->Exec("Dim o As Object");
 }
 

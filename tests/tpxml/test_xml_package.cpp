@@ -6,6 +6,7 @@
 #include "PackageProject.h"
 #include "TestSupport.h"
 #include "tpxml/u_xml_objects.h"
+#include "tpxml/u_xml_package.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -291,8 +292,26 @@ TEST(PackageRules, ComplexListsEntriesByStateAndWritesEntryPackagesByTheirOwnWor
     EXPECT_EQ(p.Count("//EntryENK[2]/Package/ExistConstruction/Contours/ExistContour | "
                       "//EntryENK[2]/Package/ExistConstruction/EntitySpatial"),
               1u);
-    // the dialog's filter of the objects is what it was
-    EXPECT_EQ(p.F.Export->qOks.Filter(), "");
+    // every entry has its schemes, numbered on from the complex's
+    EXPECT_EQ(p.Value("//EntryENK[2]/DiagramContour/@Name"), "AppliedFiles\\DiagramContour_2.PDF");
+}
+
+TEST(PackageRules, TheDialogsObjectFilterIsKeptAfterTheIncludedObjects)
+{
+    TPackageProject p(1, 0);
+    p.Object(1, 0);
+    p.Object(10, 0);
+    p.Object(20, 3, kConstruction);
+    tpxml::TTPExport& ex = *p.F.Export;
+    ex.OpenData();
+    ex.imgPath = (p.F.Folder.Path() / "files" / "").string();
+    ex.qOks.SetFilter("OKS_Type=10 or OKS_Type=20");
+    xml::TDocument doc;
+    doc.LoadXml("<UnifiedRealEstateComplex/>");
+    tpxml::WriteUnifiedComplex(ex, doc.Root());
+    EXPECT_EQ(doc.SelectNodes("/UnifiedRealEstateComplex/EntryUnifiedComplex/EntryENK").size(), 2u);
+    EXPECT_EQ(ex.qOks.Filter(), "OKS_Type=10 or OKS_Type=20");
+    EXPECT_EQ(ex.qOks.RecordCount(), 2);
 }
 
 TEST(PackageRules, ApartmentHouseWithPremisesCannotBeAnEntryOfAComplex)
