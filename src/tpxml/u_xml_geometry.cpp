@@ -5,10 +5,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/os/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 namespace vardel::tpxml {
@@ -27,11 +28,6 @@ constexpr const char* kDeleted = "удал";
 // What the schema takes as a coordinate-system code (its patterns are anchored; the code is at
 // most four characters).
 constexpr const char* kCsCodePattern = "^\\d{2}\\.\\d{1,2}$";
-// A positive integer of at most 22 digits (numbers of points and marks).
-constexpr const char* kPositivePattern = "^[1-9]\\d{0,21}$";
-// A radius in metres to the hundredth.
-constexpr const char* kRadiusPattern = "^\\d{1,36}(\\.\\d{1,2})?$";
-
 // After a failed statement (already shown by the wrapper): logs it against `uid`, marks the export
 // as failed, since what was being written is incomplete, and clears the latch so that the other
 // contours and the clean-up of the queries run.
@@ -49,9 +45,39 @@ bool IsNewWork(int work)
     return work == 0 || work == 1;
 }
 
-bool Matches(const std::string& text, const char* pattern)
+// The checks below run once per point: plain scans rather than patterns.
+bool AllDigits(std::string_view text)
 {
-    return std::regex_search(text, std::regex(pattern));
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A positive integer of at most 22 digits (numbers of points and marks).
+bool IsPositiveNumber(std::string_view text)
+{
+    return text.size() <= 22 && AllDigits(text) && text.front() != '0';
+}
+
+// Digits, then optionally a point and at most (or, with `exact`, exactly) `fraction` digits.
+bool IsDecimal(std::string_view text, size_t fraction, bool exact)
+{
+    const auto point = text.find('.');
+    if (point == std::string_view::npos) return !exact && AllDigits(text);
+    const std::string_view decimals = text.substr(point + 1);
+    return AllDigits(text.substr(0, point)) && AllDigits(decimals) &&
+           (exact ? decimals.size() == fraction : decimals.size() <= fraction);
+}
+
+// What the check of a point's error accepts: somewhere digits, a point and two digits.
+bool HasHundredths(std::string_view text)
+{
+    for (size_t point = text.find('.'); point != std::string_view::npos; point = text.find('.', point + 1))
+        if (point > 0 && AllDigits(text.substr(point - 1, 1)) && point + 2 < text.size() &&
+            AllDigits(text.substr(point + 1, 2)))
+            return true;
+    return false;
 }
 
 // A MapBasic Object variable, released on every path.
@@ -140,8 +166,11 @@ private:
     std::string Label(const TContourRow& contour) const { return contour.Number.empty() ? contour.Id : contour.Number; }
 
     std::vector<TPointRow> ReadPoints(const std::string& contourId, int ring);
-    void WriteSpatialElements(xml::TNode entitySpatial, const TContourRow& contour);
-    void WriteOldOrdinates(xml::TNode element, const TContourRow& contour);
+    struct TRing;
+    void WriteSpatialElements(xml::TNode entitySpatial, const TContourRow& contour, const std::vector<TRing>& rings,
+                              bool circle);
+    void WriteOldOrdinates(xml::TNode element, const TContourRow& contour, const std::vector<TRing>& rings,
+                           bool circle);
     void WritePointUnit(xml::TNode spatialElement, const TPointRow& point, bool circle, const std::string& radius);
     // The rings of the contour's object, each with its points; Point objects give one ring.
     struct TRing {
@@ -305,7 +334,7 @@ std::string TContourWriter::MethodCode(const std::string& method)
 bool TContourWriter::RadiusGiven(const std::string& radius, const TContourRow& contour)
 {
     if (radius.empty() || radius == "0" || radius == "0.0" || radius == "0.00") return false;
-    if (!Matches(radius, kRadiusPattern)) {
+    if (!IsDecimal(radius, 2, false)) {
         ex_.Fail("Неправильное значение радиуса \"" + radius + "\" контура \"" + Label(contour) +
                  "\".\r\nРадиус указывается в метрах, не более двух знаков после точки.");
         return false;
@@ -315,7 +344,7 @@ bool TContourWriter::RadiusGiven(const std::string& radius, const TContourRow& c
 
 bool TContourWriter::CheckNumber(const TPointRow& point, const TContourRow& contour)
 {
-    if (Matches(point.Number, kPositivePattern)) return true;
+    if (IsPositiveNumber(point.Number)) return true;
     ex_.Fail("Неправильный номер характерной точки \"" + point.Number + "\" контура \"" + Label(contour) +
              "\".\r\nНомер точки должен быть целым положительным числом.");
     return false;
@@ -324,9 +353,8 @@ bool TContourWriter::CheckNumber(const TPointRow& point, const TContourRow& cont
 void TContourWriter::WritePointUnit(xml::TNode spatialElement, const TPointRow& point, bool circle,
                                     const std::string& radius)
 {
-    if (ex_.CheckOK)
-        ex_.Check(point.Mt, "\\-?\\d+\\.\\d{2}",
-                  "Неправильное значение Mt - \"%s\" для точки \"" + point.Number + "\".");
+    if (ex_.CheckOK && !HasHundredths(point.Mt))
+        ex_.Fail("Неправильное значение Mt - \"" + point.Mt + "\" для точки \"" + point.Number + "\".");
     xml::TNode unit = AddNode(spatialElement, "SpelementUnit");
     unit.SetAttribute("TypeUnit", circle ? "Окружность" : "Точка");
     unit.SetAttribute("SuNmb", std::to_string(suNmb_++));
@@ -347,13 +375,12 @@ void TContourWriter::WritePointUnit(xml::TNode spatialElement, const TPointRow& 
     if (given(point.Height)) ordinate.SetAttribute("H2", point.Height);
 }
 
-void TContourWriter::WriteSpatialElements(xml::TNode entitySpatial, const TContourRow& contour)
+void TContourWriter::WriteSpatialElements(xml::TNode entitySpatial, const TContourRow& contour,
+                                          const std::vector<TRing>& rings, bool circle)
 {
     const std::string underground = os::SameText(contour.Position, "НЗ")   ? "2"
                                     : os::SameText(contour.Position, "ПЗ") ? "1"
                                                                            : "0";
-    bool circle = false;
-    const auto rings = ReadRings(contour, circle);
     const std::string radius = circle && RadiusGiven(contour.Radius, contour) ? contour.Radius : std::string();
     for (size_t i = 0; i < rings.size(); ++i) {
         const auto& points = rings[i].Points;
@@ -370,10 +397,9 @@ void TContourWriter::WriteSpatialElements(xml::TNode entitySpatial, const TConto
     }
 }
 
-void TContourWriter::WriteOldOrdinates(xml::TNode element, const TContourRow& contour)
+void TContourWriter::WriteOldOrdinates(xml::TNode element, const TContourRow& contour,
+                                       const std::vector<TRing>& rings, bool circle)
 {
-    bool circle = false;
-    const auto rings = ReadRings(contour, circle);
     const std::string radius = circle && RadiusGiven(contour.Radius, contour) ? contour.Radius : std::string();
     for (size_t i = 0; i < rings.size(); ++i) {
         const auto& points = rings[i].Points;
@@ -431,17 +457,14 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
                 break;
             }
         }
-        mi_.Exec("Select * From %s Where ID_контура = %s Order By Nn Into %s NoSelect",
-                 {pointsTable_, TMapInfo::QuotedStr(contour.Id), std::string(kPoints)});
-        int points = 0;
-        {
-            TQuery pointsQuery(mi_, kPoints);
-            points = pointsQuery.Rows();
-        }
-        if (points > 0) {
+        // A contour without points is left out; the rings are read once, for the count and for writing.
+        bool circle = false;
+        const auto rings = ReadRings(contour, circle);
+        const bool points = std::any_of(rings.begin(), rings.end(), [](const TRing& ring) { return !ring.Points.empty(); });
+        if (points) {
             if (xml::TNode element = ContourElement(owner, contours, count, contour)) {
                 if (deleted) {
-                    WriteOldOrdinates(element, contour);
+                    WriteOldOrdinates(element, contour, rings, circle);
                 } else {
                     xml::TNode entitySpatial = AddNode(element, "EntitySpatial");
                     ex_.Check(contour.CoordSystem, kCsCodePattern,
@@ -450,7 +473,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
                               "субъекта и номер зоны, разделенные точкой.");
                     entitySpatial.SetAttribute("CsCode", contour.CoordSystem);
                     entitySpatial.SetAttribute("Name", *csName);
-                    WriteSpatialElements(entitySpatial, contour);
+                    WriteSpatialElements(entitySpatial, contour, rings, circle);
                 }
                 written = true;
             }
@@ -493,14 +516,14 @@ private:
 std::string TLocationWriter::Distance(const db::TField& field)
 {
     const std::string value = field.IsNull() ? std::string() : mi_.RoundMIStr(field.AsFloat(), "0.01");
-    if (value.empty() || value == "0.00" || !Matches(value, "^\\d+\\.\\d{2}$"))
+    if (value == "0.00" || !IsDecimal(value, 2, true))
         ex_.Fail("Неправильное значение расстояния: \"" + value + "\".\r\nРасстояние указывается в метрах, не менее 0.01.");
     return value;
 }
 
 bool TLocationWriter::PositiveNumber(const std::string& value, const std::string& message)
 {
-    if (Matches(value, kPositivePattern)) return true;
+    if (IsPositiveNumber(value)) return true;
     ex_.Fail(FormatWith(message, value));
     return false;
 }
