@@ -352,5 +352,21 @@ TEST(PackageRules, InnerParkingSpaceMarksAreFoundByTheirOwnOwnerNumberPastKey999
     EXPECT_NE(tpxml::PremisesOwnerNumber(1), 2000);
 }
 
+TEST(PackageRules, RegionsAreListedOnlyWhenTheContoursLieInSeveral)
+{
+    TPackageProject p(20, 0);
+    const auto c = p.Object(20, 0);
+    p.Contour(c, "СОР", "обр", 2210000, 460000);
+    p.Export();
+    EXPECT_EQ(p.Count("//CadastralRegions"), 0u);
+
+    p.F.MI->Exec("Update ОКС Set Регион = \"02\" Where ID_контура = \"K1\"");
+    p.F.MI->Exec("Update ОКС Set Регион = \"01\" Where ID_контура = \"K2\"");
+    ASSERT_TRUE(p.F.MI->IsSuccess) << p.F.MI->ErrorStr;
+    EXPECT_TRUE(p.Export()) << Joined(p.F.Errors());
+    EXPECT_THAT(p.Values("//NewConstruction/CadastralRegions/CadastralRegion"), ElementsAre("01", "02"));
+    EXPECT_EQ(p.Count("//NewConstruction/Contours/NewContour"), 2u);
+}
+
 } // namespace
 } // namespace vardel::test
