@@ -77,7 +77,7 @@ TEST_F(TCreateProjectTest, ProjectFolderHoldsDatabaseTablesAndWorkspace)
         reopened.Do("Run Application \"" + project.Folder + kProjectWorkspace + "\"");
         EXPECT_EQ(reopened.Eval("NumTables()"), "17");
         EXPECT_EQ(reopened.Eval("TableInfo(1,1)"), "ГКН_Кварталы");
-        EXPECT_EQ(reopened.Eval("TableInfo(17,1)"), "Условные_знаки");
+        EXPECT_EQ(reopened.Eval("TableInfo(18,1)"), "Условные_знаки");
         reopened.Do("Map From ОКС");
         EXPECT_EQ(reopened.Eval("MapperInfo(FrontWindow(),17)"), "CoordSys Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63");
     }

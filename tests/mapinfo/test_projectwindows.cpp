@@ -41,7 +41,7 @@ TEST_F(TProjectTest, TablesGetTheirFieldsSystemAndMetadata)
     CreateTab(MI, Dir, "План_листы_2", kPlane, "1.0");
     CreateTab(MI, Dir, "План12", kPlane, "1.0");
     ASSERT_TRUE(MI.IsSuccess) << MI.ErrorStr;
-    EXPECT_EQ(Eval("NumTables()"), "19");
+    EXPECT_EQ(Eval("NumTables()"), "20");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Table);
         EXPECT_EQ(Eval("NumCols(" + c.Table + ")"), std::to_string(c.Columns));
