@@ -57,7 +57,9 @@ TContentNode Quarter(const xml::TNode& element, int code)
     if (In(code, {101, 102})) {
         node.Label = AttributeOf(element, "CadastralNumber");
         node.Element = element;
-        node.HasGeometry = Exists(element, Any("SpatialData") + "/" + Any("EntitySpatial"));
+        // Old plans of territory write the contour of the quarter with the underscored name.
+        node.HasGeometry = Exists(element, Any("SpatialData") + "/" + Any("EntitySpatial") + "|" + Any("SpatialData") + "/" +
+                                               Any("Entity_Spatial"));
     } else if (code == 601) {
         node.Label = TextAt(element, ".//cadastral_number");
         node.Element = element;

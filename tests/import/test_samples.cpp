@@ -197,6 +197,7 @@ TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
         ASSERT_TRUE(Load(Sample(c.File)));
         EXPECT_EQ(Code, c.Code);
         ASSERT_TRUE(Tree.Built);
+        EXPECT_EQ(Tree.Quarter.HasGeometry, c.Code == 101);   // only the plan's quarter has a contour
         ClearLayers();
         Transfer(AllGroups());
         ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
