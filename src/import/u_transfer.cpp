@@ -240,8 +240,7 @@ private:
     {
         TGeometryRequest request;
         request.DocCode = code_;
-        request.CoordSys = mi_.TableInfo(table, 29).AsString;
-        Check();
+        request.CoordSys = CoordSysOf(table);
         request.Symbol = kSymbol;
         request.Pen = styles.Pen;
         request.Brush = styles.Brush;
@@ -252,14 +251,26 @@ private:
             request.Numbering = options_.Numbering;
         }
         std::vector<std::string> objects;
-        const int pointsBefore = PointRows();
+        const int pointsBefore = request.PointTable.empty() ? 0 : PointRows();
         if (ImportGeometry(mi_, element, request, objects, counter_, lastPrecision_) == grFailed) {
             // The map layer may have latched its own failure: it has been shown, the transfer goes on.
             if (!mi_.IsSuccess) mi_.ErrorState(false, "");
             ShowMessage(window_, failure, kCaptionError);
         }
-        result_.Points += PointRows() - pointsBefore;
+        if (!request.PointTable.empty()) result_.Points += PointRows() - pointsBefore;
         return objects;
+    }
+
+    // The coordinate-system clause of a target table, asked once per table.
+    const std::string& CoordSysOf(const std::string& table)
+    {
+        auto it = coordSys_.find(os::FoldCase(table));
+        if (it == coordSys_.end()) {
+            std::string clause = mi_.TableInfo(table, 29).AsString;
+            Check();
+            it = coordSys_.emplace(os::FoldCase(table), std::move(clause)).first;
+        }
+        return it->second;
     }
 
     int PointRows()
@@ -766,6 +777,7 @@ private:
     int counter_ = 0;
     double lastPrecision_ = 0;
     std::set<std::string> emptied_;
+    std::map<std::string, std::string> coordSys_;
     TImportResult result_;
 };
 
