@@ -178,7 +178,8 @@ protected:
     }
 
     // Runs the caller's selection of owner `owner` and the contours writer under a new `root`.
-    bool Write(const std::string& root, int owner, bool part = false)
+    // With `work` the owner is written by that work value instead of the plan's.
+    bool Write(const std::string& root, int owner, bool part = false, int work = -1)
     {
         Doc = std::make_unique<xml::TDocument>();
         Doc->LoadXml("<" + root + "/>");
@@ -191,8 +192,9 @@ protected:
                       {std::string("ОКС"), std::int64_t(owner), std::string("обр"), std::string("сущ"),
                        std::string("удал"), std::string("q_bld")});
         const std::string alias = part ? "q_bld_prt" : "q_bld";
-        const bool written =
-            tpxml::WriteContours(Ex(), Doc->Root(), alias, part ? "ОКС_части_точки" : "ОКС_точки", part);
+        const std::string points = part ? "ОКС_части_точки" : "ОКС_точки";
+        const bool written = work < 0 ? tpxml::WriteContours(Ex(), Doc->Root(), alias, points, part)
+                                      : tpxml::WriteContours(Ex(), Doc->Root(), alias, points, part, work);
         MI().CloseTable(alias, ctRollback);
         return written;
     }
@@ -337,6 +339,18 @@ TEST_F(TGeometryTest, ExistingObjectWritesNewExistingAndDeletedContours)
     EXPECT_EQ(Value("//DeleteAllBorder[@NumberRecord='8']/OldOrdinate/@R"), "1.25");
     EXPECT_EQ(Value("//DeleteAllBorder[@NumberRecord='7']/OldOrdinate[2]/@X"), "0.00");
     EXPECT_EQ(Value("//DeleteAllBorder[@NumberRecord='7']/OldOrdinate[2]/@Y"), "50.00");
+    EXPECT_THAT(SchemaComplaints(), ElementsAre());
+}
+
+TEST_F(TGeometryTest, IncludedObjectIsWrittenByItsOwnWork)
+{
+    Make(3);   // a change plan of a complex whose included object is new
+    AddContour({.Nn = 1, .Number = "1", .Status = "обр", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
+    AddContour({.Nn = 2, .Number = "4(2)", .Status = "сущ", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
+    AddPoints("a", Square(1, 1, 0, 0, 10));
+    AddPoints("b", Square(1, 5, 20, 0, 10));
+    ASSERT_TRUE(Write("NewObject", 1, false, 0));
+    EXPECT_THAT(Values("/NewObject/Contours/NewContour/@Definition"), ElementsAre("1", "4(2)"));
     EXPECT_THAT(SchemaComplaints(), ElementsAre());
 }
 
