@@ -28,6 +28,7 @@ constexpr const char* kDeleted = "удал";
 // What the schema takes as a coordinate-system code (its patterns are anchored; the code is at
 // most four characters).
 constexpr const char* kCsCodePattern = "^\\d{2}\\.\\d{1,2}$";
+
 // After a failed statement (already shown by the wrapper): logs it against `uid`, marks the export
 // as failed, since what was being written is incomplete, and clears the latch so that the other
 // contours and the clean-up of the queries run.
