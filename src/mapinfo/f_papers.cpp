@@ -87,7 +87,8 @@ TSheetPicture SheetPicture(double dx, double dy, double scale)
     }
     // d: paper centimetres of the window per centimetre of the picture
     const double d = scale > 0 ? p.WindowWidth / (dx / scale) : 1;
-    const double m = dx > dy ? dx / p.WindowWidth : dy / p.WindowHeight;   // map metres per window centimetre
+    const double m = dx > dy ? dx / p.WindowWidth : dy / p.WindowHeight;
+    p.WindowScale = m;
     p.PictureWidth = p.WindowWidth / d;
     p.PictureHeight = p.WindowHeight / d;
     p.Denominator = m * d * 100;

@@ -45,6 +45,7 @@ std::vector<TSheetCell> SheetGrid(double minX, double minY, double maxX, double 
 // picture. Throws TError for a sheet without width or height.
 struct TSheetPicture {
     double WindowWidth = 0, WindowHeight = 0;     // cm
+    double WindowScale = 0;                       // map metres per window centimetre
     double PictureWidth = 0, PictureHeight = 0;   // cm
     double Denominator = 0;                       // 500 for 1:500
 };

@@ -2,6 +2,7 @@
 
 #include "common/u_format.h"
 #include "common/u_messages.h"
+#include "mapinfo/f_papers.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
@@ -21,8 +22,6 @@ constexpr const char* kLayoutTitle = "Схема листов плана эта�
 constexpr const char* kLegendTitle = "Условные обозначения";
 constexpr const char* kLegendTable = "Условные_знаки";
 constexpr const char* kCaptionFont = "Aryal Cyr";
-// Plan images are laid out 15.5 cm across their longer side.
-constexpr double kImageSide = 15.5;
 
 std::string Field(db::TDataset& ds, std::string_view name)
 {
@@ -87,7 +86,7 @@ void CutLayoutScheme(TTPExport& ex, const TPlanPosition& position, const std::st
     mi.SetWindow(scheme, "Position(0, 0) ScrollBars Off Printer Default Floating");
     const std::string name = base + "_1.jpg";
     const std::string file = ex.imgPath + name;
-    SaveWindow(mi, scheme, file, 17, kImageSide, Dpi(ex));
+    SaveWindow(mi, scheme, file, 17, kSheetWindowSide, Dpi(ex));
     if (!mi.IsSuccess) return;
     FinishPlanImage(ex, file, position.Description, "Схема расположения листов", 0);
     ex.AddSignFile(file);
@@ -128,9 +127,9 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
             const double x2 = mi.ObjectGeography("q_ppr.obj", 3).AsFloat;
             const double y2 = mi.ObjectGeography("q_ppr.obj", 4).AsFloat;
             const double scale = mi.Eval("q_ppr.Масштаб").AsFloat;
-            TSheetCut cut;
+            TSheetPicture cut;
             try {
-                cut = CutSheet(x2 - x1, y2 - y1, scale);
+                cut = SheetPicture(x2 - x1, y2 - y1, scale);
             } catch (const TError& e) {
                 ex.Fail(FormatStr("Лист %s плана \"%s\": %s", {mi.Eval("q_ppr.Номер_листа").AsString,
                                                                position.PlanName, std::string(e.what())}));
@@ -144,7 +143,7 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
                                          FormatGeneral(cut.WindowScale)}));
             const std::string name = base + "_" + std::to_string(++number) + ".jpg";
             const std::string file = ex.imgPath + name;
-            SaveWindow(mi, report, file, cut.ImageWidth, cut.ImageHeight, dpi);
+            SaveWindow(mi, report, file, cut.PictureWidth, cut.PictureHeight, dpi);
             if (!mi.IsSuccess) break;
             const long denominator = std::lround(cut.Denominator);
             FinishPlanImage(ex, file, position.Description, position.PlanLevel, denominator);
@@ -169,27 +168,11 @@ TPlanPosition PlanPositionOf(db::TDataset& position)
     p.LevelKind = Field(position, "Level_Kind");
     p.PlanName = Field(position, "PlanName");
     if (p.PlanName.empty()) p.PlanName = p.Description + "_" + std::to_string(p.PlanId);
-    p.PlanLevel = Field(position, "PlanLevel");
+    if (position.FindField("PlanLevel"))
+        p.PlanLevel = Field(position, "PlanLevel");
+    else
+        p.PlanLevel = Field(position, "Level_Name") + " " + p.LevelNumber + " " + Field(position, "Doorway");
     return p;
-}
-
-TSheetCut CutSheet(double dx, double dy, double scale)
-{
-    if (!(dx > 0) || !(dy > 0)) throw TError("у прямоугольника листа нет ширины или высоты.");
-    TSheetCut cut;
-    if (dx >= dy) {
-        cut.WindowWidth = kImageSide;
-        cut.WindowHeight = kImageSide * dy / dx;
-    } else {
-        cut.WindowWidth = kImageSide * dx / dy;
-        cut.WindowHeight = kImageSide;
-    }
-    const double d = scale > 0 ? cut.WindowWidth / (dx / scale) : 1;
-    cut.WindowScale = dx > dy ? dx / cut.WindowWidth : dy / cut.WindowHeight;
-    cut.ImageWidth = cut.WindowWidth / d;
-    cut.ImageHeight = cut.WindowHeight / d;
-    cut.Denominator = cut.WindowScale * d * 100;
-    return cut;
 }
 
 int WriteWindowPlanImages(TTPExport& ex, xml::TNode plans, const TPlanPosition& position, bool withLevel)

@@ -24,18 +24,6 @@ TPlanPosition PlanPositionOf(db::TDataset& position);
 // number and kind. Answers the number of Plan elements written.
 int WriteWindowPlanImages(TTPExport& ex, xml::TNode plans, const TPlanPosition& position, bool withLevel);
 
-// What a sheet of `dx` × `dy` metres at `scale` (metres per paper centimetre; 0 for none) turns
-// into: the window's size in centimetres, the scale the window is set to (metres per
-// centimetre), and the saved image's size and scale denominator.
-struct TSheetCut {
-    double WindowWidth = 0, WindowHeight = 0;
-    double WindowScale = 0;
-    double ImageWidth = 0, ImageHeight = 0;
-    double Denominator = 0;
-};
-// Throws TError for a sheet without width or height.
-TSheetCut CutSheet(double dx, double dy, double scale);
-
 // Finishes a saved plan image: margins, the two captions, the scale, the legend of
 // "Условные_знаки", a frame and the resolution. Without legend symbols the file stays as saved.
 void FinishPlanImage(TTPExport& ex, const std::string& file, const std::string& caption1, const std::string& caption2,

@@ -1,4 +1,5 @@
 #include "tpxml/u_xml_attributes.h"
+#include "tpxml/u_planimages.h"
 
 #include "common/u_messages.h"
 #include "platform/os/Text.h"
@@ -472,13 +473,6 @@ void WritePermittedUses(TTPExport& ex, xml::TNode node, bool premises, std::int6
 
 namespace {
 
-// Plans drawn on the project's floor-plan windows: their images are cut from the windows into the
-// package. Not written yet; the scanned plans are.
-int WriteWindowPlanImages(TTPExport&, xml::TNode, db::TDataset&, bool)
-{
-    return 0;
-}
-
 int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& position, bool withLevel)
 {
     const std::int64_t planId = KeyOf(position.FieldByName("Plan_ID"));
@@ -525,7 +519,7 @@ int WritePlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& position, boo
 {
     const db::TField& kind = position.FieldByName("Kind");
     if (!kind.IsNull() && kind.AsInteger() != 0) return WriteScannedPlanImages(ex, plans, position, withLevel);
-    return WriteWindowPlanImages(ex, plans, position, withLevel);
+    return WriteWindowPlanImages(ex, plans, PlanPositionOf(position), withLevel);
 }
 
 namespace {

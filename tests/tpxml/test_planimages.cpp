@@ -20,31 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TPlanImages, SheetCutTable)
-{
-    struct {
-        double Dx, Dy, Scale;
-        double WindowWidth, WindowHeight, ImageWidth, ImageHeight, Denominator;
-    } cases[] = {
-        {300, 100, 5, 15.5, 5.1667, 60, 20, 500},     // wide sheet at 1:500
-        {100, 300, 5, 5.1667, 15.5, 20, 60, 500},     // tall sheet
-        {60, 40, 2, 15.5, 10.3333, 30, 20, 200},      // 1:200
-        {85, 85, 0, 15.5, 15.5, 15.5, 15.5, 548.39},  // no scale: the window's own
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Dx) + "x" + std::to_string(c.Dy));
-        const tpxml::TSheetCut cut = tpxml::CutSheet(c.Dx, c.Dy, c.Scale);
-        EXPECT_NEAR(cut.WindowWidth, c.WindowWidth, 1e-3);
-        EXPECT_NEAR(cut.WindowHeight, c.WindowHeight, 1e-3);
-        EXPECT_NEAR(cut.ImageWidth, c.ImageWidth, 1e-3);
-        EXPECT_NEAR(cut.ImageHeight, c.ImageHeight, 1e-3);
-        EXPECT_NEAR(cut.Denominator, c.Denominator, 1e-2);
-    }
-    // a sheet without width or height is reported, never divided by
-    EXPECT_THROW(tpxml::CutSheet(0, 40, 5), TError);
-    EXPECT_THROW(tpxml::CutSheet(60, 0, 5), TError);
-}
-
 // A premises plan with its floor-plan window: a drawn room, one 60 × 40 m sheet at 1:500 and a legend.
 class TPlanImagesTest : public ::testing::Test {
 protected:
@@ -65,7 +40,7 @@ protected:
         Legend();
     }
 
-    int Plan(int id, bool withSheet)
+    int Plan(int id, bool withSheet, double sheetHeight = 40)
     {
         TMapInfo& mi = *F.MI;
         F.Sql("Insert Into Plans (ID, Description, Kind, Level_Name, Level_Number, Level_Kind) "
@@ -81,7 +56,8 @@ protected:
         mi.Exec(FormatStr("Insert Into %s (obj) Values (o)", {plan}));
         if (withSheet) {
             mi.SetCoordSys("Table", sheets);
-            mi.Exec("Create Rect Into Variable o (2200000, 460000) (2200060, 460040)");
+            mi.Exec(FormatStr("Create Rect Into Variable o (2200000, 460000) (2200060, %s)",
+                              {FormatGeneral(460000 + sheetHeight)}));
             mi.Exec(FormatStr("Insert Into %s (Номер_листа, Масштаб, obj) Values (1, 5, o)", {sheets}));
         }
         const int win = mi.MapFrom("ОКС_части,ОКС," + plan + "," + sheets, "Position (0, 0) Width 18 Height 16");
@@ -154,6 +130,11 @@ TEST_F(TPlanImagesTest, APlanWithoutSheetsOrWindowIsReported)
     // a plan without a window writes nothing and says nothing
     EXPECT_EQ(tpxml::WriteWindowPlanImages(Ex, Doc.Root(), Position(7), true), 0);
     EXPECT_EQ(F.Errors().size(), 1u);
+    // a sheet without height is reported, never divided by
+    Plan(3, true, 0);
+    EXPECT_EQ(tpxml::WriteWindowPlanImages(Ex, Doc.Root(), Position(3), true), 0);
+    ASSERT_EQ(F.Errors().size(), 2u);
+    EXPECT_EQ(F.Errors()[1], "Лист 1 плана \"План этажа_3\": Лист без ширины или высоты не может быть выведен в рисунок.");
 }
 
 } // namespace
