@@ -57,6 +57,7 @@ CREATE TABLE Clients (
 );
 CREATE INDEX Clients_Person_Location_ID ON Clients (Person_Location_ID);
 CREATE INDEX Clients_Person_Document_ID ON Clients (Person_Document_ID);
+CREATE INDEX Clients_Organization_Location_ID ON Clients (Organization_Location_ID);
 
 CREATE TABLE Documents (
   ID COUNTER PRIMARY KEY,
