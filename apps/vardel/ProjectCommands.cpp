@@ -8,6 +8,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/UiServices.h"
+#include "sample/u_sample.h"
 #include "tpxml/u_tpexport.h"
 
 #include <cstdio>
@@ -103,6 +104,25 @@ int TPXmlCommand(const TCommandLine& line)
     }
 }
 
+int SampleProjectCommand(const TCommandLine& line)
+{
+    const std::string app = line.Get("app"), folder = line.Get("folder"), kindName = line.Get("kind", "building");
+    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
+    if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
+    const auto kind = sample::SampleKindOf(kindName);
+    if (!kind) throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
+    try {
+        const std::string appPath = WithSeparator(fs::absolute(app).string());
+        const std::string prjPath = WithSeparator(fs::absolute(folder).string());
+        GetConProvider(appPath, 2);
+        sample::MakeSampleProject(appPath, prjPath, *kind);
+        std::printf("%s\n", prjPath.c_str());
+        return 0;
+    } catch (const TError& e) {
+        return ShowError(e.what());
+    }
+}
+
 } // namespace
 
 void AddProjectCommands(std::vector<TCommand>& commands)
@@ -125,6 +145,14 @@ void AddProjectCommands(std::vector<TCommand>& commands)
                         "  --sign           подписать файлы пакета (Win64/vardel-sign)\n"
                         "Код выхода 0 - \"Экспорт завершен.\", 1 - \"Экспорт выполнен с ошибками.\"",
                         {"folder", "zip", "sign"}, TPXmlCommand, false});
+    commands.push_back({"sample-project", "создать пример проекта технического плана с данными и контурами",
+                        "--app DIR --folder DIR [--kind building|flats|construction|complex]\n"
+                        "  --app DIR        папка приложения (vardel setup-app)\n"
+                        "  --folder DIR     новая папка проекта (не должна существовать)\n"
+                        "  --kind KIND      building - многоквартирный дом с помещениями, машино-местом, частью\n"
+                        "                   и поэтажным планом; flats - помещение; construction - сооружение;\n"
+                        "                   complex - единый недвижимый комплекс (по умолчанию building)",
+                        {}, SampleProjectCommand, false});
 }
 
 } // namespace vardel::app

@@ -122,6 +122,8 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
         mi.Fetch("q_ppr", fdFirst);
         for (int row = 0; row < count && mi.IsSuccess; ++row) {
             if (row > 0) mi.Fetch("q_ppr", fdNext);
+            // the finishing of the previous image worked in the legend's system
+            mi.SetCoordSys("Table", sheets);
             const double x1 = mi.ObjectGeography("q_ppr.obj", 1).AsFloat;
             const double y1 = mi.ObjectGeography("q_ppr.obj", 2).AsFloat;
             const double x2 = mi.ObjectGeography("q_ppr.obj", 3).AsFloat;
@@ -185,6 +187,12 @@ int WriteWindowPlanImages(TTPExport& ex, xml::TNode plans, const TPlanPosition& 
         const int win = mi.FindWindow(position.PlanName, false);
         const std::string sheets = "План_листы_" + std::to_string(position.PlanId);
         if (win > 0 && mi.FindLayer(win, sheets) > 0) images = CutPlan(ex, position, win, sheets);
+        if (!mi.IsSuccess) {
+            // the failure has been shown; the plan's images are incomplete, the rest of the package is not
+            ex.CheckOK = false;
+            ex.Log("План " + position.PlanName + ": " + mi.ErrorStr);
+            mi.ErrorState(false, "");
+        }
         cut = ex.PlanImages.emplace(position.PlanId, std::move(images)).first;
     }
     for (const auto& image : cut->second) AddPlan(ex, plans, image, position, withLevel);
