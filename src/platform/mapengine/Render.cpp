@@ -125,26 +125,6 @@ public:
         cairo_fill(cr_);
     }
 
-    // A region with a solid brush and a solid pen: fill and border in one pass of the filler;
-    // false when either is not solid (the caller draws them one by one).
-    bool FillAndStroke(const TStyleClause& brush, const TStyleClause& pen, const TObject& object, const TView& view,
-                       const TPixelBox& box)
-    {
-        if (static_cast<int>(brush.Number(0, 1)) != 2 || static_cast<int>(pen.Number(1, 2)) != 2 ||
-            object.Parts.size() > kMaxFilledRings)
-            return false;
-        const double width = PenPixels(pen, dpi_);
-        const double h = width / 2 + 1;
-        const TPixelBox reach {box.X0 - h, box.Y0 - h, box.X1 + h, box.Y1 + h};
-        if (!filler_->Begin(reach.X0, reach.Y0, reach.X1, reach.Y1, 2)) return true;
-        AddRings(object, view);
-        AddOutline(object, view, true, width / 2, 1);
-        cairo_surface_flush(surface_);
-        filler_->Paint(static_cast<uint32_t>(brush.Number(1)), static_cast<uint32_t>(pen.Number(2)));
-        MarkDirty(reach);
-        return true;
-    }
-
     // Draws the lines of an object (a region's border when `closed`) with the pen.
     void Stroke(const TStyleClause& pen, const TObject& object, const TView& view, bool closed, const TPixelBox& box)
     {
@@ -275,7 +255,7 @@ private:
 
     // A solid line as the union of a quadrilateral along each segment and a disc on each joint
     // (round joins, butt ends), all turning the same way.
-    void AddOutline(const TObject& object, const TView& view, bool closed, double h, int layer = 0)
+    void AddOutline(const TObject& object, const TView& view, bool closed, double h)
     {
         MakeDisc(h);
         for (const auto& part : object.Parts) {
@@ -294,16 +274,15 @@ private:
                 const TXY a = nodes_[i], b = nodes_[(i + 1) % n];
                 const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
                 const double nx = -dy / length * h, ny = dx / length * h;
-                filler_->Edge(a.X + nx, a.Y + ny, b.X + nx, b.Y + ny, layer);
-                filler_->Edge(b.X + nx, b.Y + ny, b.X - nx, b.Y - ny, layer);
-                filler_->Edge(b.X - nx, b.Y - ny, a.X - nx, a.Y - ny, layer);
-                filler_->Edge(a.X - nx, a.Y - ny, a.X + nx, a.Y + ny, layer);
+                filler_->Edge(a.X + nx, a.Y + ny, b.X + nx, b.Y + ny);
+                filler_->Edge(b.X + nx, b.Y + ny, b.X - nx, b.Y - ny);
+                filler_->Edge(b.X - nx, b.Y - ny, a.X - nx, a.Y - ny);
+                filler_->Edge(a.X - nx, a.Y - ny, a.X + nx, a.Y + ny);
             }
             for (size_t i = ring ? 0 : 1; i < (ring ? n : n - 1); ++i) {
                 const TXY c = nodes_[i];
                 for (size_t k = 0, m = disc_.size(); k < m; ++k)
-                    filler_->Edge(c.X + disc_[k].X, c.Y + disc_[k].Y, c.X + disc_[(k + 1) % m].X, c.Y + disc_[(k + 1) % m].Y,
-                                  layer);
+                    filler_->Edge(c.X + disc_[k].X, c.Y + disc_[k].Y, c.X + disc_[(k + 1) % m].X, c.Y + disc_[(k + 1) % m].Y);
             }
         }
     }
@@ -600,7 +579,6 @@ void DrawItem(cairo_t* cr, TPainter& painter, const TScene& scene, const TItem& 
     switch (object.Kind) {
     case okRegion:
     case okRect:
-        if (painter.FillAndStroke(*item.Fill, *item.Pen, object, scene.View, item.Box)) break;
         painter.Fill(*item.Fill, object, scene.View, item.Box);
         painter.Stroke(*item.Pen, object, scene.View, true, item.Box);
         break;
@@ -768,6 +746,9 @@ void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi
         if (layer->Visible) builder.AddLayer(*layer, window, visible, evaluate);
     builder.Finish();
 
+    std::error_code error;
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (!std::filesystem::is_directory(folder, error)) throw TError("Папка \"" + folder.string() + "\" не существует");
     // Written beside the file and put in its place when complete: a failure leaves the former
     // file as it was and no half image.
     std::filesystem::path part = file;

@@ -5,9 +5,8 @@
 
 namespace vardel::mapengine {
 
-bool TScanFiller::Begin(double minX, double minY, double maxX, double maxY, int layers)
+bool TScanFiller::Begin(double minX, double minY, double maxX, double maxY)
 {
-    layers_ = layers > 1 ? 2 : 1;
     const double left = std::max(0.0, std::floor(minX)), right = std::min<double>(width_, std::ceil(maxX) + 1);
     const double first = std::max<double>(top_, std::floor(minY)), last = std::min<double>(top_ + height_, std::ceil(maxY) + 1);
     if (!(left < right) || !(first < last)) {
@@ -18,13 +17,13 @@ bool TScanFiller::Begin(double minX, double minY, double maxX, double maxY, int 
     first_ = static_cast<int>(first);
     columns_ = static_cast<int>(right) - left_;
     rows_ = static_cast<int>(last) - first_;
-    for (int layer = 0; layer < layers_; ++layer) cells_[layer].assign(static_cast<size_t>(rows_) * (columns_ + 2), 0.0f);
+    cells_.assign(static_cast<size_t>(rows_) * (columns_ + 2), 0.0f);
     return true;
 }
 
-void TScanFiller::Edge(double x0, double y0, double x1, double y1, int layer)
+void TScanFiller::Edge(double x0, double y0, double x1, double y1)
 {
-    if (rows_ == 0 || layer < 0 || layer >= layers_ || y0 == y1 || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+    if (rows_ == 0 || y0 == y1 || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
         return;
     x0 -= left_;
     x1 -= left_;
@@ -44,11 +43,11 @@ void TScanFiller::Edge(double x0, double y0, double x1, double y1, int layer)
         if (tb <= ta) continue;
         const double ya = y0 + (y1 - y0) * ta, yb = y0 + (y1 - y0) * tb;
         const double xa = std::clamp(x0 + (x1 - x0) * ta, 0.0, w), xb = std::clamp(x0 + (x1 - x0) * tb, 0.0, w);
-        Accumulate(cells_[layer].data(), xa, ya, xb, yb);
+        Accumulate(xa, ya, xb, yb);
     }
 }
 
-void TScanFiller::Accumulate(float* cellData, double x0, double y0, double x1, double y1)
+void TScanFiller::Accumulate(double x0, double y0, double x1, double y1)
 {
     if (y0 == y1) return;
     double direction = 1;
@@ -67,7 +66,7 @@ void TScanFiller::Accumulate(float* cellData, double x0, double y0, double x1, d
         const double dy = std::min<double>(row + 1, end) - std::max<double>(row, start);
         const double next = std::clamp(x + dxdy * dy, 0.0, limit);
         const auto d = static_cast<float>(dy * direction);
-        float* cells = cellData + row * stride;
+        float* cells = cells_.data() + row * stride;
         const double a = std::min(x, next), b = std::max(x, next);
         const double aFloor = std::floor(a), bCeil = std::ceil(b);
         const int ai = static_cast<int>(aFloor), bi = static_cast<int>(bCeil);
@@ -98,52 +97,27 @@ void TScanFiller::Accumulate(float* cellData, double x0, double y0, double x1, d
     }
 }
 
-namespace {
-
-// `old` moved towards `rgb` by `coverage`.
-inline uint32_t Blend(uint32_t old, uint32_t rgb, float coverage)
-{
-    if (coverage >= 1.0f - 1.0f / 512) return rgb & 0xFFFFFF;
-    const int alpha = static_cast<int>(coverage * 256 + 0.5f);
-    const int r = (old >> 16) & 255, g = (old >> 8) & 255, b = old & 255;
-    const int red = (rgb >> 16) & 255, green = (rgb >> 8) & 255, blue = rgb & 255;
-    return static_cast<uint32_t>(((r + (((red - r) * alpha) >> 8)) << 16) | ((g + (((green - g) * alpha) >> 8)) << 8) |
-                                 (b + (((blue - b) * alpha) >> 8)));
-}
-
-constexpr float kInvisible = 1.0f / 512;
-
-} // namespace
-
-void TScanFiller::Paint(uint32_t rgb, uint32_t above)
+void TScanFiller::Paint(uint32_t rgb)
 {
     const size_t stride = static_cast<size_t>(columns_) + 2;
+    const int red = (rgb >> 16) & 255, green = (rgb >> 8) & 255, blue = rgb & 255;
     for (int row = 0; row < rows_; ++row) {
-        const float* below = cells_[0].data() + row * stride;
+        const float* cells = cells_.data() + row * stride;
         auto* pixels = reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(first_ + row - top_) * stride_) + left_;
         float sum = 0;
-        if (layers_ == 1) {
-            for (int x = 0; x < columns_; ++x) {
-                sum += below[x];
-                const float coverage = std::min(1.0f, std::fabs(sum));
-                if (coverage >= kInvisible) pixels[x] = Blend(pixels[x], rgb, coverage);
-            }
-            continue;
-        }
-        const float* over = cells_[1].data() + row * stride;
-        float sumAbove = 0;
         for (int x = 0; x < columns_; ++x) {
-            sum += below[x];
-            sumAbove += over[x];
-            const float coverage = std::min(1.0f, std::fabs(sum)), coverageAbove = std::min(1.0f, std::fabs(sumAbove));
-            if (coverageAbove >= 1.0f - kInvisible) {
-                pixels[x] = above & 0xFFFFFF;
+            sum += cells[x];
+            const float coverage = std::min(1.0f, std::fabs(sum));
+            if (coverage < 1.0f / 512) continue;
+            if (coverage >= 1.0f - 1.0f / 512) {
+                pixels[x] = rgb & 0xFFFFFF;
                 continue;
             }
-            uint32_t pixel = pixels[x];
-            if (coverage >= kInvisible) pixel = Blend(pixel, rgb, coverage);
-            if (coverageAbove >= kInvisible) pixel = Blend(pixel, above, coverageAbove);
-            pixels[x] = pixel;
+            const int alpha = static_cast<int>(coverage * 256 + 0.5f);
+            const uint32_t old = pixels[x];
+            const int r = (old >> 16) & 255, g = (old >> 8) & 255, b = old & 255;
+            pixels[x] = static_cast<uint32_t>(((r + (((red - r) * alpha) >> 8)) << 16) | ((g + (((green - g) * alpha) >> 8)) << 8) |
+                                              (b + (((blue - b) * alpha) >> 8)));
         }
     }
 }

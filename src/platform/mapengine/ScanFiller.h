@@ -20,23 +20,20 @@ public:
     {
     }
 
-    // Starts a shape within the page box, on one layer or two (a region's fill and its border,
-    // painted in one pass); false when the box misses the band.
-    bool Begin(double minX, double minY, double maxX, double maxY, int layers = 1);
+    // Starts a shape within the page box; false when the box misses the band.
+    bool Begin(double minX, double minY, double maxX, double maxY);
     // An edge in page pixels; edges outside the box are clipped.
-    void Edge(double x0, double y0, double x1, double y1, int layer = 0);
-    // Paints the union of the shapes since Begin in 0xRRGGBB: layer 0 in `rgb`, then layer 1 (when
-    // there are two) over it in `above`.
-    void Paint(uint32_t rgb, uint32_t above = 0);
+    void Edge(double x0, double y0, double x1, double y1);
+    // Paints the union of the shapes since Begin in 0xRRGGBB.
+    void Paint(uint32_t rgb);
 
 private:
     unsigned char* data_;
     int stride_, width_, height_, top_;
     int left_ = 0, first_ = 0, columns_ = 0, rows_ = 0;   // the shape's window: page column, page row, size
-    int layers_ = 1;
-    std::vector<float> cells_[2];                          // per layer rows_ x (columns_ + 2)
+    std::vector<float> cells_;                             // rows_ x (columns_ + 2)
 
-    void Accumulate(float* cells, double x0, double y0, double x1, double y1);
+    void Accumulate(double x0, double y0, double x1, double y1);
 };
 
 } // namespace vardel::mapengine
