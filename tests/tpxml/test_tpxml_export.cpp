@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 
 #include "common/u_comxml.h"
+#include "common/u_config.h"
 #include "platform/os/FileOps.h"
 #include "platform/xml/Document.h"
+#include "tpxml/f_filelist.h"
 #include "tpxml/f_sprselect.h"
 #include "tpxml/f_tpxml.h"
 #include "tpxml/u_xml_general.h"
@@ -372,6 +374,48 @@ TEST(TSprSelect, FilterTextIsAParameter)
     ui->Set("edFilter", "сарай");
     ui->Click("bbCancel");
     EXPECT_EQ(RunSprSelect(0, db, request, 100), std::nullopt);
+}
+
+} // namespace
+} // namespace vardel::test
+
+namespace vardel::test {
+namespace {
+
+TEST_F(TExportTest, TwoDocumentsWithOneStoredNameGetTwoFiles)
+{
+    F.Sql("Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, AppliedFile, AppliedFile_Type, "
+          "AppliedFile_Name) Values ('558101010000', 'Разрешение на ввод', '77-2', '2021-02-03', :F, 'PDF', "
+          "'разрешение.pdf')",
+          {{"F", Bytes("%PDF-second")}});
+    F.Sql("Insert Into Basic_Documents (Nn, Document_ID, IsInputData, IsAppendix) Values (3, :D, 1, 0)",
+          {{"D", F.PrjDb->Scalar("Select Max(ID) From Documents")}});
+    const auto request = Request("same-name", false);
+    F.Export->Run(request);
+    EXPECT_EQ(ReadText(fs::path(request.Folder) / "разрешение.pdf"), "%PDF-permit");
+    EXPECT_EQ(ReadText(fs::path(request.Folder) / "разрешение_2.pdf"), "%PDF-second");
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    EXPECT_EQ(doc.SelectNodes("//InputData/Documents/Document[AppliedFile/@Name='разрешение_2.pdf']").size(), 1u);
+}
+
+TEST(TFileList, FilesAreAddedSeveralAtOnceAndDeletedAfterConfirmation)
+{
+    TTPFixture f;
+    const fs::path a = f.Folder.Path() / "исходные" / "Сведения о геопунктах.pdf";
+    const fs::path b = f.Folder.Path() / "исходные" / "Акт.pdf";
+    WriteText(a, "%PDF-a");
+    WriteText(b, "%PDF-b");
+    f.Ui->AnswerFile(a.string() + "\n" + b.string());
+    f.Ui->Click("bbAdd");
+    f.Ui->Set("dbgFiles", "0");
+    f.Ui->Answer(ui::TMsgAnswer::maYes);
+    f.Ui->Click("bbDelete");
+    f.Ui->Click("bbClose");
+    EXPECT_EQ(RunFileListDialog(0, *f.PrjDb, "Select * From Input_Data", ".pdf", 100), 1);
+    EXPECT_EQ(QueryRows(*f.PrjDb, "Select File_Name, File_Kind From Input_Data"),
+              (std::vector<std::vector<std::string>> {{"Акт.pdf", "PDF"}}));
+    EXPECT_EQ(f.Ui->Messages.front().Text, "Вы действительно хотите удалить выбранные строки?");
 }
 
 } // namespace

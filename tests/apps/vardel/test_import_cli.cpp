@@ -1,3 +1,4 @@
+#include "HostRun.h"
 #include "TestSupport.h"
 
 #include "platform/os/TempFolder.h"
@@ -9,40 +10,22 @@
 using namespace vardel;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct TImportRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-TImportRun RunHost(const os::TTempFolder& folder, const std::string& args)
-{
-    const auto out = folder.Path() / "import.out";
-    const auto err = folder.Path() / "import.err";
-    const std::string command =
-        std::string(VARDEL_HOST_PATH) + " " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadText(out), test::ReadText(err)};
-}
-
-} // namespace
+using test::Vardel;
 
 TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
     os::TTempFolder folder;
     const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
-    ASSERT_EQ(RunHost(folder, "setup-app '" + app + "'").Status, 0);
-    auto run = RunHost(folder, "create --app '" + app + "' --folder '" + project +
+    ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
+    auto run = Vardel(folder, "create --app '" + app + "' --folder '" + project +
                                    "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
     ASSERT_EQ(run.Status, 0) << run.Err;
 
     const std::string sample = (test::SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();
     const std::string broken = (folder.Path() / "обрыв.xml").string();
     test::WriteText(broken, "<KPT><CadastralBlocks>");
-    run = RunHost(folder, "import --app '" + app + "' --project '" + project + "' '" + sample +
+    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample +
                               "' --options chDelete=1,rgPoints=Сквозная");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Out.find("участков 12, "), std::string::npos) << run.Out;
@@ -50,12 +33,12 @@ TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
     // The layers were saved: the parcels are in the table's files.
     EXPECT_FALSE(test::ReadText(fs::path(project) / "ГКН_Участки.dat").empty());
 
-    run = RunHost(folder, "import --app '" + app + "' --project '" + project + "' '" + broken + "'");
+    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + broken + "'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("не является XML-документом"), std::string::npos) << run.Err;
 
-    run = RunHost(folder, "import --app '" + app + "' '" + sample + "'");
+    run = Vardel(folder, "import --app '" + app + "' '" + sample + "'");
     EXPECT_EQ(run.Status, 2);
-    run = RunHost(folder, "import --app '" + app + "' --project '" + project + "' '" + sample + "' --options chDelete");
+    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample + "' --options chDelete");
     EXPECT_EQ(run.Status, 2);
 }

@@ -1,3 +1,4 @@
+#include "HostRun.h"
 #include "TestSupport.h"
 
 #include "platform/os/TempFolder.h"
@@ -9,26 +10,7 @@
 using namespace vardel;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct TRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs the host program with `args` (already quoted for the shell: test-made values only).
-TRun Vardel(const os::TTempFolder& folder, const std::string& args)
-{
-    const auto out = folder.Path() / "stdout";
-    const auto err = folder.Path() / "stderr";
-    const std::string command = std::string(VARDEL_HOST_PATH) + " " + args + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadText(out), test::ReadText(err)};
-}
-
-} // namespace
+using test::Vardel;
 
 TEST(VardelCli, ExitStatusTellsSuccessErrorAndUsage)
 {
@@ -62,4 +44,30 @@ TEST(VardelCli, ExitStatusTellsSuccessErrorAndUsage)
     run = Vardel(folder, "str-width --font 'DejaVu Sans' 'Текст'");
     EXPECT_EQ(run.Status, 0);
     EXPECT_GT(std::stod(run.Out), 1.0);
+}
+
+TEST(VardelCli, SampleProjectExportsAndTheExitStatusTellsTheClosingMessages)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    os::TTempFolder folder;
+    const fs::path app = folder.Path() / "app", project = folder.Path() / "дом";
+    ASSERT_EQ(Vardel(folder, "setup-app '" + app.string() + "'").Status, 0);
+    fs::create_directory_symlink(test::SharedDir() / "schemas" / "TP_v07", app / "Схемы" / "TP_v07");
+    auto run = Vardel(folder, "sample-project --app '" + app.string() + "' --folder '" + project.string() + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    run = Vardel(folder, "tp-xml --app '" + app.string() + "' --project '" + project.string() + "' --zip");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("Информация: Экспорт завершен."), std::string::npos) << run.Err;
+    const fs::path package = run.Out.substr(0, run.Out.find('\n'));
+    EXPECT_EQ(package.parent_path(), project);
+    EXPECT_TRUE(fs::exists(package / (package.filename().string() + ".zip")));
+
+    // a check that fails is printed and the export ends with errors
+    const std::string sql = "sqlite3 '" + (project / "Тех_план.mdb").string() + "' \"Update TP Set КИ_СНИЛС='12'\"";
+    ASSERT_EQ(std::system(sql.c_str()), 0);
+    run = Vardel(folder, "tp-xml --app '" + app.string() + "' --project '" + project.string() + "'");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("Неправильный номер СНИЛС кадастрового инженера: \"12\"."), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Ошибка: Экспорт выполнен с ошибками."), std::string::npos) << run.Err;
 }
