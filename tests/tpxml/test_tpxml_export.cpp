@@ -7,6 +7,7 @@
 #include "common/u_comxml.h"
 #include "common/u_config.h"
 #include "platform/os/FileOps.h"
+#include "platform/sign/Cms.h"
 #include "platform/xml/Document.h"
 #include "tpxml/f_filelist.h"
 #include "tpxml/f_sprselect.h"
@@ -247,6 +248,28 @@ TEST_F(TExportTest, FailedChecksAreShownAndThePackageIsStillSignedAndZipped)
               (std::set<std::string> {"GKUOKS_" + g + ".xml", "GKUOKS_" + g + ".xml.sig", "разрешение.pdf",
                                       "разрешение.pdf.sig", "проект.zip", "проект.zip.sig",
                                       "SchemeGeodesicPlotting_1.PDF", "SchemeGeodesicPlotting_1.PDF.sig"}));
+}
+
+TEST_F(TExportTest, ASignedPackageHasAValidSignatureBesideEveryFile)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    InstallSigner();
+    F.Sql("Update Documents Set AppliedFile_Sign = Null");
+    auto request = Request("signed");
+    request.Sign = true;
+    EXPECT_TRUE(F.Export->Run(request)) << (F.Errors().empty() ? "" : F.Errors().front());
+    size_t files = 0;
+    for (const auto& name : FilesBelow(request.Folder)) {
+        if (name.ends_with(".sig")) continue;
+        ++files;
+        const fs::path file = fs::path(request.Folder) / name;
+        EXPECT_EQ(sign::VerifyDetached(ReadText(file), ReadText(file.string() + ".sig"),
+                                       sign::TVerifyMode::vmSignatureAndCertificate, Pki.RootsFolder())
+                      .size(),
+                  1u)
+            << name;
+    }
+    EXPECT_EQ(files, 4u);
 }
 
 TEST_F(TExportTest, AFileTheToolCouldNotSignMakesTheExportOneWithErrors)
