@@ -46,6 +46,9 @@ VARDEL_EXPORT void SignDialog(uint64_t parent, const char* appPath);
  * transfers its objects into the project's cadastral map tables. */
 VARDEL_EXPORT void ImportDialog(void* mapInfo, uint64_t parent, int32_t prog, const char* appPath);
 
+/* The export window "Экспорт в XML": writes the technical-plan package of the project `prjPath`. */
+VARDEL_EXPORT void TPXmlDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
+
 /* The sheets window "Список листов" of the map window in front: modeless, one per process.
  * UpdatePapers answers the sheet table changed since the previous call ("" while the sheets
  * window is active or closed); AddPaper lays a sheet centred on the clicked map point. */

@@ -75,7 +75,7 @@ TEST_F(TCreateProjectTest, ProjectFolderHoldsDatabaseTablesAndWorkspace)
 
         mapengine::TMapEngine reopened;
         reopened.Do("Run Application \"" + project.Folder + kProjectWorkspace + "\"");
-        EXPECT_EQ(reopened.Eval("NumTables()"), "17");
+        EXPECT_EQ(reopened.Eval("NumTables()"), "18");
         EXPECT_EQ(reopened.Eval("TableInfo(1,1)"), "ГКН_Кварталы");
         EXPECT_EQ(reopened.Eval("TableInfo(18,1)"), "Условные_знаки");
         reopened.Do("Map From ОКС");
