@@ -315,7 +315,7 @@ void TMapEngine::Import(TTokenStream& tokens)
     auto crs = imported->Crs ? imported->Crs : TCoordSys::Default();
     for (auto& row : imported->Rows)
         if (row.Object) std::const_pointer_cast<TObject>(row.Object)->Crs = crs;
-    WriteTable(*imported, target, crs);
+    WriteTable(*imported, target, crs, wmScratch);
     AddTable(ReadTable(target, name));
 }
 

@@ -513,8 +513,11 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
     return table;
 }
 
-void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs)
+void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs, TWriteMode mode)
 {
+    const auto sync = [mode](const fs::path& path) {
+        if (mode == wmDurable) SyncFile(path);
+    };
     RegisterDrivers();
     RecoverCommit(file);
     const fs::path temp = WithSuffix(file, "~new", ".tab");
@@ -620,7 +623,7 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
         for (const char* extension : kExtensions) {
             const fs::path fresh = WithSuffix(file, "~new", extension);
             if (!fs::exists(fresh)) continue;
-            SyncFile(fresh);
+            sync(fresh);
             listing += std::string(extension) + "\n";
         }
         const fs::path journal = JournalOf(file);
@@ -630,9 +633,9 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
             out << listing;
             if (!out.flush()) throw TError("Не удается записать файл \"" + journalPart.string() + "\"");
         }
-        SyncFile(journalPart);
+        sync(journalPart);
         fs::rename(journalPart, journal);
-        SyncFile(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+        sync(file.parent_path().empty() ? fs::path(".") : file.parent_path());
     } catch (...) {
         std::error_code ec;
         for (const char* extension : kExtensions) fs::remove(WithSuffix(file, "~new", extension), ec);
@@ -641,7 +644,7 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
     }
     Notify("journaled");
     RecoverCommit(file);
-    SyncFile(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    sync(file.parent_path().empty() ? fs::path(".") : file.parent_path());
     Notify("renamed");
 }
 

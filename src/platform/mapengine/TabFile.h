@@ -18,7 +18,12 @@ std::shared_ptr<TTable> ReadTable(const std::filesystem::path& file, const std::
 // `crs` (null: not mappable), with the table's metadata keys. The files are written beside
 // the target under temporary names and renamed into place under a small journal, so that an
 // interrupted commit leaves either the previous table or the new one, never a mixture.
-void WriteTable(const TTable& table, const std::filesystem::path& file, const std::shared_ptr<const TCoordSys>& crs);
+// A durable write (Commit Table of the user's tables) also flushes the files and their folder to
+// the disk before and after the renaming; a scratch write (the result of Import, read back at once
+// and mostly dropped soon after) keeps the same order of renames without waiting for the disk.
+enum TWriteMode { wmDurable, wmScratch };
+void WriteTable(const TTable& table, const std::filesystem::path& file, const std::shared_ptr<const TCoordSys>& crs,
+                TWriteMode mode = wmDurable);
 
 // Removes the files of a native table.
 void RemoveTableFiles(const std::filesystem::path& file);
