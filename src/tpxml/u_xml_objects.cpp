@@ -83,24 +83,40 @@ bool HasPremises(TTPExport& ex, std::int64_t oksId)
     return !q.IsEmpty();
 }
 
+// What every kind of object writes first: its element (an existing one with its number), the
+// cadastral regions of constructions and unfinished objects, blocks, old numbers, parent parcels
+// and, for a new object, the method of formation and the previous numbers.
+struct TObjectHead {
+    xml::TNode El;
+    std::int64_t Id;
+    bool IsNew;
+    bool Required;
+};
+
+TObjectHead WriteObjectHead(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue, const std::string& kind,
+                            bool construction, bool previousChecked)
+{
+    const TWork work = WorkOf(workValue);
+    const TObjectHead h {{}, Id(q), work.Mode == TWorkMode::wmNew, work.Required};
+    xml::TNode el = AddNode(parent, (h.IsNew ? "New" : "Exist") + kind);
+    if (!h.IsNew) SetCadastralNumber(ex, el, q, construction);
+    if (construction) WriteCadastralRegions(ex, el, h.Id);
+    WriteCadastralBlocks(ex, el, h.Id, true, h.Required, construction);
+    WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", h.Id);
+    WriteParentParcels(ex, el, h.Id);
+    if (h.IsNew) {
+        WriteMethod(ex, el, q);
+        WritePrevNumbers(ex, el, h.Id, previousChecked);
+    }
+    return {el, h.Id, h.IsNew, h.Required};
+}
+
 // --- buildings ------------------------------------------------------------------------------------
 
 void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue, bool apartHouse,
                    bool premisesInside)
 {
-    const TWork work = WorkOf(workValue);
-    const bool isNew = work.Mode == TWorkMode::wmNew;
-    const bool req = work.Required;
-    const std::int64_t id = Id(q);
-    xml::TNode el = AddNode(parent, isNew ? "NewBuilding" : "ExistBuilding");
-    if (!isNew) SetCadastralNumber(ex, el, q, false);
-    WriteCadastralBlocks(ex, el, id, true, req, false);
-    WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", id);
-    WriteParentParcels(ex, el, id);
-    if (isNew) {
-        WriteMethod(ex, el, q);
-        WritePrevNumbers(ex, el, id, !apartHouse);
-    }
+    const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Building", false, !apartHouse);
     const std::string assignation = Text(q, "Ass_Code");
     if (!assignation.empty()) {
         CheckCode(ex, "dAssBuilding", assignation, "назначение здания");
@@ -131,20 +147,7 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
 
 void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue)
 {
-    const TWork work = WorkOf(workValue);
-    const bool isNew = work.Mode == TWorkMode::wmNew;
-    const bool req = work.Required;
-    const std::int64_t id = Id(q);
-    xml::TNode el = AddNode(parent, isNew ? "NewConstruction" : "ExistConstruction");
-    if (!isNew) SetCadastralNumber(ex, el, q, true);
-    WriteCadastralRegions(ex, el, id);
-    WriteCadastralBlocks(ex, el, id, true, req, true);
-    WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", id);
-    WriteParentParcels(ex, el, id);
-    if (isNew) {
-        WriteMethod(ex, el, q);
-        WritePrevNumbers(ex, el, id, true);
-    }
+    const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Construction", true, true);
     const std::string assignation = Text(q, "Ass_Name");
     if (!assignation.empty())
         AddText(el, "AssignationName", assignation);
@@ -169,20 +172,7 @@ void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wo
 
 void WriteUncompleted(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue)
 {
-    const TWork work = WorkOf(workValue);
-    const bool isNew = work.Mode == TWorkMode::wmNew;
-    const bool req = work.Required;
-    const std::int64_t id = Id(q);
-    xml::TNode el = AddNode(parent, isNew ? "NewUncompleted" : "ExistUncompleted");
-    if (!isNew) SetCadastralNumber(ex, el, q, true);
-    WriteCadastralRegions(ex, el, id);
-    WriteCadastralBlocks(ex, el, id, true, req, true);
-    WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", id);
-    WriteParentParcels(ex, el, id);
-    if (isNew) {
-        WriteMethod(ex, el, q);
-        WritePrevNumbers(ex, el, id, true);
-    }
+    const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Uncompleted", true, true);
     const std::string assignation = Text(q, "Ass_Prj");
     if (!assignation.empty())
         AddText(el, "AssignationName", assignation);
