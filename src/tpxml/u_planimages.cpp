@@ -23,12 +23,6 @@ constexpr const char* kLegendTitle = "Условные обозначения";
 constexpr const char* kLegendTable = "Условные_знаки";
 constexpr const char* kCaptionFont = "Aryal Cyr";
 
-std::string Field(db::TDataset& ds, std::string_view name)
-{
-    const db::TField* field = ds.FindField(name);
-    return field ? os::Trim(field->AsString()) : std::string();
-}
-
 int Dpi(const TTPExport& ex)
 {
     const std::string text = CfgText(ex.Cfg.export_size);
@@ -165,15 +159,15 @@ TPlanPosition PlanPositionOf(db::TDataset& position)
     TPlanPosition p;
     const db::TField* id = position.FindField("Plan_ID");
     p.PlanId = id && !id->IsNull() ? id->AsInteger() : 0;
-    p.Description = Field(position, "Description");
-    p.LevelNumber = Field(position, "Level_Number");
-    p.LevelKind = Field(position, "Level_Kind");
-    p.PlanName = Field(position, "PlanName");
+    p.Description = FieldText(position, "Description");
+    p.LevelNumber = FieldText(position, "Level_Number");
+    p.LevelKind = FieldText(position, "Level_Kind");
+    p.PlanName = FieldText(position, "PlanName");
     if (p.PlanName.empty()) p.PlanName = p.Description + "_" + std::to_string(p.PlanId);
     if (position.FindField("PlanLevel"))
-        p.PlanLevel = Field(position, "PlanLevel");
+        p.PlanLevel = FieldText(position, "PlanLevel");
     else
-        p.PlanLevel = Field(position, "Level_Name") + " " + p.LevelNumber + " " + Field(position, "Doorway");
+        p.PlanLevel = FieldText(position, "Level_Name") + " " + p.LevelNumber + " " + FieldText(position, "Doorway");
     return p;
 }
 

@@ -245,6 +245,12 @@ std::string Trimmed(const db::TField& field)
     return std::string(os::Trim(field.AsString()));
 }
 
+std::string FieldText(db::TDataset& ds, std::string_view name)
+{
+    const db::TField* field = ds.FindField(name);
+    return field ? Trimmed(*field) : std::string();
+}
+
 std::string Cleaned(const db::TField& field)
 {
     return Clean(field.AsString());

@@ -122,6 +122,9 @@ xml::TNode AddText(xml::TNode parent, std::string_view name, std::string_view te
 // shrunk to their first character.
 std::string Clean(std::string_view text);
 std::string Trimmed(const db::TField& field);
+// The trimmed text of the field `name` of the current row; "" when the dataset has no such field
+// (a column that an older project database lacks).
+std::string FieldText(db::TDataset& ds, std::string_view name);
 std::string Cleaned(const db::TField& field);
 
 // The date a field holds (a "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy" text, or a day number counted

@@ -32,11 +32,6 @@ constexpr const char* kDecimalPattern = R"(^-?\d+\.\d$)";
 constexpr const char* kDepthPattern = R"(^-?\d{1,22}(\.\d)?$)";
 constexpr const char* kYearPattern = R"(^\d{4}$)";
 
-std::string Text(db::TDataset& q, std::string_view name)
-{
-    return Trimmed(q.FieldByName(name));
-}
-
 bool IsZeroText(const std::string& text)
 {
     return text.empty() || text == "0" || text == "0.0" || text == "0.00";
@@ -148,7 +143,7 @@ void WriteCadastralBlocks(TTPExport& ex, xml::TNode node, std::int64_t oksId, bo
     }
     xml::TNode parent = all ? AddNode(node, "CadastralBlocks") : node;
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::string block = Text(q, "Cadastral_Block");
+        const std::string block = FieldText(q, "Cadastral_Block");
         ex.Check(block, allowNull ? kBlockNullPattern : kBlockPattern, "Неправильный кадастровый квартал: \"%s\".");
         AddText(parent, "CadastralBlock", block);
         if (!all) break;
@@ -164,13 +159,13 @@ void WriteOldNumbers(TTPExport& ex, xml::TNode node, const std::string& table, c
     xml::TNode list = AddNode(node, "OldNumbers");
     for (q.First(); !q.Eof(); q.Next()) {
         xml::TNode item = AddNode(list, "OldNumber");
-        const std::string kind = Text(q, "Kind");
+        const std::string kind = FieldText(q, "Kind");
         CheckCode(ex, "dOldNumber", kind, "вид ранее присвоенного номера");
         item.SetAttribute("Type", kind);
         const std::string number = Cleaned(q.FieldByName("Number"));
         if (number.empty()) ex.Fail("Не указан номер ранее присвоенного номерв.");
         item.SetAttribute("Number", number);
-        const std::string organ = Text(q, "Organ");
+        const std::string organ = FieldText(q, "Organ");
         if (!organ.empty()) item.SetAttribute("Organ", organ);
         const std::string date = IsoDate(q.FieldByName("Number_Date"));
         if (!date.empty()) item.SetAttribute("Date", date);
@@ -183,7 +178,7 @@ void WriteParentParcels(TTPExport& ex, xml::TNode node, std::int64_t oksId)
     if (q.IsEmpty()) return;
     xml::TNode list = AddNode(node, "ParentCadastralNumbers");
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::string number = Text(q, "Cadastral_Number");
+        const std::string number = FieldText(q, "Cadastral_Number");
         ex.Check(number, kNumberPattern, "Неправильный кадастровый номер участка \"%s\".");
         AddText(list, "CadastralNumber", number);
     }
@@ -214,7 +209,7 @@ void WriteMethod(TTPExport& ex, xml::TNode node, db::TDataset& row)
 
 void WriteAssignationFlat(TTPExport& ex, xml::TNode node, db::TDataset& row, bool required)
 {
-    const std::string code = Text(row, "Ass_Flat");
+    const std::string code = FieldText(row, "Ass_Flat");
     if (code.empty()) {
         if (required) ex.Fail("Не указано назначение помещения.");
         return;
@@ -229,7 +224,7 @@ void WriteAssignationFlat(TTPExport& ex, xml::TNode node, db::TDataset& row, boo
         if (kind == 2) AddText(assignation, "TotalAssets", "true");
         return;
     }
-    const std::string type = Text(row, "Ass_FlatType");
+    const std::string type = FieldText(row, "Ass_FlatType");
     const std::string head = type.substr(0, std::min<size_t>(type.size(), 10));
     const std::string special = type.size() > 10 ? type.substr(10, 2) : std::string();
     if (head.empty() || special.empty()) return;
@@ -255,12 +250,12 @@ void WriteElementsConstruct(TTPExport& ex, xml::TNode node, std::int64_t oksId, 
     std::string different;
     bool hasDifferent = false;
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::string wall = Text(q, "Wall");
+        const std::string wall = FieldText(q, "Wall");
         CheckCode(ex, "dWall", wall, "материал стен");
         AddNode(elements, "Material").SetAttribute("Wall", wall);
         if (wall == "061001999000" && !hasDifferent) {
             hasDifferent = true;
-            different = Text(q, "DifferentWall");
+            different = FieldText(q, "DifferentWall");
         }
     }
     if (hasDifferent) AddText(elements, "DifferentWall", different);
@@ -268,8 +263,8 @@ void WriteElementsConstruct(TTPExport& ex, xml::TNode node, std::int64_t oksId, 
 
 void WriteExploitationChar(TTPExport& ex, xml::TNode node, db::TDataset& row, bool required)
 {
-    const std::string built = Text(row, "Year_Built");
-    const std::string used = Text(row, "Year_Used");
+    const std::string built = FieldText(row, "Year_Built");
+    const std::string used = FieldText(row, "Year_Used");
     if (built.empty() && used.empty()) {
         if (!required) return;
         ex.Fail("Эксплуатационные характеристики ОКСа не указаны.");
@@ -279,7 +274,7 @@ void WriteExploitationChar(TTPExport& ex, xml::TNode node, db::TDataset& row, bo
         ex.Check(built, kYearPattern, "Неправильный год завершения строительства: \"%s\".");
         item.SetAttribute("YearBuilt", built);
     }
-    const std::string century = Text(row, "Century_Period");
+    const std::string century = FieldText(row, "Century_Period");
     if (!century.empty()) item.SetAttribute("CenturyPeriod", century);
     if (!used.empty()) {
         ex.Check(used, kYearPattern, "Неправильный год ввода в эксплуатацию: \"%s\".");
@@ -289,14 +284,14 @@ void WriteExploitationChar(TTPExport& ex, xml::TNode node, db::TDataset& row, bo
 
 void WriteFloors(TTPExport& ex, xml::TNode node, db::TDataset& row, bool required)
 {
-    const std::string levels = Text(row, "Levels");
+    const std::string levels = FieldText(row, "Levels");
     if (levels.empty()) {
         if (!required) return;
         ex.Fail("Количество этажей не указано.");
     }
     xml::TNode floors = AddNode(node, "Floors");
     floors.SetAttribute("Floors", levels);
-    const std::string underground = Text(row, "Levels_ug");
+    const std::string underground = FieldText(row, "Levels_ug");
     if (!underground.empty()) floors.SetAttribute("UndergroundFloors", underground);
 }
 
@@ -340,7 +335,7 @@ void WriteKeyParameters(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
     xml::TNode list = AddNode(node, "KeyParameters");
     for (q.First(); !q.Eof(); q.Next()) {
         xml::TNode item = AddNode(list, "KeyParameter");
-        const std::string type = Text(q, "KeyType");
+        const std::string type = FieldText(q, "KeyType");
         CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
         item.SetAttribute("Type", type);
         const std::string value = RoundField(q.FieldByName("KeyValue"), 1);
@@ -369,7 +364,7 @@ void WriteAddress(TTPExport& ex, xml::TNode node, std::int64_t locationId, const
            "Postal_Code, EGR_Date From Locations Where ID = :ID",
            {{"ID", db::TValue(locationId)}});
     const bool empty = q.IsEmpty();
-    auto value = [&](std::string_view name) { return empty ? std::string() : Text(q, name); };
+    auto value = [&](std::string_view name) { return empty ? std::string() : FieldText(q, name); };
 
     xml::TNode address = AddNode(node, "Address");
     const std::string fias = value("Code_FIAS");
@@ -481,7 +476,7 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
     const fs::path projectFolder = ex.Prj().FileName().parent_path();
     int written = 0;
     for (files.First(); !files.Eof(); files.Next()) {
-        const std::string stored = Text(files, "FileName");
+        const std::string stored = FieldText(files, "FileName");
         const std::string name = SafeFileName(stored);
         std::error_code ec;
         const fs::path source = projectFolder / fs::u8path(name);
@@ -499,12 +494,12 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
         }
         xml::TNode plan = AddNode(plans, "Plan");
         plan.SetAttribute("Name", ex.AppliedRef(name));
-        const std::string scale = Text(files, "Scale");
+        const std::string scale = FieldText(files, "Scale");
         ex.Check(scale, R"(^\d+$)", "Неправильный масштаб плана: \"%s\".");
         plan.SetAttribute("Scale", "1:" + scale);
         if (withLevel) {
-            const std::string number = Text(position, "Level_Number");
-            const std::string type = Text(position, "Level_Kind");
+            const std::string number = FieldText(position, "Level_Number");
+            const std::string type = FieldText(position, "Level_Kind");
             if (!number.empty()) plan.SetAttribute("Number", number);
             if (!type.empty() && CheckCode(ex, "dTypeStorey", type, "тип этажа")) plan.SetAttribute("Type", type);
         }
@@ -585,15 +580,15 @@ void WritePositionInObject(TTPExport& ex, xml::TNode node, TPositionOwner owner,
         return;
     }
     q.First();
-    const bool withLevels = !(q.RecordCount() < 2 && Text(q, "Level_Number").empty());
+    const bool withLevels = !(q.RecordCount() < 2 && FieldText(q, "Level_Number").empty());
     xml::TNode position = AddNode(node, "PositionInObject");
     xml::TNode levels = withLevels && !carParking ? AddNode(position, "Levels") : xml::TNode();
     for (; !q.Eof(); q.Next()) {
         xml::TNode level = position;
         if (withLevels) {
             level = AddNode(carParking ? position : levels, "Level");
-            const std::string number = Text(q, "Level_Number");
-            const std::string type = Text(q, "Level_Kind");
+            const std::string number = FieldText(q, "Level_Number");
+            const std::string type = FieldText(q, "Level_Kind");
             if (number.empty()) ex.Fail("Не указан номер этажа для объекта, имеющего этажность.");
             if (type.empty())
                 ex.Fail("Не указан тип этажа для объекта, имеющего этажность.");
@@ -603,7 +598,7 @@ void WritePositionInObject(TTPExport& ex, xml::TNode node, TPositionOwner owner,
             level.SetAttribute("Type", type);
         }
         xml::TNode place = AddNode(level, "Position");
-        const std::string numberOnPlan = Text(q, "NumberOnPlan");
+        const std::string numberOnPlan = FieldText(q, "NumberOnPlan");
         if (numberOnPlan.empty()) ex.Fail("Не указан номер на плане.");
         place.SetAttribute("NumberOnPlan", numberOnPlan);
         WritePositionPlans(ex, place, q, false);
@@ -622,16 +617,16 @@ void WriteCulturalHeritage(TTPExport& ex, xml::TNode node, std::int64_t cultural
     if (type == 0) return;
     xml::TNode heritage = AddNode(node, "CulturalHeritage");
     xml::TNode item = AddNode(heritage, type == 1 ? "AssignmentEGROKN" : "InclusionEGROKN");
-    const std::string reg = Text(q, "RegNumber");
+    const std::string reg = FieldText(q, "RegNumber");
     if (reg.empty()) ex.Fail("Регистрационный номер ОКН не указан.");
     AddText(item, "RegNum", reg);
-    const std::string obj = Text(q, "Cultural_Obj");
+    const std::string obj = FieldText(q, "Cultural_Obj");
     if (obj.empty())
         ex.Fail("Вид объекта культурного наследия не указан.");
     else
         CheckCode(ex, "dCultural", obj, "вид объекта культурного наследия");
     AddText(item, "ObjCultural", obj);
-    const std::string name = Text(q, "Cultural_Name");
+    const std::string name = FieldText(q, "Cultural_Name");
     if (name.empty()) ex.Fail("Наименование ОКН не указан.");
     AddText(item, "NameCultural", name);
     const std::int64_t document = KeyOf(q.FieldByName("DetailsDocument_ID"));
@@ -640,8 +635,8 @@ void WriteCulturalHeritage(TTPExport& ex, xml::TNode node, std::int64_t cultural
 
 void WriteMaximumDepthHeight(TTPExport& ex, xml::TNode node, db::TDataset& row)
 {
-    const std::string depth = Text(row, "H1");
-    const std::string height = Text(row, "H2");
+    const std::string depth = FieldText(row, "H1");
+    const std::string height = FieldText(row, "H2");
     if (depth.empty() && height.empty()) return;
     xml::TNode item = AddNode(node, "MaximumDepthHeight");
     if (depth.empty())
@@ -666,19 +661,19 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
         xml::TNode included = AddNode(composite, "IncludedObject");
         db::TDataset type =
             Rows(ex, "Select Realty_ID From d_OKSTypes Where ID = :ID", "ID", KeyOf(q.FieldByName("ObjectType")));
-        const std::string realty = type.IsEmpty() ? std::string() : Text(type, "Realty_ID");
+        const std::string realty = type.IsEmpty() ? std::string() : FieldText(type, "Realty_ID");
         if (realty.empty())
             ex.Fail("Не указан вид объекта ОН сложной вещи.");
         else
             ex.Check(realty, "^(002001002000|002001004000)$", "Неправильный вид объекта ОН сложной вещи: \"%s\".");
         AddText(included, "ObjectType", realty);
-        const std::string name = Text(q, "ObjectName");
+        const std::string name = FieldText(q, "ObjectName");
         if (!name.empty()) AddText(included, "Name", name);
         db::TDataset pars = Rows(ex, "Select * From CompositeConstruction_KeyParameters Where Cc_ID = :Cc_ID Order By ID",
                                  "Cc_ID", q.FieldByName("ID").AsInteger());
         if (pars.IsEmpty()) continue;
         pars.First();
-        if (pars.RecordCount() == 1 && Text(pars, "KeyType") == "05") {
+        if (pars.RecordCount() == 1 && FieldText(pars, "KeyType") == "05") {
             WriteArea(ex, included, RoundField(pars.FieldByName("KeyValue"), 1),
                       RoundField(pars.FieldByName("KeyInaccuracy"), 1), true);
             continue;
@@ -686,7 +681,7 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
         xml::TNode list = AddNode(included, "KeyParameters");
         for (; !pars.Eof(); pars.Next()) {
             xml::TNode item = AddNode(list, "KeyParameter");
-            const std::string type = Text(pars, "KeyType");
+            const std::string type = FieldText(pars, "KeyType");
             CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
             item.SetAttribute("Type", type);
             const std::string value = RoundField(pars.FieldByName("KeyValue"), 1);

@@ -42,12 +42,6 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-std::string Field(db::TDataset& ds, std::string_view name)
-{
-    const db::TField* field = ds.FindField(name);
-    return field ? std::string(os::Trim(field->AsString())) : std::string();
-}
-
 std::optional<std::chrono::year_month_day> DateField(db::TDataset& ds, std::string_view name)
 {
     const db::TField* field = ds.FindField(name);
@@ -60,18 +54,18 @@ void WriteContractor(TTPExport& ex, xml::TNode works)
 {
     db::TDataset& tp = ex.qTP;
     xml::TNode node = AddNode(works, "Contractor");
-    AddText(node, "FamilyName", Field(tp, "КИ_Фамилия"));
-    AddText(node, "FirstName", Field(tp, "КИ_Имя"));
-    if (const std::string v = Field(tp, "КИ_Отчество"); !v.empty()) AddText(node, "Patronymic", v);
-    if (const std::string v = Field(tp, "КИ_ОГРНИП"); !v.empty()) {
+    AddText(node, "FamilyName", FieldText(tp, "КИ_Фамилия"));
+    AddText(node, "FirstName", FieldText(tp, "КИ_Имя"));
+    if (const std::string v = FieldText(tp, "КИ_Отчество"); !v.empty()) AddText(node, "Patronymic", v);
+    if (const std::string v = FieldText(tp, "КИ_ОГРНИП"); !v.empty()) {
         ex.Check(v, kOgrnipPattern, "Неправильный ОГРНИП кадастрового инженера: \"%s\".");
         AddText(node, "OGRNIP", v);
     }
-    const std::string snils = Field(tp, "КИ_СНИЛС");
+    const std::string snils = FieldText(tp, "КИ_СНИЛС");
     ex.Check(snils, kSnilsPattern, "Неправильный номер СНИЛС кадастрового инженера: \"%s\".");
     AddText(node, "SNILS", snils);
 
-    const std::string registry = Field(tp, "КИ_СРО_Номер");
+    const std::string registry = FieldText(tp, "КИ_СРО_Номер");
     if (registry.empty())
         ex.Fail("Не указан уникальный реестрвый номер в реестре саморегулируемой организации кадастровых инженеров.");
     AddText(node, "CadastralEngineerRegistryNumber", registry);
@@ -80,39 +74,39 @@ void WriteContractor(TTPExport& ex, xml::TNode works)
         ex.Fail("Не указана дата внесения сведений о физическом лице в реестр саморегулируемой организации "
                 "кадастровых инженеров.");
     AddText(node, "DateEntering", IsoDate(entered));
-    const std::string phone = Field(tp, "КИ_Телефон");
+    const std::string phone = FieldText(tp, "КИ_Телефон");
     if (phone.empty()) ex.Fail("Не указан контактный телефон кадастрового инженера.");
     AddText(node, "Telephone", phone);
-    const std::string address = Clean(Field(tp, "КИ_Адрес"));
+    const std::string address = Clean(FieldText(tp, "КИ_Адрес"));
     if (address.empty()) ex.Fail("Не указан адрес кадастрового инженера.");
     AddText(node, "Address", address);
-    if (const std::string v = Field(tp, "КИ_EMail"); !v.empty()) {
+    if (const std::string v = FieldText(tp, "КИ_EMail"); !v.empty()) {
         ex.Check(v, kEmailPattern, "Неправильный адрес электронной почты кадастрового инженера: \"%s\".");
         AddText(node, "Email", v);
     }
-    if (const std::string org = Clean(Field(tp, "КИ_Организация")); !org.empty()) {
+    if (const std::string org = Clean(FieldText(tp, "КИ_Организация")); !org.empty()) {
         ex.Check(org, kNamePattern,
                  "В названии огранизации кадастрового инженера \"%s\" использован некорректный символ.\r\n"
                  "Внесите название повторно вручную.");
         xml::TNode organization = AddNode(node, "Organization");
         AddText(organization, "Name", org);
-        const std::string orgAddress = Clean(Field(tp, "КИ_Организация_Адрес"));
+        const std::string orgAddress = Clean(FieldText(tp, "КИ_Организация_Адрес"));
         if (orgAddress.empty())
             ex.Fail("Адрес юридического лица, работником которого является кадастровый инженер не указан.");
         AddText(organization, "AddressOrganization", orgAddress);
     }
-    const std::string sro = Clean(Field(tp, "КИ_СРО"));
+    const std::string sro = Clean(FieldText(tp, "КИ_СРО"));
     ex.Check(sro, kNamePattern,
              "В названии СРО кадастрового инженера \"%s\" использован некорректный символ.\r\n"
              "Внесите название повторно вручную.");
     AddText(node, "SelfRegulatoryOrganization", sro);
 
     xml::TNode agreement = AddNode(node, "AgreementCadWork");
-    const std::string kind = Field(tp, "Тип_договора");
+    const std::string kind = FieldText(tp, "Тип_договора");
     if (kind.empty())
         ex.Fail("Не указано наименование документа, на основании которого выполняются кадастровые работы.");
     AddText(agreement, "Name", kind);
-    const std::string number = Field(tp, "Номер_договора");
+    const std::string number = FieldText(tp, "Номер_договора");
     AddText(agreement, "NumberAgreement", number.empty() ? "б/н" : number);
     const auto date = DateField(tp, "Дата_договора");
     if (!DateGiven(date))
@@ -130,16 +124,16 @@ void WriteContactAddress(TTPExport& ex, xml::TNode parent, std::int64_t id)
         AddText(address, "Region", "");
         return;
     }
-    if (const std::string v = Field(loc, "Postal_Code"); !v.empty()) AddText(address, "PostalCode", v);
-    const std::string region = Field(loc, "Region");
+    if (const std::string v = FieldText(loc, "Postal_Code"); !v.empty()) AddText(address, "PostalCode", v);
+    const std::string region = FieldText(loc, "Region");
     if (region.empty()) ex.Fail("Не указан регион в адресе иностранного юридического лица.");
     AddText(address, "Region", region);
     const auto named = [&](const char* element, const char* prefix) {
-        const std::string name = Field(loc, std::string(prefix) + "_Name");
+        const std::string name = FieldText(loc, std::string(prefix) + "_Name");
         if (name.empty()) return;
         xml::TNode n = AddNode(address, element);
         n.SetAttribute("Name", name);
-        n.SetAttribute("Type", Field(loc, std::string(prefix) + "_Type"));
+        n.SetAttribute("Type", FieldText(loc, std::string(prefix) + "_Type"));
     };
     named("District", "District");
     named("City", "City");
@@ -148,10 +142,10 @@ void WriteContactAddress(TTPExport& ex, xml::TNode parent, std::int64_t id)
     named("Locality", "Locality");
     named("Street", "Street");
     const auto numbered = [&](const char* element, const char* prefix) {
-        const std::string value = Field(loc, std::string(prefix) + "_Value");
+        const std::string value = FieldText(loc, std::string(prefix) + "_Value");
         if (value.empty()) return;
         xml::TNode n = AddNode(address, element);
-        n.SetAttribute("Type", Field(loc, std::string(prefix) + "_Type"));
+        n.SetAttribute("Type", FieldText(loc, std::string(prefix) + "_Type"));
         n.SetAttribute("Value", value);
     };
     numbered("Level1", "Level1");
@@ -165,12 +159,12 @@ void WriteOrganization(TTPExport& ex, xml::TNode client, int kind)
     db::TDataset& c = ex.qClients;
     static const char* const names[] = {"Organization", "Governance", "ForeignOrganization"};
     xml::TNode node = AddNode(client, names[kind - 1]);
-    const std::string name = Clean(Field(c, "Organization_Name"));
+    const std::string name = Clean(FieldText(c, "Organization_Name"));
     ex.Check(name, kNamePattern,
              "В названии заказчика \"%s\" использован некорректный символ.\r\nВнесите название повторно вручную.");
     AddText(node, "Name", name);
-    const std::string inn = Field(c, "Organization_INN");
-    const std::string ogrn = Field(c, "Organization_OGRN");
+    const std::string inn = FieldText(c, "Organization_INN");
+    const std::string ogrn = FieldText(c, "Organization_OGRN");
     const bool foreign = kind == 3;
     // A foreign organisation may have no Russian numbers; given ones are checked as for the others.
     if (!foreign || !inn.empty()) {
@@ -186,10 +180,10 @@ void WriteOrganization(TTPExport& ex, xml::TNode client, int kind)
         AddText(node, "OGRN", ogrn);
     }
     if (!foreign) return;
-    const std::string country = Field(c, "Organization_Country");
+    const std::string country = FieldText(c, "Organization_Country");
     if (country.empty()) ex.Fail("Не указана страна регистрации иностранного юридического лица \"" + name + "\".");
     AddText(node, "Country", country);
-    const std::string regNumber = Field(c, "Organization_RegNumber");
+    const std::string regNumber = FieldText(c, "Organization_RegNumber");
     if (regNumber.empty())
         ex.Fail("Не указан регистрационный номер иностранного юридического лица \"" + name + "\".");
     AddText(node, "RegNumber", regNumber);
@@ -204,10 +198,10 @@ void WritePerson(TTPExport& ex, xml::TNode client)
 {
     db::TDataset& c = ex.qClients;
     xml::TNode node = AddNode(client, "Person");
-    AddText(node, "FamilyName", Field(c, "Person_FamilyName"));
-    AddText(node, "FirstName", Field(c, "Person_FirstName"));
-    if (const std::string v = Field(c, "Person_Patronymic"); !v.empty()) AddText(node, "Patronymic", v);
-    if (const std::string snils = Field(c, "Person_SNILS"); !snils.empty()) {
+    AddText(node, "FamilyName", FieldText(c, "Person_FamilyName"));
+    AddText(node, "FirstName", FieldText(c, "Person_FirstName"));
+    if (const std::string v = FieldText(c, "Person_Patronymic"); !v.empty()) AddText(node, "Patronymic", v);
+    if (const std::string snils = FieldText(c, "Person_SNILS"); !snils.empty()) {
         ex.Check(snils, kSnilsPattern,
                  "Неправильный СНИЛС: \"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры без пробелов и "
                  "дефисов).");
@@ -244,15 +238,15 @@ TDocumentRow DocumentFrom(db::TDataset& ds)
         doc.ID = id->AsInteger();
     else if (const db::TField* own = ds.FindField("ID"))
         doc.ID = own->AsInteger();
-    doc.Code = Field(ds, "Code_Document");
-    doc.Name = Field(ds, "NameDoc");
-    doc.Series = Field(ds, "Series");
-    doc.Number = Field(ds, "Number");
+    doc.Code = FieldText(ds, "Code_Document");
+    doc.Name = FieldText(ds, "NameDoc");
+    doc.Series = FieldText(ds, "Series");
+    doc.Number = FieldText(ds, "Number");
     doc.Date = DateField(ds, "DateDoc");
-    doc.IssueOrgan = Field(ds, "IssueOrgan");
-    doc.Desc = Field(ds, "Desc");
-    doc.FileType = Field(ds, "AppliedFile_Type");
-    doc.FileName = Field(ds, "AppliedFile_Name");
+    doc.IssueOrgan = FieldText(ds, "IssueOrgan");
+    doc.Desc = FieldText(ds, "Desc");
+    doc.FileType = FieldText(ds, "AppliedFile_Type");
+    doc.FileName = FieldText(ds, "AppliedFile_Name");
     return doc;
 }
 
@@ -382,7 +376,7 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
             ++inputs;
             if (!documents) documents = AddNode(input, "Documents");
             if (HasSurveySections(typeElement)) {
-                doc.Scale = Field(docs, "Scale");
+                doc.Scale = FieldText(docs, "Scale");
                 doc.DateCreate = DateField(docs, "Date_Create");
                 doc.DateUpdate = DateField(docs, "Date_Update");
             }
@@ -409,23 +403,23 @@ void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
     xml::TNode bases = AddNode(input, "GeodesicBases");
     for (geos.First(); !geos.Eof(); geos.Next()) {
         xml::TNode base = AddNode(bases, "GeodesicBase");
-        const std::string pointName = Field(geos, "Название");
-        const std::string code = Field(geos, "CsCode");
+        const std::string pointName = FieldText(geos, "Название");
+        const std::string code = FieldText(geos, "CsCode");
         ex.Check(code, kCsCodePattern,
                  "Неправильный код системы координат: \"%s\" геопункта " + Quoted(pointName) +
                      "\r\n\r\nФормат: код субъекта и номер зоны, разделенные точкой.");
         base.SetAttribute("CsCode", code);
-        base.SetAttribute("Name", ex.qCS.Locate("ID", db::TValue(code)) ? Field(ex.qCS, "Content") : std::string());
+        base.SetAttribute("Name", ex.qCS.Locate("ID", db::TValue(code)) ? FieldText(ex.qCS, "Content") : std::string());
 
         const std::string netName = LookupValue(ex.Prj(), "d_GeoNets", "Наименование", "ID", geos.FieldByName("Тип").Value());
-        const std::string pType(os::Trim(netName + " " + Field(geos, "Наименование_сети")));
+        const std::string pType(os::Trim(netName + " " + FieldText(geos, "Наименование_сети")));
         if (pType.empty()) ex.Fail("Не указан вид геодезической сети.");
         AddText(base, "PType", pType);
         if (pointName.empty()) ex.Fail("Не указано название пункта.");
         AddText(base, "PName", pointName);
-        const std::string kind = Field(geos, "Тип_МЗ");
+        const std::string kind = FieldText(geos, "Тип_МЗ");
         AddText(base, "PKind", kind.empty() ? "Тип знака отсутствует" : kind);
-        const std::string klass = Clean(Field(geos, "Класс_сети"));
+        const std::string klass = Clean(FieldText(geos, "Класс_сети"));
         AddText(base, "PKlass",
                 klass.empty() ? "Сведения о наименовании (классе, разряде) геодезической сети отсутствуют" : klass);
         AddText(base, "OrdX", ex.MI().RoundMIStr(geos.FieldByName("X").AsFloat(), "0.01"));
@@ -441,7 +435,7 @@ void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
                                                                       {"Mark", "Состояние_марки_знака"}};
         for (const auto& [element, column] : states) {
             xml::TNode state = AddNode(condition, element);
-            const std::string text = Field(geos, column);
+            const std::string text = FieldText(geos, column);
             if (text.empty()) continue;
             AddText(state, "StateConservation", text);
             const std::string code =
@@ -458,13 +452,13 @@ void WriteMeansSurvey(TTPExport& ex, xml::TNode input)
     xml::TNode means = AddNode(input, "MeansSurvey");
     for (devs.First(); !devs.Eof(); devs.Next()) {
         xml::TNode mean = AddNode(means, "MeanSurvey");
-        const std::string name = Clean(Field(devs, "Наименование"));
+        const std::string name = Clean(FieldText(devs, "Наименование"));
         if (name.empty()) ex.Fail("Не указано наименование и обозначение прибора (инструмента, аппаратуры).");
         AddText(mean, "Name", name);
-        const std::string number = Clean(Field(devs, "Сертификат"));
+        const std::string number = Clean(FieldText(devs, "Сертификат"));
         if (number.empty()) ex.Fail(FormatWith("Не указан заводской или серийный номер прибора \"%s\".", name));
         AddText(mean, "Number", number);
-        if (const std::string v = Clean(Field(devs, "Свидетельство")); !v.empty())
+        if (const std::string v = Clean(FieldText(devs, "Свидетельство")); !v.empty())
             AddText(mean, "CertificateVerification", v);
     }
 }
@@ -480,7 +474,7 @@ void WriteGeneralWorks(TTPExport& ex, xml::TNode parent)
     const auto date = DateField(ex.qTP, "Дата_подготовки");
     works.SetAttribute("DateCadastral", date ? IsoDate(date) : "1899-12-30");
     WriteContractor(ex, works);
-    const std::string reason = Clean(Field(ex.qTP, "Описание_КР"));
+    const std::string reason = Clean(FieldText(ex.qTP, "Описание_КР"));
     if (reason.empty()) ex.Fail("Вид кадастровых работ не указан.");
     AddText(works, "Reason", reason);
     WriteClients(ex, works);
@@ -501,7 +495,7 @@ xml::TNode WriteInputData(TTPExport& ex, xml::TNode parent, const std::string& t
 void WriteConclusion(TTPExport& ex, xml::TNode parent)
 {
     ex.Log("xml_Conclusion");
-    const std::string text = Clean(CleanControlChars(Field(ex.qTP, "Заключение_КИ"), " "));
+    const std::string text = Clean(CleanControlChars(FieldText(ex.qTP, "Заключение_КИ"), " "));
     if (!text.empty()) AddText(parent, "Conclusion", text);
 }
 
@@ -514,7 +508,7 @@ int WriteScheme(TTPExport& ex, xml::TNode parent, const std::string& table, int 
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const db::TField& file = rows.FieldByName("File_Obj");
         if (file.IsNull()) continue;
-        const std::string name = table + "_" + std::to_string(start + 1) + "." + Field(rows, "File_Kind");
+        const std::string name = table + "_" + std::to_string(start + 1) + "." + FieldText(rows, "File_Kind");
         ex.WriteApplied(name, file.AsBlob());
         xml::TNode node = AddNode(parent, table);
         node.SetAttribute("Kind", "01");
@@ -606,23 +600,23 @@ std::string AddressLine(TTPExport& ex, std::int64_t locationId)
 {
     db::TDataset loc(ex.Prj(), "Select * From Locations Where ID = :ID", {{"ID", db::TValue(locationId)}});
     if (loc.IsEmpty()) return {};
-    if (const std::string note = Field(loc, "Note_Value"); !note.empty()) return note;
+    if (const std::string note = FieldText(loc, "Note_Value"); !note.empty()) return note;
     std::string text;
     const auto add = [&](const std::string& piece) {
         if (!piece.empty()) text += ", " + piece;
     };
     const auto nameType = [&](const char* prefix) {
-        const std::string name = Field(loc, std::string(prefix) + "_Name");
-        const std::string type = Field(loc, std::string(prefix) + "_Type");
+        const std::string name = FieldText(loc, std::string(prefix) + "_Name");
+        const std::string type = FieldText(loc, std::string(prefix) + "_Type");
         if (!name.empty()) text += ", " + name + " " + type;
     };
     const auto typeName = [&](const char* prefix, const char* valueSuffix) {
-        const std::string value = Field(loc, std::string(prefix) + valueSuffix);
-        const std::string type = Field(loc, std::string(prefix) + "_Type");
+        const std::string value = FieldText(loc, std::string(prefix) + valueSuffix);
+        const std::string type = FieldText(loc, std::string(prefix) + "_Type");
         if (!value.empty()) text += ", " + type + " " + value;
     };
-    add(Field(loc, "RussianFederation"));
-    if (const std::string region = Field(loc, "Region"); !region.empty())
+    add(FieldText(loc, "RussianFederation"));
+    if (const std::string region = FieldText(loc, "Region"); !region.empty())
         add(LookupValue(ex.Ref(), "dRegionSRF", "Content", "ID", db::TValue(region)));
     nameType("District");
     nameType("City");
@@ -635,8 +629,8 @@ std::string AddressLine(TTPExport& ex, std::int64_t locationId)
     typeName("Level2", "_Value");
     typeName("Level3", "_Value");
     typeName("Apartment", "_Value");
-    if (const std::string room = Field(loc, "NumberRoom"); !room.empty()) text += ", ком. " + room;
-    if (const std::string other = Field(loc, "Other"); !other.empty()) text += ", " + other;
+    if (const std::string room = FieldText(loc, "NumberRoom"); !room.empty()) text += ", ком. " + room;
+    if (const std::string other = FieldText(loc, "Other"); !other.empty()) text += ", " + other;
     if (text.rfind(", ", 0) == 0) text.erase(0, 2);
     return text;
 }

@@ -21,11 +21,6 @@ constexpr const char* kApartHouse = "204003000000";
 constexpr const char* kOneExisting = "В техническом плане изменения сведений должен быть внесен только один объект "
                                      "недвижимости.\r\nДля каждого объекта подготовьте отдельный технический план.";
 
-std::string Text(db::TDataset& q, std::string_view name)
-{
-    return Trimmed(q.FieldByName(name));
-}
-
 std::int64_t Id(db::TDataset& q)
 {
     return q.FieldByName("ID").AsInteger();
@@ -38,13 +33,13 @@ bool IsNewWork(int workValue)
 
 bool IsApartHouse(db::TDataset& q)
 {
-    return Text(q, "Ass_Code") == kApartHouse;
+    return FieldText(q, "Ass_Code") == kApartHouse;
 }
 
 // The cadastral number of an existing object as its CadastralNumber attribute.
 void SetCadastralNumber(TTPExport& ex, xml::TNode element, db::TDataset& q, bool allowNull)
 {
-    const std::string number = Text(q, "Cadastral_Number");
+    const std::string number = FieldText(q, "Cadastral_Number");
     ex.Check(number, allowNull ? kNumberNullPattern : kNumberPattern, "Неправильный кадастровый номер ОКСа: \"%s\".");
     element.SetAttribute("CadastralNumber", number);
 }
@@ -117,7 +112,7 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
                    bool premisesInside)
 {
     const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Building", false, !apartHouse);
-    const std::string assignation = Text(q, "Ass_Code");
+    const std::string assignation = FieldText(q, "Ass_Code");
     if (!assignation.empty()) {
         CheckCode(ex, "dAssBuilding", assignation, "назначение здания");
         AddText(el, "AssignationBuilding", assignation);
@@ -138,7 +133,7 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
         WriteInnerPremises(ex, el, id, true, workValue);
     }
     WriteObjectPlans(ex, el, id, apartHouse && isNew);
-    WriteObjectParts(ex, el, 10, id, Text(q, "Cadastral_Number"), false, workValue);
+    WriteObjectParts(ex, el, 10, id, FieldText(q, "Cadastral_Number"), false, workValue);
     WriteMaximumDepthHeight(ex, el, q);
     WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));
 }
@@ -148,7 +143,7 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
 void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue)
 {
     const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Construction", true, true);
-    const std::string assignation = Text(q, "Ass_Name");
+    const std::string assignation = FieldText(q, "Ass_Name");
     if (!assignation.empty())
         AddText(el, "AssignationName", assignation);
     else if (isNew)
@@ -158,13 +153,13 @@ void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wo
     WriteExploitationChar(ex, el, q, req);
     WriteFloors(ex, el, q, false);
     WriteKeyParameters(ex, el, id, true, req);
-    WriteLocations(ex, el, id, "сооружения", TAddressKind::akConstruction, Text(q, "WaterObjectName"), req);
+    WriteLocations(ex, el, id, "сооружения", TAddressKind::akConstruction, FieldText(q, "WaterObjectName"), req);
     WriteObjectContours(ex, el, id, "q_con", workValue, isNew);
     WritePermittedUses(ex, el, false, id);
     WriteInnerPremises(ex, el, id, false, workValue);
     WriteInnerPremises(ex, el, id, true, workValue);
     WriteObjectPlans(ex, el, id, false);
-    WriteObjectParts(ex, el, 20, id, Text(q, "Cadastral_Number"), false, workValue);
+    WriteObjectParts(ex, el, 20, id, FieldText(q, "Cadastral_Number"), false, workValue);
     WriteMaximumDepthHeight(ex, el, q);
     WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));
     WriteCompositeConstruction(ex, el, id);
@@ -173,7 +168,7 @@ void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wo
 void WriteUncompleted(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue)
 {
     const auto [el, id, isNew, req] = WriteObjectHead(ex, parent, q, workValue, "Uncompleted", true, true);
-    const std::string assignation = Text(q, "Ass_Prj");
+    const std::string assignation = FieldText(q, "Ass_Prj");
     if (!assignation.empty())
         AddText(el, "AssignationName", assignation);
     else if (isNew)
@@ -181,7 +176,7 @@ void WriteUncompleted(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wor
     WriteKeyParameters(ex, el, id, false, req);
     WriteLocations(ex, el, id, "объекта незавершенного строительства", TAddressKind::akBuilding, "", req);
     WriteObjectContours(ex, el, id, "q_unc", workValue, isNew);
-    const std::string readiness = Text(q, "Readiness");
+    const std::string readiness = FieldText(q, "Readiness");
     if (!readiness.empty()) {
         ex.Check(readiness, "^([1-9]|[1-9][0-9])$",
                  "Неправильная степень готовности объекта незавершенного строительства: \"%s\".\r\n"
@@ -198,14 +193,14 @@ void WriteUncompleted(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wor
 void WriteParentNumbers(TTPExport& ex, xml::TNode el, db::TDataset& q)
 {
     xml::TNode parent;
-    const std::string oks = Text(q, "Cadastral_Number_OKS");
+    const std::string oks = FieldText(q, "Cadastral_Number_OKS");
     if (!oks.empty()) {
         parent = AddNode(el, "ParentCadastralNumber");
         ex.Check(oks, kNumberNullPattern,
                  "Неправильный кадастровый номер здания или сооружения, в котором расположено помещение: \"%s\".");
         AddText(parent, "CadastralNumberOKS", oks);
     }
-    const std::string flat = Text(q, "Cadastral_Number_Flat");
+    const std::string flat = FieldText(q, "Cadastral_Number_Flat");
     if (!flat.empty()) {
         if (!parent) parent = AddNode(el, "ParentCadastralNumber");
         ex.Check(flat, kNumberPattern,
@@ -236,7 +231,7 @@ void WriteFlat(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workValue)
     WriteFirstAddress(ex, el, id, "помещения", TAddressKind::akPremises, req);
     WritePositionInObject(ex, el, TPositionOwner::poObject, id, req, false);
     WritePermittedUses(ex, el, false, id);
-    WriteFlatParts(ex, el, id, Text(q, "Cadastral_Number"), false, workValue);
+    WriteFlatParts(ex, el, id, FieldText(q, "Cadastral_Number"), false, workValue);
     WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));
 }
 
@@ -250,13 +245,13 @@ void WriteCarParkingSpace(TTPExport& ex, xml::TNode parent, db::TDataset& q, int
     if (!isNew) SetCadastralNumber(ex, el, q, false);
     WriteCadastralBlocks(ex, el, id, false, req, false);
     WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", id);
-    const std::string oks = Text(q, "Cadastral_Number_OKS");
+    const std::string oks = FieldText(q, "Cadastral_Number_OKS");
     if (!oks.empty()) {
         ex.Check(oks, kNumberPattern,
                  "Неправильный кадастровый номер здания или сооружения, в котором расположено машино-место: \"%s\".");
         AddText(AddNode(el, "ParentCadastralNumber"), "CadastralNumberOKS", oks);
     }
-    const std::string other = Text(q, "Cadastral_Number_Flat");
+    const std::string other = FieldText(q, "Cadastral_Number_Flat");
     if (!other.empty()) {
         ex.Check(other, kNumberNullPattern,
                  "Неправильный кадастровый номер ЕНК или ПИК, если объект недвижимости (имущественное право на него) "
@@ -295,10 +290,10 @@ void SetPartNumber(TTPExport& ex, xml::TNode part, int kind, const std::string& 
 
 void WritePartTail(TTPExport& ex, xml::TNode part, db::TDataset& q)
 {
-    const std::string encumbrance = Text(q, "Encumbrance");
-    if (encumbrance.empty()) ex.Fail("Не указано обременение для части \"" + Text(q, "Number") + "\".");
+    const std::string encumbrance = FieldText(q, "Encumbrance");
+    if (encumbrance.empty()) ex.Fail("Не указано обременение для части \"" + FieldText(q, "Number") + "\".");
     AddText(part, "Encumbrance", encumbrance);
-    const std::string description = Text(q, "Description");
+    const std::string description = FieldText(q, "Description");
     if (!description.empty()) AddText(part, "Description", description);
 }
 
@@ -340,7 +335,7 @@ void WriteComposition(TTPExport& ex, xml::TNode el, bool isNew)
         xml::TNode entry = AddNode(insert, state == 0 ? "NewEntryObject" : "ExistEntryObject");
         AddText(entry, "ObjectType", EntryObjectType(q.FieldByName("OKS_Type").AsInteger()));
         if (state != 0) {
-            const std::string number = Text(q, "Cadastral_Number");
+            const std::string number = FieldText(q, "Cadastral_Number");
             ex.Check(number, kNumberNullPattern, "Неправильный кадастровый номер ОКСа: \"%s\".");
             AddText(entry, "CadastralNumber", number);
         }
@@ -354,14 +349,14 @@ void WriteComposition(TTPExport& ex, xml::TNode el, bool isNew)
 void WriteComplexParts(TTPExport& ex, xml::TNode package, db::TDataset& complex, int workValue)
 {
     xml::TNode wrapper = AddNode(package, "SubUnifiedComplex");
-    const std::string complexNumber = Text(complex, "Cadastral_Number");
+    const std::string complexNumber = FieldText(complex, "Cadastral_Number");
     ex.Check(complexNumber, kNumberNullPattern, "Неправильный кадастровый номер ЕНК: \"%s\".");
     AddText(wrapper, "CadastralNumberUnifiedComplex", complexNumber);
     db::TDataset objects(ex.Prj(), "Select * From OKS Where OKS_Type in (10, 20) Order By Nn, ID");
     int written = 0;
     for (const int kind : Rounds(workValue)) {
         for (objects.First(); !objects.Eof(); objects.Next()) {
-            const std::string objectNumber = Text(objects, "Cadastral_Number");
+            const std::string objectNumber = FieldText(objects, "Cadastral_Number");
             db::TDataset parts = Parts(ex, Id(objects), kind);
             for (parts.First(); !parts.Eof(); parts.Next()) {
                 xml::TNode part = AddNode(wrapper, kind == 0 ? "NewSubUnifiedComplex" : "ExistSubUnifiedComplex");
@@ -400,7 +395,7 @@ void ComplexPackage(TTPExport& ex, xml::TNode package, int workValue)
         WriteMethod(ex, el, q);
         WritePrevNumbers(ex, el, id, true);
     }
-    const std::string assignation = Text(q, "Ass_UnifiedComplex");
+    const std::string assignation = FieldText(q, "Ass_UnifiedComplex");
     if (!assignation.empty()) AddText(el, "AssignationName", assignation);
     const std::string name = Cleaned(q.FieldByName("OKS_Name"));
     if (!name.empty()) AddText(el, "Name", name);
@@ -473,7 +468,7 @@ void WriteBuildings(TTPExport& ex, xml::TNode node, int workValue, bool wrapper)
         if (count > 1)
             ex.Fail("В техническом плане образования частей здания должно быть внесено только одно здание.");
         else
-            WriteObjectParts(ex, node, 10, Id(q), Text(q, "Cadastral_Number"), true, workValue);
+            WriteObjectParts(ex, node, 10, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
     } else if (work.Mode == TWorkMode::wmExist) {
         if (count > 1)
             ex.Fail(kOneExisting);
@@ -516,7 +511,7 @@ void WriteConstructions(TTPExport& ex, xml::TNode node, int workValue, bool wrap
         if (count > 1)
             ex.Fail("В техническом плане образования частей сооружения должно быть внесено только одно сооружение.");
         else
-            WriteObjectParts(ex, node, 20, Id(q), Text(q, "Cadastral_Number"), true, workValue);
+            WriteObjectParts(ex, node, 20, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
     } else if (work.Mode == TWorkMode::wmExist) {
         if (count > 1)
             ex.Fail(kOneExisting);
@@ -568,7 +563,7 @@ void WriteFlats(TTPExport& ex, xml::TNode node, int workValue)
     q.First();
     if (work.Mode == TWorkMode::wmParts) {
         if (count == 1)
-            WriteFlatParts(ex, node, Id(q), Text(q, "Cadastral_Number"), true, workValue);
+            WriteFlatParts(ex, node, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
         else
             ex.Fail("В техническом плане образования частей помещения должно быть внесено только одно помещение.");
     } else if (count == 0 || work.Mode == TWorkMode::wmNone) {
@@ -629,7 +624,7 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
         const bool req = state == 1;
         xml::TNode el = AddNode(list, name);
         if (state != 1) {
-            const std::string number = Text(q, "Cadastral_Number");
+            const std::string number = FieldText(q, "Cadastral_Number");
             ex.Check(number, kNumberPattern,
                      parking ? "Неправильный кадастровый номер машино-места: \"%s\"."
                              : "Неправильный кадастровый номер помещения: \"%s\".");
@@ -643,7 +638,7 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
                           {{"Flat_ID", db::TValue(flatId)}});
         xml::TNode prevList;
         for (prev.First(); !prev.Eof(); prev.Next()) {
-            const std::string number = Text(prev, "Cadastral_Number");
+            const std::string number = FieldText(prev, "Cadastral_Number");
             if (number.empty()) continue;
             if (!prevList) prevList = AddNode(el, "PrevCadastralNumbers");
             ex.Check(number, kNumberPattern, "Неправильный кадастровый номер объектов недвижимости: \"%s\".");
@@ -651,7 +646,7 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
         }
         if (!parking) {
             WriteAssignationFlat(ex, el, q, req);
-            const std::string flat = Text(q, "Cadastral_Number_Flat");
+            const std::string flat = FieldText(q, "Cadastral_Number_Flat");
             if (!flat.empty()) {
                 ex.Check(flat, kNumberPattern,
                          "Неправильный кадастровый номер квартиры, в которой расположена комната: \"%s\".");
@@ -688,7 +683,7 @@ void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t 
             if (!wrapper) wrapper = AddNode(node, "Sub" + base + "s");
             const std::int64_t subId = Id(q);
             xml::TNode part = AddNode(wrapper, (kind == 0 ? "NewSub" : "ExistSub") + base);
-            SetPartNumber(ex, part, kind, Text(q, "Number"));
+            SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             const std::string value = RoundField(q.FieldByName("Parameter_Value"), 1);
             ex.Check(value, R"(^(\d*[1-9]\d*\.\d|\d+\.[1-9])$)",
                      "Неправильное значение основной характеристики части: \"%s\".");
@@ -703,7 +698,7 @@ void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t 
                 }
             } else {
                 xml::TNode key = AddNode(part, "KeyParameterSubObject");
-                const std::string type = Text(q, "Parameter_Type");
+                const std::string type = FieldText(q, "Parameter_Type");
                 ex.Check(type, "^(01|05|06)$", "Неправильный тип основной характеристики части: \"%s\".");
                 key.SetAttribute("Type", type);
                 key.SetAttribute("Value", value);
@@ -711,7 +706,7 @@ void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t 
             if (PartHasPositions(ex, subId))
                 WritePositionInObject(ex, part, TPositionOwner::poPart, subId, false, false);
             else if (!WritePartContours(ex, part, subId, workValue))
-                ex.Fail("Для части \"" + Text(q, "Number") + "\" не указаны ни контур, ни планы этажей.");
+                ex.Fail("Для части \"" + FieldText(q, "Number") + "\" не указаны ни контур, ни планы этажей.");
             WritePartTail(ex, part, q);
             ++written;
         }
@@ -732,7 +727,7 @@ void WriteFlatParts(TTPExport& ex, xml::TNode node, std::int64_t oksId, const st
         for (q.First(); !q.Eof(); q.Next()) {
             if (!wrapper) wrapper = AddNode(node, "SubFlats");
             xml::TNode part = AddNode(wrapper, kind == 0 ? "NewSubFlat" : "ExistSubFlat");
-            SetPartNumber(ex, part, kind, Text(q, "Number"));
+            SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             WriteArea(ex, part, RoundField(q.FieldByName("Parameter_Value"), 1),
                       RoundField(q.FieldByName("Parameter_Inaccuracy"), 1), true);
             WritePositionInObject(ex, part, TPositionOwner::poPart, Id(q), true, false);
