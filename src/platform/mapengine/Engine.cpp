@@ -14,10 +14,22 @@ TMapEngine::TMapEngine() : coordSys_(TCoordSys::Default()) {}
 
 std::string TMapEngine::Eval(const std::string& expression)
 {
-    TTokenStream tokens(expression);
-    auto expr = ParseExpression(tokens);
-    tokens.ExpectEnd();
+    const std::shared_ptr<const TExpr> expr = ParsedExpression(expression);   // held: evaluation may parse others
     return Evaluate(*expr, {}).AsText();
+}
+
+std::shared_ptr<const TExpr> TMapEngine::ParsedExpression(const std::string& text)
+{
+    // The callers read row after row with the same few texts ("q.col", "CentroidX(q.obj)"):
+    // each is parsed once. The trees are never bound to a scope, so one serves every call.
+    constexpr size_t kParsedLimit = 4096;
+    if (const auto found = parsed_.find(text); found != parsed_.end()) return found->second;
+    TTokenStream tokens(text);
+    std::shared_ptr<const TExpr> expr = ParseExpression(tokens);
+    tokens.ExpectEnd();
+    if (parsed_.size() >= kParsedLimit) parsed_.clear();
+    parsed_.emplace(text, expr);
+    return expr;
 }
 
 void TMapEngine::Do(const std::string& statement)

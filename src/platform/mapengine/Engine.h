@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vardel::mapengine {
@@ -57,6 +58,7 @@ private:
     int queryCounter_ = 0;
     std::shared_ptr<IMapInfoCallBack> callBack_;
     std::filesystem::path baseFolder_;
+    std::unordered_map<std::string, std::shared_ptr<const TExpr>> parsed_;   // Eval texts, parsed
 
     // tables
     std::shared_ptr<TTable> FindTable(std::string_view name) const;
@@ -69,6 +71,7 @@ private:
     TVariable* FindVariable(std::string_view name);
 
     // expressions
+    std::shared_ptr<const TExpr> ParsedExpression(const std::string& text);
     TValue ResolveName(const TExpr& expr, const TScope& scope);
     TValue ResolveMember(const TExpr& expr, const TScope& scope);
     TValue ColumnValue(TTable& table, int row, std::string_view column);

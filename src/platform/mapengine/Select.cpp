@@ -138,7 +138,7 @@ std::shared_ptr<TTable> TMapEngine::RunSelect(TTokenStream& tokens, bool registe
     };
     TTable& first = *sources[0];
     if (sources.size() == 1) {
-        std::optional<std::vector<int>> candidates;
+        std::optional<std::vector<int>> candidates, equal;
         for (TExpr* condition : conditions) {
             if (!IsSpatial(*condition)) continue;
             for (int side = 0; side < 2 && !candidates; ++side) {
@@ -155,6 +155,26 @@ std::shared_ptr<TTable> TMapEngine::RunSelect(TTokenStream& tokens, bool registe
             }
             if (candidates) break;
         }
+        // "column = value": the rows of the value from the column's index, the fewest of all
+        // such conditions; each candidate is still tested against the whole condition.
+        for (TExpr* condition : conditions) {
+            if (candidates || condition->Kind != ekBinary || condition->Name != "=") continue;
+            for (int side = 0; side < 2; ++side) {
+                const TExpr& column = *condition->Args[side];
+                const TExpr& other = *condition->Args[1 - side];
+                if (column.Kind != ekName || column.Bind != bkColumn || column.BindSource != 0 || UsesSources(other)) continue;
+                TValue value;
+                try {
+                    value = Evaluate(other, {});
+                } catch (const TError&) {
+                    break;   // the scan reports it, if there is a row to test
+                }
+                auto rows = first.EqualRows(column.BindColumn, value);
+                if (rows && (!equal || rows->size() < equal->size())) equal = std::move(rows);
+                break;
+            }
+        }
+        if (equal) candidates = std::move(equal);
         if (candidates) {
             for (const int row : *candidates)
                 if (!first.IsDeleted(row) && accept(row, 0)) matches.push_back({row, 0});

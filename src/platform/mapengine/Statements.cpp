@@ -325,6 +325,7 @@ void TMapEngine::WriteRow(TTable& table, int row, const std::vector<int>& column
                           const TObjectPtr* object)
 {
     TRow& target = table.Rows[row - 1];
+    if (!columns.empty()) table.ValuesChanged();   // before a write that may stop half-way
     for (size_t i = 0; i < columns.size(); ++i) target.Values[columns[i]] = ConvertForColumn(values[i], table.Columns[columns[i]]);
     if (object) {
         if (*object && !table.Mappable()) throw TError("Таблица " + table.Name + " не картографическая");

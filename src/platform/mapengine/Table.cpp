@@ -67,6 +67,41 @@ const TSpatialIndex& TTable::Index()
     return index_;
 }
 
+TTable::TValueIndex TTable::BuildValueIndex(int column) const
+{
+    TValueIndex index;
+    index.Rows = RowCount();
+    const TColumnType type = Columns[column].Type;
+    const bool text = type == ctChar;
+    if (IsQuery || type == ctLogical || type == ctDate) return index;
+    for (int row = 1; row <= index.Rows; ++row) {
+        const TValue& value = Rows[row - 1].Values[column];
+        if (text && value.Kind == vkString) index.Texts[FoldKey(value.Text)].push_back(row);
+        else if (!text && value.Kind == vkNumber && !std::isnan(value.Number)) index.Numbers[value.Number].push_back(row);
+        else return index;   // a value the look-up would compare otherwise: scan instead
+    }
+    index.Usable = true;
+    return index;
+}
+
+std::optional<std::vector<int>> TTable::EqualRows(int column, const TValue& value)
+{
+    if (IsQuery || column < 0 || column >= static_cast<int>(Columns.size())) return std::nullopt;
+    auto found = valueIndexes_.find(column);
+    if (found == valueIndexes_.end() || found->second.Rows != RowCount())
+        found = valueIndexes_.insert_or_assign(column, BuildValueIndex(column)).first;
+    const TValueIndex& index = found->second;
+    if (!index.Usable) return std::nullopt;
+    if (Columns[column].Type == ctChar) {
+        if (value.Kind != vkString) return std::nullopt;
+        const auto rows = index.Texts.find(FoldKey(value.Text));
+        return rows == index.Texts.end() ? std::vector<int> {} : rows->second;
+    }
+    if (value.Kind != vkNumber || std::isnan(value.Number)) return std::nullopt;
+    const auto rows = index.Numbers.find(value.Number);
+    return rows == index.Numbers.end() ? std::vector<int> {} : rows->second;
+}
+
 TValue ConvertForColumn(const TValue& value, const TColumn& column)
 {
     if (value.Kind == vkObject) throw TError("Объект нельзя записать в колонку " + column.Name);

@@ -6,8 +6,11 @@
 #include "platform/mapengine/Value.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,11 +66,32 @@ public:
     std::pair<TTable*, int> EditTarget(int row);
 
     const TSpatialIndex& Index();          // built on first use after a change
-    void Changed() { indexValid_ = false; }
+    void Changed()
+    {
+        indexValid_ = false;
+        valueIndexes_.clear();
+    }
+    void ValuesChanged() { valueIndexes_.clear(); }   // cells written: the column look-ups go
+
+    // The rows of a base table whose value in `column` may equal `value` under CompareValues
+    // (ascending RowIDs, deleted rows among them), through an index of the column built on first
+    // use. Empty when the column cannot answer that way: a query table, a value of another kind
+    // than the column's values, a column of logical values or of mixed kinds.
+    std::optional<std::vector<int>> EqualRows(int column, const TValue& value);
 
 private:
+    struct TValueIndex {
+        bool Usable = false;
+        int Rows = 0;                    // the row count it was built for
+        std::unordered_map<std::string, std::vector<int>> Texts;   // by folded text
+        std::map<double, std::vector<int>> Numbers;
+    };
+
     TSpatialIndex index_;
     bool indexValid_ = false;
+    std::map<int, TValueIndex> valueIndexes_;   // by column
+
+    TValueIndex BuildValueIndex(int column) const;
 };
 
 // Converts a value to what a column of the type keeps (Char cut to its width, Integer

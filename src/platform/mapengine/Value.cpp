@@ -95,11 +95,27 @@ double ParseNumber(std::string_view text)
 
 std::string FoldKey(std::string_view text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return os::FoldCase(text);
+    // Latin and Russian letters, the whole of the names and most values the system uses, fold
+    // here (U+0400..U+040F -> U+0450..U+045F, U+0410..U+042F -> U+0430..U+044F, as the Unicode
+    // case folding does); any other character sends the text through the full folding.
     std::string key(text);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (size_t i = 0; i < key.size(); ++i) {
+        const auto c = static_cast<unsigned char>(key[i]);
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z') key[i] = static_cast<char>(c - 'A' + 'a');
+            continue;
+        }
+        if ((c != 0xD0 && c != 0xD1) || i + 1 >= key.size()) return os::FoldCase(text);
+        const auto next = static_cast<unsigned char>(key[i + 1]);
+        if (next < 0x80 || next > 0xBF) return os::FoldCase(text);
+        unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+        if (code >= 0x460) return os::FoldCase(text);
+        if (code < 0x410) code += 0x50;
+        else if (code < 0x430) code += 0x20;
+        key[i] = static_cast<char>(0xC0 | (code >> 6));
+        key[i + 1] = static_cast<char>(0x80 | (code & 0x3F));
+        ++i;
+    }
     return key;
 }
 

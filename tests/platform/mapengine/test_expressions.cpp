@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 namespace vardel::mapengine::test {
 namespace {
@@ -102,6 +103,53 @@ TEST_F(TExpressions, VariablesKeepTheirTypeAndAreReleased)
     Do("Undim n");
     EXPECT_THROW(Eval("n"), TError);
     EXPECT_THROW(Do("Dim x As Object"), TError);   // already declared
+}
+
+} // namespace
+} // namespace vardel::mapengine::test
+
+namespace vardel::mapengine::test {
+namespace {
+
+// Names and texts are compared by their folded keys: the quick folding of Latin and Russian
+// letters must agree with the full one, and anything else must still fold.
+TEST(TFoldKey, AgreesWithTheFullFolding)
+{
+    std::vector<std::string> texts = {"ID_Контура", "ЁЖИК ёжик", "Ѐ Ђ Џ ѐ ђ џ", "ОКС_точки", "Straße", "ǅ", "ΣΑΣ", "Ѡ Ѣ", "ԱԲ",
+                                      std::string("\xD0", 1), std::string("a\xD1", 2)};
+    for (char32_t c = 0x400; c < 0x460; ++c) {
+        std::string one;
+        one += static_cast<char>(0xC0 | (c >> 6));
+        one += static_cast<char>(0x80 | (c & 0x3F));
+        texts.push_back(one);
+    }
+    for (const auto& text : texts) EXPECT_EQ(FoldKey(text), os::FoldCase(text)) << text;
+}
+
+// Texts evaluated again and again are parsed once: the answers must still follow the variables
+// and tables they name at the time of each evaluation.
+TEST_F(TExpressions, RepeatedTextsFollowTheirNames)
+{
+    Do("Dim n As Integer");
+    Do("n = 1");
+    EXPECT_EQ(Eval("n + 1"), "2");
+    Do("n = 5");
+    EXPECT_EQ(Eval("n + 1"), "6");
+    Do("Create Table t (a Integer) File \"" + Path("t.tab") + "\"");
+    Do("Insert Into t (a) Values (7)");
+    Do("Insert Into t (a) Values (8)");
+    Do("Fetch First From t");
+    EXPECT_EQ(Eval("t.a"), "7");
+    Do("Fetch Next From t");
+    EXPECT_EQ(Eval("t.a"), "8");
+    Do("Drop Table t");
+    EXPECT_THROW(Eval("t.a"), TError);
+    Do("Create Table t (b Char(5), a Char(5)) File \"" + Path("t.tab") + "\"");
+    Do("Insert Into t (b, a) Values (\"x\", \"y\")");
+    Do("Fetch First From t");
+    EXPECT_EQ(Eval("t.a"), "y");
+    EXPECT_THROW(Eval("1 +"), TError);   // a faulty text is refused every time
+    EXPECT_THROW(Eval("1 +"), TError);
 }
 
 } // namespace

@@ -143,3 +143,82 @@ TEST_F(TQueries, QueryOfAQueryReadsTheRowsOfItsSource)
 
 } // namespace
 } // namespace vardel::mapengine::test
+
+namespace vardel::mapengine::test {
+namespace {
+
+// Look-ups of "column = value" go through an index of the column: the rows found must be those a
+// scan finds, in the same order, after every kind of edit and for values of either kind.
+class TEqualityLookups : public TEngineTest {
+protected:
+    void SetUp() override
+    {
+        Do("Create Table Точки (ID_контура Char(10), Nпол Integer, Nn Integer) File \"" + Path("Точки.tab") + "\"");
+        const char* rows[][3] = {{"к1", "1", "3"}, {"К1", "1", "1"}, {"к2", "1", "1"}, {"к1", "2", "2"}, {"к1", "1", "2"}};
+        for (const auto& row : rows)
+            Do(std::string("Insert Into Точки (ID_контура, Nпол, Nn) Values (\"") + row[0] + "\", " + row[1] + ", " + row[2] + ")");
+        Do("Commit Table Точки");
+    }
+
+    // The RowIDs of the rows of contour `id`, ring 1, in the query's order.
+    std::string Rows(const std::string& where)
+    {
+        Do("Select RowID From Точки Where " + where + " Into q NoSelect");
+        std::string ids;
+        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q")) ids += (ids.empty() ? "" : ",") + Eval("q.Col1");
+        Do("Close Table q");
+        return ids;
+    }
+};
+
+TEST_F(TEqualityLookups, FindTheRowsAScanFinds)
+{
+    const struct {
+        const char* Where;
+        const char* Rows;
+    } cases[] = {
+        {"ID_контура = \"к1\" and Nпол = 1", "1,2,5"},      // texts without regard to case
+        {"\"К1\" = ID_контура and 1 = Nпол", "1,2,5"},      // the column on either side
+        {"ID_контура = \"к3\"", ""},
+        {"Nпол = 2", "4"},
+        {"Nпол = \"2\"", "4"},                               // a text against numbers: compared as numbers
+        {"ID_контура = \"к\" + \"2\" or Nn = 3", "1,3"},     // no conjunct to look up: a scan
+        {"Nпол = 1 and Nn = 1", "2,3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Rows(c.Where), c.Rows) << c.Where;
+}
+
+TEST_F(TEqualityLookups, FollowInsertUpdateDeleteAndRollback)
+{
+    const std::string where = "ID_контура = \"к1\" and Nпол = 1";
+    ASSERT_EQ(Rows(where), "1,2,5");   // the index is built here
+    Do("Insert Into Точки (ID_контура, Nпол, Nn) Values (\"к1\", 1, 9)");
+    EXPECT_EQ(Rows(where), "1,2,5,6");
+    Do("Update Точки Set ID_контура = \"к2\" Where Nn = 3");
+    EXPECT_EQ(Rows(where), "2,5,6");
+    Do("Update Точки Set Nпол = 1 Where RowID = 4");
+    EXPECT_EQ(Rows(where), "2,4,5,6");
+    Do("Delete From Точки Where Nn = 2");
+    EXPECT_EQ(Rows(where), "2,6");
+    Do("Rollback Table Точки");
+    EXPECT_EQ(Rows(where), "1,2,5");
+    Do("Select * From Точки Where ID_контура = \"к1\" Order By Nn Into q NoSelect");
+    Do("Update q Set ID_контура = \"к9\" Where Nn = 1");   // through a query to its base
+    Do("Close Table q");
+    EXPECT_EQ(Rows(where), "1,5");
+    EXPECT_EQ(Rows("ID_контура = \"к9\""), "2");
+}
+
+TEST_F(TEqualityLookups, OrderByStillOrdersTheRowsFound)
+{
+    Do("Select * From Точки Where ID_контура = \"к1\" and Nпол = 1 Order By Nn Into q NoSelect");
+    std::string order;
+    for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q")) order += Eval("q.Nn");
+    EXPECT_EQ(order, "123");
+    // the same texts evaluated row after row answer each row's values
+    Do("Fetch Last From q");
+    EXPECT_EQ(Eval("q.Nn"), "3");
+}
+
+} // namespace
+} // namespace vardel::mapengine::test
