@@ -48,7 +48,7 @@ TEST_F(TCreateDialogTest, ReferenceSystemCreatesTheProject)
     Ui->Click("bbOk");
     EXPECT_EQ(Run(), folder + "/");
     EXPECT_TRUE(fs::exists(folder + "/" + kProjectWorkspace));
-    EXPECT_EQ(Engine->Eval("NumTables()"), "17");
+    EXPECT_EQ(Engine->Eval("NumTables()"), "18");
     db::TDatabase prj(ConnectionString(folder + "/", kPrjDatabase));
     EXPECT_EQ(QueryRows(prj, "Select ID, SRF, Content From CoordSystems"),
               (std::vector<std::vector<std::string>> {{"МСК-77", "77", "МСК Москва"}}));
