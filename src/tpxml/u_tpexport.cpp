@@ -14,18 +14,12 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace vardel::tpxml {
 
 namespace {
-
-fs::path PathOf(const std::string& text)
-{
-    return fs::path(text);
-}
 
 bool FolderIsEmptyOrMissing(const fs::path& folder)
 {
@@ -36,7 +30,7 @@ bool FolderIsEmptyOrMissing(const fs::path& folder)
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& data)
 {
-    os::WriteFileReplacing(PathOf(path), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    os::WriteFileReplacing(fs::path(path), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 } // namespace
@@ -95,7 +89,7 @@ void TTPExport::AddSignFile(const std::string& path)
 bool TTPExport::AppliedExists(const std::string& name) const
 {
     std::error_code ec;
-    return fs::exists(PathOf(imgPath + name), ec);
+    return fs::exists(fs::path(imgPath + name), ec);
 }
 
 std::string TTPExport::WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data)
@@ -103,7 +97,7 @@ std::string TTPExport::WriteApplied(const std::string& name, const std::vector<s
     if (SafeFileName(name) != name || name.empty())
         throw TError("Недопустимое имя файла пакета: \"" + name + "\".");
     std::error_code ec;
-    fs::create_directories(PathOf(imgPath), ec);
+    fs::create_directories(fs::path(imgPath), ec);
     if (ec) throw TError("Не удалось создать папку \"" + imgPath + "\": " + ec.message());
     const std::string path = imgPath + name;
     WriteBytes(path, data);
@@ -128,7 +122,7 @@ bool TTPExport::Run(const TExportRequest& request)
     Log("Начало создания xml-файла...");
     bool finished = false;
     try {
-        const fs::path folder = PathOf(request.Folder);
+        const fs::path folder = fs::path(request.Folder);
         if (!FolderIsEmptyOrMissing(folder))
             throw TError("Папка \"" + request.Folder +
                          "\" уже существует и не пуста.\r\nВыберите для пакета новую или пустую папку.");
@@ -144,7 +138,7 @@ bool TTPExport::Run(const TExportRequest& request)
 
         OpenData();
         const std::string xmlFile = XmlPath + "GKUOKS_" + DocGUID + ".xml";
-        WriteDocument(request);
+        WriteDocument(xmlFile);
         Finish(request, xmlFile);
         finished = true;
     } catch (const std::exception& e) {
@@ -160,7 +154,7 @@ bool TTPExport::Run(const TExportRequest& request)
     return CheckOK;
 }
 
-void TTPExport::WriteDocument(const TExportRequest&)
+void TTPExport::WriteDocument(const std::string& xmlFile)
 {
     xml::TDocument doc;
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TP/>";
@@ -171,14 +165,14 @@ void TTPExport::WriteDocument(const TExportRequest&)
     root.SetAttribute("NameSoftware", kNameSoftware);
     root.SetAttribute("VersionSoftware", kVersionSoftware);
     WriteTopLevel(*this, root);
-    doc.Save(PathOf(XmlPath + "GKUOKS_" + DocGUID + ".xml"));
+    doc.Save(fs::path(xmlFile));
 }
 
 bool TTPExport::ValidatePackage(const std::string& xmlFile)
 {
-    const std::string schema = (PathOf(appPath_) / kTPSchema).string();
+    const std::string schema = (fs::path(appPath_) / kTPSchema).string();
     std::error_code ec;
-    if (!fs::exists(PathOf(schema), ec)) {
+    if (!fs::exists(fs::path(schema), ec)) {
         Report("Не найдена схема проверки XML-файла:\r\n" + schema);
         Log("Не найдена схема проверки XML-файла: " + schema);
         return false;
@@ -206,7 +200,7 @@ void TTPExport::Finish(const TExportRequest& request, const std::string& xmlFile
         std::string missing;
         std::error_code ec;
         for (const auto& file : SignFiles)
-            if (!fs::exists(PathOf(file + ".sig"), ec)) missing += "\r\n" + file;
+            if (!fs::exists(fs::path(file + ".sig"), ec)) missing += "\r\n" + file;
         // A tool that could not run or finish has been reported by the launcher.
         if (result.Started && !result.TimedOut && (!result.Succeeded() || !missing.empty()))
             Report("Не все файлы пакета подписаны." + (missing.empty() ? std::string() : "\r\nБез подписи:" + missing));

@@ -99,7 +99,7 @@ public:
     void AddSignFile(const std::string& path);
 
 private:
-    void WriteDocument(const TExportRequest& request);
+    void WriteDocument(const std::string& xmlFile);
     void Finish(const TExportRequest& request, const std::string& xmlFile);
     bool ValidatePackage(const std::string& xmlFile);
 
