@@ -17,6 +17,13 @@ struct TCommand {
     bool Windowed = false;             // opens windows: takes the window script options
 };
 
+// Shows `text` in a message box "Ошибка" (printed to standard error); answers the exit status 1.
+int ShowError(const std::string& text);
+// `folder` with a trailing separator, as the exports take folders.
+std::string WithSeparator(const std::string& folder);
+// The same made absolute.
+std::string AbsoluteFolder(const std::string& folder);
+
 // Every command of the host program, in the order the help lists them.
 const std::vector<TCommand>& Commands();
 

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int ShowError(const std::string& text)
-{
-    ui::Ui().MessageBox(0, text, "Ошибка", ui::TMsgButtons::mbOK);
-    return 1;
-}
-
 int SetupApp(const TCommandLine& line)
 {
     if (line.Positional().size() != 1) throw TUsageError {"укажите одну папку приложения"};

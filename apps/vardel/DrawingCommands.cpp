@@ -1,5 +1,6 @@
 // Drawing sheets and floor plans of a project without their windows on a screen.
 #include "Commands.h"
+#include "ProjectMap.h"
 
 #include "common/u_config.h"
 #include "common/u_lookups.h"
@@ -21,46 +22,6 @@ namespace vardel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-int ShowError(const std::string& text)
-{
-    ui::Ui().MessageBox(0, text, "Ошибка", ui::TMsgButtons::mbOK);
-    return 1;
-}
-
-std::string Folder(const std::string& folder) { return (fs::absolute(folder) / "").string(); }
-
-// The project's map application: its workspace loaded into an engine of the program's own.
-struct TProjectMap {
-    std::string AppPath, PrjPath;
-    std::shared_ptr<mapengine::IMapInfoApp> App;
-    std::unique_ptr<TMapInfo> MI;
-
-    explicit TProjectMap(const TCommandLine& line)
-    {
-        if (line.Get("app").empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-        if (line.Get("project").empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
-        AppPath = Folder(line.Get("app"));
-        PrjPath = Folder(line.Get("project"));
-        GetConProvider(AppPath, 2);
-        const std::string workspace = PrjPath + kProjectWorkspace;
-        std::error_code ec;
-        if (!fs::exists(fs::path(workspace), ec)) throw TError("Не найден рабочий набор проекта:\r\n" + workspace);
-        App = mapengine::CreateMapEngine();
-        MI = std::make_unique<TMapInfo>(App, AppPath);
-        MI->LoadWorkspace(workspace);
-    }
-
-    // Saves what the windows changed: every table of the project and the workspace.
-    void Save()
-    {
-        for (int i = 1, n = MI->NumTables(); i <= n && MI->IsSuccess; ++i) {
-            const std::string name = MI->TableInfo(static_cast<std::int64_t>(i), 1).AsString;
-            if (MI->TableInfo(name, 3).AsInteger == 1 && MI->TableInfo(name, 9).AsBoolean) MI->CommitTable(name, "", "");
-        }
-        MI->SaveWorkspace(PrjPath + kProjectWorkspace);
-    }
-};
 
 // "17x17" as two sizes in centimetres.
 std::pair<std::string, std::string> SizePair(const std::string& text, const char* option)

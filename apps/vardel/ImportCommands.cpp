@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 const char* const kTables[] = {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки",
                                "ГКН_Пункты_ОМС", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"};
 
-std::string WithSeparator(const std::string& folder) { return (fs::path(folder) / "").string(); }
-
 // "name=value,name=value" as the settings of the options window.
 std::vector<std::pair<std::string, std::string>> ParseOptions(const std::string& text)
 {

@@ -1,5 +1,6 @@
 // The command that creates a technical-plan project without its window.
 #include "Commands.h"
+#include "ProjectMap.h"
 
 #include "common/u_config.h"
 #include "common/u_procs.h"
@@ -19,14 +20,6 @@ namespace vardel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-int ShowError(const std::string& text)
-{
-    ui::Ui().MessageBox(0, text, "Ошибка", ui::TMsgButtons::mbOK);
-    return 1;
-}
-
-std::string WithSeparator(const std::string& folder) { return (fs::path(folder) / "").string(); }
 
 int CreateProjectCommand(const TCommandLine& line)
 {
@@ -72,27 +65,16 @@ int CreateProjectCommand(const TCommandLine& line)
 // The package of a project, written as the export window writes it.
 int TPXmlCommand(const TCommandLine& line)
 {
-    const std::string app = line.Get("app"), project = line.Get("project");
-    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-    if (project.empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
     try {
-        const std::string appPath = WithSeparator(fs::absolute(app).string());
-        const std::string prjPath = WithSeparator(fs::absolute(project).string());
-        const std::string out = fs::absolute(line.Get("out", project)).string();
-        GetConProvider(appPath, 2);
-        db::TDatabase ref(ConnectionString(appPath, kRefDatabase));
-        db::TDatabase prj(ConnectionString(prjPath, kPrjDatabase));
-        const std::string workspace = prjPath + kProjectWorkspace;
-        std::error_code ec;
-        if (!fs::exists(fs::path(workspace), ec))
-            throw TError("Не найден рабочий набор проекта:\r\n" + workspace);
-        TMapInfo mi(nullptr, appPath);
-        mi.LoadWorkspace(workspace);
-        if (!mi.IsSuccess) return 1;   // the failed statement has been shown
-        tpxml::TTPExport exporter(prj, ref, mi, appPath);
+        TProjectMap map(line);
+        if (!map.MI->IsSuccess) return 1;   // the failed statement has been shown
+        db::TDatabase ref(ConnectionString(map.AppPath, kRefDatabase));
+        db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+        tpxml::TTPExport exporter(prj, ref, *map.MI, map.AppPath);
         exporter.DocGUID = NewGuid();
         tpxml::TExportRequest request;
-        request.Folder = (fs::path(out) / ("GKUOKS_" + exporter.DocGUID)).string();
+        const fs::path out = fs::absolute(line.Get("out", line.Get("project")));
+        request.Folder = (out / ("GKUOKS_" + exporter.DocGUID)).string();
         request.SeparateFolder = line.Has("folder");
         request.Zip = line.Has("zip");
         request.Sign = line.Has("sign");
@@ -112,8 +94,8 @@ int SampleProjectCommand(const TCommandLine& line)
     const auto kind = sample::SampleKindOf(kindName);
     if (!kind) throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
     try {
-        const std::string appPath = WithSeparator(fs::absolute(app).string());
-        const std::string prjPath = WithSeparator(fs::absolute(folder).string());
+        const std::string appPath = AbsoluteFolder(app);
+        const std::string prjPath = AbsoluteFolder(folder);
         GetConProvider(appPath, 2);
         sample::MakeSampleProject(appPath, prjPath, *kind);
         std::printf("%s\n", prjPath.c_str());
