@@ -136,6 +136,7 @@ void TDatabase::Close()
 {
     if (!handle_) return;
     spelling_.Invalidate();
+    prepared_.clear();
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     file_.clear();
@@ -151,22 +152,49 @@ std::string TDatabase::SpellNames(const std::string& translated) { return spelli
 
 std::string TDatabase::Native(const std::string& sql) { return SpellNames(TranslateSqlCached(sql).sql); }
 
+std::unique_ptr<TStatement> TDatabase::Prepare(const std::string& native, const std::string& shown)
+{
+    if (const auto found = prepared_.find(native); found != prepared_.end() && found->second) {
+        std::unique_ptr<TStatement> statement = std::move(found->second);
+        prepared_.erase(found);
+        statement->SetShown(shown);
+        return statement;
+    }
+    return std::make_unique<TStatement>(Handle(), native, shown);
+}
+
+void TDatabase::Recycle(std::unique_ptr<TStatement> statement) noexcept
+{
+    // Statements of a connection closed or reopened since are dropped; so is a second copy
+    // of a text already cached. The cache is emptied when full: the system runs a few hundred
+    // distinct texts, each a great many times.
+    constexpr size_t kCachedLimit = 512;
+    if (!statement || !handle_ || statement->Connection() != handle_) return;
+    statement->Reset();
+    try {
+        if (prepared_.size() >= kCachedLimit) prepared_.clear();
+        prepared_.try_emplace(statement->Native(), std::move(statement));
+    } catch (...) {
+        // not cached: it is finalised with the pointer
+    }
+}
+
 std::int64_t TDatabase::Execute(const std::string& sql, const TParams& params)
 {
     const std::string native = Native(sql);
     if (ChangesNames(native)) spelling_.Invalidate();
-    TStatement statement(Handle(), native, sql);
-    statement.Bind(params);
-    while (statement.Step()) {
+    TCachedStatement statement(*this, native, sql);
+    statement->Bind(params);
+    while (statement->Step()) {
     }
     return sqlite3_changes64(handle_);
 }
 
 std::int64_t TDatabase::ExecuteInsert(const std::string& sql, const TParams& params)
 {
-    TStatement statement(Handle(), Native(sql), sql);
-    statement.Bind(params);
-    while (statement.Step()) {
+    TCachedStatement statement(*this, Native(sql), sql);
+    statement->Bind(params);
+    while (statement->Step()) {
     }
     if (sqlite3_changes64(handle_) == 0) throw TError("Запрос не добавил ни одной строки.\nЗапрос: " + sql);
     return sqlite3_last_insert_rowid(handle_);
@@ -174,10 +202,10 @@ std::int64_t TDatabase::ExecuteInsert(const std::string& sql, const TParams& par
 
 TValue TDatabase::Scalar(const std::string& sql, const TParams& params)
 {
-    TStatement statement(Handle(), Native(sql), sql);
-    statement.Bind(params);
-    if (!statement.Step() || statement.ColumnCount() == 0) return TValue();
-    return statement.Column(0);
+    TCachedStatement statement(*this, Native(sql), sql);
+    statement->Bind(params);
+    if (!statement->Step() || statement->ColumnCount() == 0) return TValue();
+    return statement->Column(0);
 }
 
 void TDatabase::BeginTrans() { Execute("BEGIN"); }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/db/NameSpelling.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -76,13 +79,37 @@ public:
     // A translated statement with its names spelled as this database stores them.
     std::string SpellNames(const std::string& translated);
 
+    // A statement of SQLite text `native`, prepared once per connection: the cached one when it is
+    // free, else a new one. Recycle gives it back, reset and unbound, once its rows are read.
+    std::unique_ptr<TStatement> Prepare(const std::string& native, const std::string& shown);
+    void Recycle(std::unique_ptr<TStatement> statement) noexcept;
+
 private:
     // The SQLite text of a statement of the system.
     std::string Native(const std::string& sql);
 
     sqlite3* handle_ = nullptr;
     TNameSpelling spelling_;
+    std::unordered_map<std::string, std::unique_ptr<TStatement>> prepared_;
     std::filesystem::path file_;
+};
+
+// A statement taken from the connection's cache for one run, given back however the run ends.
+class TCachedStatement {
+public:
+    TCachedStatement(TDatabase& db, const std::string& native, const std::string& shown)
+        : db_(db), statement_(db.Prepare(native, shown))
+    {
+    }
+    ~TCachedStatement() { db_.Recycle(std::move(statement_)); }
+    TCachedStatement(const TCachedStatement&) = delete;
+    TCachedStatement& operator=(const TCachedStatement&) = delete;
+    TStatement* operator->() const { return statement_.get(); }
+    TStatement& operator*() const { return *statement_; }
+
+private:
+    TDatabase& db_;
+    std::unique_ptr<TStatement> statement_;
 };
 
 // Begins a transaction and rolls it back unless Commit was called.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vardel::db {
@@ -98,42 +99,42 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     translation.sql = db_.SpellNames(translation.sql);
     if (!translation.sqlWithRowId.empty()) translation.sqlWithRowId = db_.SpellNames(translation.sqlWithRowId);
     if (!translation.firstTable.empty()) translation.firstTable = db_.SpellNames(translation.firstTable);
-    sqlite3* handle = db_.Handle();
-    std::unique_ptr<TStatement> statement;
+    std::optional<TCachedStatement> statement;
     bool hasRowId = false;
     if (!translation.sqlWithRowId.empty()) {
         try {
-            statement = std::make_unique<TStatement>(handle, translation.sqlWithRowId, sql);
+            statement.emplace(db_, translation.sqlWithRowId, sql);
             hasRowId = true;
         } catch (const TError&) {
             // a view or a table without row identifiers: the rows can be read, not changed
         }
     }
-    if (!statement) statement = std::make_unique<TStatement>(handle, translation.sql, sql);
-    statement->Bind(params);
+    if (!statement) statement.emplace(db_, translation.sql, sql);
+    TStatement& query = **statement;
+    query.Bind(params);
 
-    const int columns = statement->ColumnCount() - (hasRowId ? 1 : 0);
+    const int columns = query.ColumnCount() - (hasRowId ? 1 : 0);
     std::vector<TField> fields(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         TField& field = fields[static_cast<size_t>(i)];
         field.owner_ = this;
         field.index_ = i;
-        field.name_ = statement->ColumnName(i);
+        field.name_ = query.ColumnName(i);
         field.folded_ = os::FoldCase(field.name_);
-        field.table_ = statement->ColumnTable(i);
-        field.column_ = statement->ColumnOrigin(i);
-        field.type_ = statement->ColumnDeclType(i);
+        field.table_ = query.ColumnTable(i);
+        field.column_ = query.ColumnOrigin(i);
+        field.type_ = query.ColumnDeclType(i);
         field.writable_ = !translation.firstTable.empty() && !field.column_.empty() &&
                           os::SameText(field.table_, translation.firstTable);
     }
     std::vector<std::vector<TValue>> rows;
     std::vector<std::int64_t> rowIds;
-    while (statement->Step()) {
+    while (query.Step()) {
         std::vector<TValue> row;
         row.reserve(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) row.push_back(statement->Column(i));
+        for (int i = 0; i < columns; ++i) row.push_back(query.Column(i));
         rows.push_back(std::move(row));
-        rowIds.push_back(hasRowId ? statement->Column(columns).AsInteger() : 0);
+        rowIds.push_back(hasRowId ? query.Column(columns).AsInteger() : 0);
     }
 
     sql_ = sql;

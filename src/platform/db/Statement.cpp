@@ -16,7 +16,7 @@ void ThrowDbError(sqlite3* db, const std::string& shownText)
 }
 
 TStatement::TStatement(sqlite3* db, const std::string& sqliteText, std::string shownText)
-    : db_(db), shown_(std::move(shownText))
+    : db_(db), native_(sqliteText), shown_(std::move(shownText))
 {
     if (!db_) throw TError("Соединение с базой данных не открыто.\nЗапрос: " + shown_);
     const char* tail = nullptr;

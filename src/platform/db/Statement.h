@@ -39,8 +39,14 @@ public:
 
     [[noreturn]] void Fail() const;
 
+    sqlite3* Connection() const { return db_; }
+    // The SQLite text it was prepared from, and the caller's text for its error messages.
+    const std::string& Native() const { return native_; }
+    void SetShown(std::string shownText) { shown_ = std::move(shownText); }
+
 private:
     sqlite3* db_;
+    std::string native_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string shown_;
 };

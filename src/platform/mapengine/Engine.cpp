@@ -81,9 +81,8 @@ void TMapEngine::Do(const std::string& statement)
 std::shared_ptr<TTable> TMapEngine::FindTable(std::string_view name) const
 {
     if (SameWord(name, "Selection")) return selection_;
-    const std::string key = FoldKey(name);
     for (const auto& table : tables_)
-        if (FoldKey(table->Name) == key) return table;
+        if (SameName(table->Name, name)) return table;
     return nullptr;
 }
 
@@ -181,7 +180,7 @@ TValue TMapEngine::ResolveName(const TExpr& expr, const TScope& scope)
 TValue TMapEngine::ResolveMember(const TExpr& expr, const TScope& scope)
 {
     for (const auto& source : scope)
-        if (FoldKey(source.Table->Name) == FoldKey(expr.Name)) return ColumnValue(*source.Table, source.Row, expr.Member);
+        if (SameName(source.Table->Name, expr.Name)) return ColumnValue(*source.Table, source.Row, expr.Member);
     auto table = FindTable(expr.Name);
     if (!table) throw TError("Таблица " + expr.Name + " не открыта");
     if (table->Cursor < 1 || table->Cursor > table->RowCount())
@@ -194,7 +193,7 @@ void TMapEngine::Bind(TExpr& expr, const TScope& scope)
     for (auto& arg : expr.Args) Bind(*arg, scope);
     if (expr.Kind == ekMember) {
         for (size_t s = 0; s < scope.size(); ++s) {
-            if (FoldKey(scope[s].Table->Name) != FoldKey(expr.Name)) continue;
+            if (!SameName(scope[s].Table->Name, expr.Name)) continue;
             if (IsObjectName(expr.Member)) expr.Bind = bkObject;
             else if (SameWord(expr.Member, "rowid")) expr.Bind = bkRowId;
             else {

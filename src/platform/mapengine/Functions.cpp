@@ -175,7 +175,7 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         const auto table = TableArgument(*expr.Args[0], scope);
         const std::string key = text(1);
         for (const auto& [k, v] : (table->Base ? table->Base : table)->Metadata)
-            if (FoldKey(k) == FoldKey(key)) return TValue::Str(v);
+            if (SameName(k, key)) return TValue::Str(v);
         return TValue::Str({});
     }
 

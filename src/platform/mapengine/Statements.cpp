@@ -259,7 +259,7 @@ void TMapEngine::MetaData(TTokenStream& tokens)
         const std::string value = tokens.ExpectString();
         tokens.ExpectEnd();
         auto found = std::find_if(table->Metadata.begin(), table->Metadata.end(),
-                                  [&](const auto& entry) { return FoldKey(entry.first) == FoldKey(key); });
+                                  [&](const auto& entry) { return SameName(entry.first, key); });
         if (found != table->Metadata.end()) found->second = value;
         else table->Metadata.emplace_back(key, value);
     } else if (tokens.Accept("dropkey")) {

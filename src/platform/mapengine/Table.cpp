@@ -35,9 +35,8 @@ TObjectPtr TTable::ObjectAt(int row) const
 
 int TTable::FindColumn(std::string_view name) const
 {
-    const std::string key = FoldKey(name);
     for (size_t i = 0; i < Columns.size(); ++i)
-        if (FoldKey(Columns[i].Name) == key) return static_cast<int>(i);
+        if (SameName(Columns[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 

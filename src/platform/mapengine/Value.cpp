@@ -93,30 +93,65 @@ double ParseNumber(std::string_view text)
     return negative ? -value : value;
 }
 
+namespace {
+
+// Folds the character at text[i] when it is a Latin or Russian letter or any other ASCII
+// character (U+0400..U+040F -> U+0450..U+045F, U+0410..U+042F -> U+0430..U+044F, as the Unicode
+// case folding does) into `out` and moves i past it; false for any other character, which
+// needs the full folding.
+bool FoldFast(std::string_view text, size_t& i, char out[2], int& length)
+{
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        length = 1;
+        ++i;
+        return true;
+    }
+    if ((c != 0xD0 && c != 0xD1) || i + 1 >= text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next < 0x80 || next > 0xBF) return false;
+    unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+    if (code >= 0x460) return false;
+    if (code < 0x410) code += 0x50;
+    else if (code < 0x430) code += 0x20;
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    length = 2;
+    i += 2;
+    return true;
+}
+
+} // namespace
+
 std::string FoldKey(std::string_view text)
 {
     // Latin and Russian letters, the whole of the names and most values the system uses, fold
-    // here (U+0400..U+040F -> U+0450..U+045F, U+0410..U+042F -> U+0430..U+044F, as the Unicode
-    // case folding does); any other character sends the text through the full folding.
-    std::string key(text);
-    for (size_t i = 0; i < key.size(); ++i) {
-        const auto c = static_cast<unsigned char>(key[i]);
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z') key[i] = static_cast<char>(c - 'A' + 'a');
-            continue;
-        }
-        if ((c != 0xD0 && c != 0xD1) || i + 1 >= key.size()) return os::FoldCase(text);
-        const auto next = static_cast<unsigned char>(key[i + 1]);
-        if (next < 0x80 || next > 0xBF) return os::FoldCase(text);
-        unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
-        if (code >= 0x460) return os::FoldCase(text);
-        if (code < 0x410) code += 0x50;
-        else if (code < 0x430) code += 0x20;
-        key[i] = static_cast<char>(0xC0 | (code >> 6));
-        key[i + 1] = static_cast<char>(0x80 | (code & 0x3F));
-        ++i;
+    // here; any other character sends the text through the full folding.
+    std::string key;
+    key.reserve(text.size());
+    char folded[2];
+    int length = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (!FoldFast(text, i, folded, length)) return os::FoldCase(text);
+        key.append(folded, static_cast<size_t>(length));
     }
     return key;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    // Names are looked up on every evaluation: compare in place, folding nothing into memory.
+    // Case folding works character by character and never folds a character to nothing, so
+    // the first difference between two folded characters decides.
+    char x[2], y[2];
+    int lx = 0, ly = 0;
+    size_t i = 0, j = 0;
+    for (; i < a.size() && j < b.size();) {
+        if (!FoldFast(a, i, x, lx) || !FoldFast(b, j, y, ly)) return FoldKey(a) == FoldKey(b);
+        if (lx != ly || x[0] != y[0] || (lx == 2 && x[1] != y[1])) return false;
+    }
+    return i == a.size() && j == b.size();
 }
 
 } // namespace vardel::mapengine

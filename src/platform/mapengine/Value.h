@@ -42,4 +42,7 @@ double ParseNumber(std::string_view text);
 // Key for comparing names and texts without regard to case (Cyrillic included).
 std::string FoldKey(std::string_view text);
 
+// Whether two names are the same without regard to case: FoldKey(a) == FoldKey(b).
+bool SameName(std::string_view a, std::string_view b);
+
 } // namespace vardel::mapengine

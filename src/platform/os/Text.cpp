@@ -40,7 +40,16 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string FoldCase(std::string_view text) { return ToUtf8(ToUnicode(text).foldCase()); }
+std::string FoldCase(std::string_view text)
+{
+    // Plain ASCII, most names and keys, folds to its lower case without ICU.
+    std::string folded(text);
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80) return ToUtf8(ToUnicode(text).foldCase());
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
 std::string LowerCase(std::string_view text) { return ToUtf8(ToUnicode(text).toLower(Russian())); }
 std::string UpperCase(std::string_view text) { return ToUtf8(ToUnicode(text).toUpper(Russian())); }
 

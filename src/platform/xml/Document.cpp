@@ -10,6 +10,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -78,13 +79,12 @@ void TDocument::Reset(xmlDocPtr doc)
     // Detached nodes first (they may use the old document's dictionary). A detached node that
     // was linked again, or sits under another detached node, is freed with its parent: decide
     // for all of them before freeing any.
-    std::vector<xmlNodePtr> tops;
+    std::sort(detached_.begin(), detached_.end());
+    detached_.erase(std::unique(detached_.begin(), detached_.end()), detached_.end());
+    std::erase_if(detached_, [](xmlNodePtr node) { return node->parent != nullptr; });
     for (xmlNodePtr node : detached_)
-        if (!node->parent)
-            tops.push_back(node);
-    detached_.clear();
-    for (xmlNodePtr node : tops)
         xmlFreeNode(node);
+    detached_.clear();
     if (doc_)
         xmlFreeDoc(doc_);
     doc_ = doc;
@@ -248,7 +248,7 @@ TNodeList TDocument::SelectNodes(std::string_view xpath, TNode context) const
 void TDocument::KeepDetached(xmlNodePtr node)
 {
     if (node)
-        detached_.insert(node);
+        detached_.push_back(node);
 }
 
 } // namespace vardel::xml

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,7 +64,7 @@ private:
 
     _xmlDoc* doc_ = nullptr;
     std::vector<std::pair<std::string, std::string>> namespaces_;
-    std::unordered_set<_xmlNode*> detached_;
+    std::vector<_xmlNode*> detached_;   // in the order kept; a node may be listed twice
 };
 
 } // namespace vardel::xml
