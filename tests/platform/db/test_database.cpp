@@ -94,6 +94,31 @@ TEST_F(DatabaseTest, NamedParametersBindByNameIgnoringCase)
     EXPECT_EQ(db_.Scalar("Select Count(*) From T Where Код = :Код", {{"Код", hostile}}).AsInteger(), 1);
 }
 
+// Statement texts run again and again are prepared once: a reused statement must carry no
+// binding or position over from its last run, must see the tables as they are now and must
+// still name the caller's own text in its errors.
+TEST_F(DatabaseTest, ReusedStatementsStartAfresh)
+{
+    db_.Execute("Create Table T (ID COUNTER PRIMARY KEY, V INTEGER)");
+    for (int v = 1; v <= 3; ++v) db_.Execute("Insert Into T (V) Values (:V)", {{"V", v}});
+    const std::string sum = "Select Sum(V) From T Where V >= :V";
+    EXPECT_EQ(db_.Scalar(sum, {{"V", 2}}).AsInteger(), 5);
+    EXPECT_EQ(db_.Scalar(sum, {{"V", 3}}).AsInteger(), 3);
+    EXPECT_THAT(ErrorOf([&] { db_.Scalar(sum); }), HasSubstr("\"V\""));
+    {
+        TDataset first(db_, "Select V From T Order By V");
+        TDataset second(db_, "Select V From T Order By V");   // while the first is open
+        second.Last();
+        EXPECT_EQ(first.FieldByName("V").AsInteger(), 1);
+        EXPECT_EQ(second.FieldByName("V").AsInteger(), 3);
+    }
+    db_.Execute("Alter Table T Add Column W INTEGER");
+    db_.Execute("Update T Set W = V * 10");
+    EXPECT_EQ(db_.Scalar("Select Max(W) From T").AsInteger(), 30);
+    db_.Execute("Drop Table T");
+    EXPECT_THAT(ErrorOf([&] { db_.Scalar(sum, {{"V", 1}}); }), AllOf(HasSubstr("no such table"), HasSubstr(sum)));
+}
+
 TEST_F(DatabaseTest, InsertReturnsItsOwnKeyWhereReadBackPicksAnother)
 {
     db_.Execute("Create Table Clients (ID COUNTER PRIMARY KEY, Nn INTEGER, Name TEXT(50))");

@@ -124,6 +124,11 @@ TEST(TFoldKey, AgreesWithTheFullFolding)
         texts.push_back(one);
     }
     for (const auto& text : texts) EXPECT_EQ(FoldKey(text), os::FoldCase(text)) << text;
+    // Names are compared in place: the answer must be the folded keys' equality, whatever
+    // the lengths and wherever a character outside the quick range stands.
+    texts.insert(texts.end(), {"id_контура", "ID_КОНТУР", "ID_КОНТУРАХ", "STRASSE", "strasse", "σας", "", "ОКС_ТОЧКИ"});
+    for (const auto& a : texts)
+        for (const auto& b : texts) EXPECT_EQ(SameName(a, b), FoldKey(a) == FoldKey(b)) << a << " | " << b;
 }
 
 // Texts evaluated again and again are parsed once: the answers must still follow the variables
