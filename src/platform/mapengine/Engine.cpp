@@ -81,8 +81,15 @@ void TMapEngine::Do(const std::string& statement)
 std::shared_ptr<TTable> TMapEngine::FindTable(std::string_view name) const
 {
     if (SameWord(name, "Selection")) return selection_;
+    // Evaluations name the same few tables row after row.
+    if (const auto found = found_.find(name); found != found_.end()) return found->second;
     for (const auto& table : tables_)
-        if (SameName(table->Name, name)) return table;
+        if (SameName(table->Name, name)) {
+            constexpr size_t kFoundLimit = 256;
+            if (found_.size() >= kFoundLimit) found_.clear();
+            found_.emplace(std::string(name), table);
+            return table;
+        }
     return nullptr;
 }
 
@@ -93,7 +100,11 @@ std::shared_ptr<TTable> TMapEngine::RequireTable(std::string_view name) const
     return table;
 }
 
-void TMapEngine::AddTable(std::shared_ptr<TTable> table) { tables_.push_back(std::move(table)); }
+void TMapEngine::AddTable(std::shared_ptr<TTable> table)
+{
+    found_.clear();
+    tables_.push_back(std::move(table));
+}
 
 void TMapEngine::CloseTable(const std::shared_ptr<TTable>& table)
 {
@@ -104,6 +115,7 @@ void TMapEngine::CloseTable(const std::shared_ptr<TTable>& table)
     for (const auto& other : dependent) CloseTable(other);
     windows_.ForgetTable(table.get());
     std::erase(tables_, table);
+    found_.clear();
     if (selection_ == table || (selection_ && selection_->Base == table)) selection_.reset();
 }
 

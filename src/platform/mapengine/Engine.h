@@ -59,6 +59,12 @@ private:
     std::shared_ptr<IMapInfoCallBack> callBack_;
     std::filesystem::path baseFolder_;
     std::unordered_map<std::string, std::shared_ptr<const TExpr>> parsed_;   // Eval texts, parsed
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
+    };
+    // Table names as the callers spelled them, found since the list of open tables last changed.
+    mutable std::unordered_map<std::string, std::shared_ptr<TTable>, TNameHash, std::equal_to<>> found_;
 
     // tables
     std::shared_ptr<TTable> FindTable(std::string_view name) const;

@@ -79,6 +79,7 @@ void TMapEngine::CloseStatement(TTokenStream& tokens)
         tokens.ExpectEnd();
         windows_.Clear();
         tables_.clear();
+        found_.clear();
         selection_.reset();
         return;
     }
