@@ -43,6 +43,56 @@ void EncodeBlank(int width, int height, const std::string& file)
     std::fclose(out);
 }
 
+// The saved page's pixels, decoded again (BGRX, as the window hands them to the encoder).
+std::vector<JSAMPLE> DecodePage(const std::string& file, int& width, int& height)
+{
+    FILE* in = std::fopen(file.c_str(), "rb");
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, in);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    std::vector<JSAMPLE> pixels(static_cast<size_t>(width) * height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {pixels.data() + static_cast<size_t>(info.output_scanline) * width * 4};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(in);
+    return pixels;
+}
+
+// Encodes pixels the way the window's writer does (BGRX in, quality 90).
+void EncodePage(const std::vector<JSAMPLE>& pixels, int width, int height, const std::string& file)
+{
+    FILE* out = std::fopen(file.c_str(), "wb");
+    jpeg_compress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {const_cast<JSAMPLE*>(pixels.data()) + static_cast<size_t>(info.next_scanline) * width * 4};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,7 +115,6 @@ int main(int argc, char** argv)
         }
     engine.Do("Map From Участки Width 21 Units \"cm\" Height 29.7 Units \"cm\"");
     engine.Do("Set Map Layer 1 Label Font (\"Arial\",0,6,0) Position Center With Номер Auto On");
-    // bench_window FOLDER keeps the labelled picture there to be looked at
     // bench_window FOLDER keeps the labelled picture there to be looked at
     const std::string image = ((argc > 1 ? std::filesystem::path(argv[1]) : folder.Path()) / "a4.jpg").string();
     const std::string plainImage = (folder.Path() / "a4-plain.jpg").string();
@@ -91,5 +140,13 @@ int main(int argc, char** argv)
     std::printf("  an empty window (raster and encoding only):       %.3f s\n", empty);
     std::printf("libjpeg-turbo, blank raster of the same size:      %.3f s (processor time %.3f s)\n", jpeg, jpegCpu);
     std::printf("ratio: %.2f (target: within 3); in processor time: %.2f\n", window / jpeg, windowCpu / jpegCpu);
+    // What the page's content alone costs the encoder: the floor under any drawing.
+    int pageWidth = 0, pageHeight = 0;
+    const std::vector<JSAMPLE> page = DecodePage(image, pageWidth, pageHeight);
+    const std::string again = (folder.Path() / "again.jpg").string();
+    const double own = BestSeconds(5, [&] { EncodePage(page, pageWidth, pageHeight, again); });
+    std::printf("libjpeg-turbo, the saved page's own pixels:        %.3f s = %.2f x the blank raster (%.1f MB)\n", own,
+                own / jpeg, std::filesystem::file_size(again) / 1e6);
+    std::printf("save / encoding of its own pixels: %.2f\n", window / own);
     return 0;
 }
