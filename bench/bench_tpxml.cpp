@@ -189,15 +189,7 @@ int main(int argc, char** argv)
             ex.imgPath = ex.XmlPath;
             ex.DocGUID = "00000000-0000-0000-0000-000000000000";
             ex.OpenData();
-            xml::TDocument doc;
-            doc.LoadXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TP/>");
-            xml::TNode root = doc.Root();
-            root.SetAttribute("GUID", ex.DocGUID);
-            root.SetAttribute("Version", tpxml::kTPVersion);
-            root.SetAttribute("NameSoftware", tpxml::kNameSoftware);
-            root.SetAttribute("VersionSoftware", tpxml::kVersionSoftware);
-            tpxml::WriteTopLevel(ex, root);
-            doc.Save(xmlFile);
+            ex.WriteDocument(xmlFile.string());
             ok = ex.CheckOK;
         });
         const double peak = PeakMegabytes();

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -164,7 +165,13 @@ void TTPExport::WriteDocument(const std::string& xmlFile)
     root.SetAttribute("Version", kTPVersion);
     root.SetAttribute("NameSoftware", kNameSoftware);
     root.SetAttribute("VersionSoftware", kVersionSoftware);
-    WriteTopLevel(*this, root);
+    {
+        // The package is written from one state of the project database: a change saved by
+        // another connection meanwhile does not end up in half of it. The export only reads.
+        std::optional<db::TTransaction> snapshot;
+        if (!prj_.InTransaction()) snapshot.emplace(prj_);
+        WriteTopLevel(*this, root);
+    }
     doc.Save(fs::path(xmlFile));
 }
 

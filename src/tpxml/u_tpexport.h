@@ -65,6 +65,8 @@ public:
     // The project's datasets (opened by OpenData, which Run calls).
     db::TDataset qTP, qOks, qDocs, qDevs, qGeos, qCS, qClients;
     void OpenData();
+    // Writes the package's XML file from the opened datasets (the middle of Run).
+    void WriteDocument(const std::string& xmlFile);
 
     std::string DocGUID;
     int TPType = 0;         // TP.Тип
@@ -99,7 +101,6 @@ public:
     void AddSignFile(const std::string& path);
 
 private:
-    void WriteDocument(const std::string& xmlFile);
     void Finish(const TExportRequest& request, const std::string& xmlFile);
     bool ValidatePackage(const std::string& xmlFile);
 
