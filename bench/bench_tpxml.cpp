@@ -180,27 +180,37 @@ int main(int argc, char** argv)
         FillHouse(prj, mi, project, premises, points);
         std::printf("house: %d premises, %d points; set up, peak %.1f MB\n", premises, points, PeakMegabytes());
 
-        tpxml::TTPExport ex(prj, ref, mi, app);
+        // Each run a new export into a new folder, as the dialog makes one; the first run is
+        // also reported alone, as the first validation is.
         const fs::path xmlFile = folder.Path() / "package.xml";
         bool ok = true;
-        const double write = BestSeconds(1, [&] {
+        int run = 0;
+        auto exportOnce = [&] {
+            tpxml::TTPExport ex(prj, ref, mi, app);
             ex.CheckOK = true;
-            ex.XmlPath = (folder.Path() / "package" / "").string();
+            const fs::path packageFolder = folder.Path() / ("package" + std::to_string(++run));
+            fs::create_directories(packageFolder);
+            ex.XmlPath = (packageFolder / "").string();
             ex.imgPath = ex.XmlPath;
             ex.DocGUID = "00000000-0000-0000-0000-000000000000";
             ex.OpenData();
             ex.WriteDocument(xmlFile.string());
-            ok = ex.CheckOK;
-        });
+            ok = ok && ex.CheckOK;
+        };
+        const double firstWrite = BestSeconds(1, exportOnce);
+        const double write = BestSeconds(3, exportOnce);
         const double peak = PeakMegabytes();
         std::vector<std::string> complaints;
         const std::string schema = app + tpxml::kTPSchema;
-        const double validate = BestSeconds(3, [&] { complaints = SchemaErrors(xmlFile.string(), schema, ""); });
-        std::printf("export: %.2f s (checks %s), package %.1f MB, peak %.1f MB\n", write, ok ? "passed" : "failed",
-                    fs::file_size(xmlFile) / 1e6, peak);
-        std::printf("validation alone: %.2f s (best of 3), %zu complaints%s%s\n", validate, complaints.size(),
-                    complaints.empty() ? "" : "; first: ", complaints.empty() ? "" : complaints.front().c_str());
-        std::printf("export / validation: %.1f (target 3)\n", write / validate);
+        auto validateOnce = [&] { complaints = SchemaErrors(xmlFile.string(), schema, ""); };
+        const double firstValidate = BestSeconds(1, validateOnce);
+        const double validate = BestSeconds(3, validateOnce);
+        std::printf("export: %.2f s best of 3, %.2f s the first (checks %s), package %.1f MB, peak %.1f MB\n", write,
+                    firstWrite, ok ? "passed" : "failed", fs::file_size(xmlFile) / 1e6, peak);
+        std::printf("validation alone: %.2f s best of 3, %.2f s the first, %zu complaints%s%s\n", validate, firstValidate,
+                    complaints.size(), complaints.empty() ? "" : "; first: ", complaints.empty() ? "" : complaints.front().c_str());
+        std::printf("export / validation: %.1f (target 3); the first of each: %.1f\n", write / validate,
+                    firstWrite / firstValidate);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_tpxml: %s\n", e.what());
