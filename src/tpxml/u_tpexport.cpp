@@ -93,15 +93,28 @@ bool TTPExport::AppliedExists(const std::string& name) const
     return fs::exists(fs::path(imgPath + name), ec);
 }
 
-std::string TTPExport::WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data)
+std::string TTPExport::AppliedPath(const std::string& name) const
 {
     if (SafeFileName(name) != name || name.empty())
         throw TError("Недопустимое имя файла пакета: \"" + name + "\".");
     std::error_code ec;
     fs::create_directories(fs::path(imgPath), ec);
     if (ec) throw TError("Не удалось создать папку \"" + imgPath + "\": " + ec.message());
-    const std::string path = imgPath + name;
+    return imgPath + name;
+}
+
+std::string TTPExport::WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data)
+{
+    const std::string path = AppliedPath(name);
     WriteBytes(path, data);
+    AddSignFile(path);
+    return path;
+}
+
+std::string TTPExport::CopyApplied(const std::string& name, const fs::path& source)
+{
+    const std::string path = AppliedPath(name);
+    os::CopyFileReplacing(source, fs::path(path));
     AddSignFile(path);
     return path;
 }

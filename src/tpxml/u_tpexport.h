@@ -93,6 +93,8 @@ public:
     // Writes `data` as the applied file `name` (a bare file name) into imgPath, making the folder
     // when missing, lists it for signing once, and answers its path. Throws TError.
     std::string WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data);
+    // The same for a copy of the file `source`.
+    std::string CopyApplied(const std::string& name, const std::filesystem::path& source);
     // Writes a file beside an applied one that is not to be signed itself (its signature).
     void WriteBeside(const std::string& path, const std::vector<std::uint8_t>& data);
     bool AppliedExists(const std::string& name) const;
@@ -101,6 +103,8 @@ public:
     void AddSignFile(const std::string& path);
 
 private:
+    // Where the applied file `name` goes; refuses a name that is not a bare file name.
+    std::string AppliedPath(const std::string& name) const;
     void Finish(const TExportRequest& request, const std::string& xmlFile);
     bool ValidatePackage(const std::string& xmlFile);
 

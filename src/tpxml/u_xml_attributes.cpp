@@ -10,8 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -487,11 +485,7 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
                         kCaptionInfo);
             continue;
         }
-        if (!ex.AppliedExists(name)) {
-            std::ifstream in(source, std::ios::binary);
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ex.WriteApplied(name, bytes);
-        }
+        if (!ex.AppliedExists(name)) ex.CopyApplied(name, source);
         xml::TNode plan = AddNode(plans, "Plan");
         plan.SetAttribute("Name", ex.AppliedRef(name));
         const std::string scale = FieldText(files, "Scale");

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +118,10 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw TError("Не удалось открыть файл \"" + path.string() + "\": " + SystemErrorText(errno));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw TError("Не удалось прочитать файл \"" + path.string() + "\"");
+    return std::move(content).str();
 }
 
 bool RemoveTree(const std::filesystem::path& path)
