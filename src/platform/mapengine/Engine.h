@@ -6,6 +6,7 @@
 #include "platform/mapengine/Table.h"
 #include "platform/mapengine/Window.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<IMapInfoCallBack> callBack_;
     std::filesystem::path baseFolder_;
     std::unordered_map<std::string, std::shared_ptr<const TExpr>> parsed_;   // Eval texts, parsed
+    std::array<size_t, 4096> seenOnce_ {};                                     // hashes of texts parsed once
     struct TNameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }
