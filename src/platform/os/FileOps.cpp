@@ -85,6 +85,21 @@ private:
 
 } // namespace
 
+class TReplacingWriter::TFile : public TSiblingFile {
+    using TSiblingFile::TSiblingFile;
+};
+
+TReplacingWriter::TReplacingWriter(const std::filesystem::path& path)
+    : file_(std::make_unique<TFile>(path, 0666))
+{
+}
+
+TReplacingWriter::~TReplacingWriter() = default;
+
+void TReplacingWriter::Write(std::string_view piece) { WriteAll(file_->Fd(), piece.data(), piece.size()); }
+
+void TReplacingWriter::Commit() { file_->Commit(); }
+
 void CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination)
 {
     TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -109,8 +124,8 @@ void CopyFileReplacing(const std::filesystem::path& source, const std::filesyste
 
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view content)
 {
-    TSiblingFile out(path, 0666);
-    WriteAll(out.Fd(), content.data(), content.size());
+    TReplacingWriter out(path);
+    out.Write(content);
     out.Commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,24 @@ void CopyFileReplacing(const std::filesystem::path& source, const std::filesyste
 
 // Writes `content` to `path` through a file beside it that is renamed into place.
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view content);
+
+// The same piece by piece: the pieces go to a file beside `path`, which Commit() flushes to
+// the disk and renames into place. Without Commit the file beside is removed and `path` stays
+// as it was. Throws TError with the system's text of a failure.
+class TReplacingWriter {
+public:
+    explicit TReplacingWriter(const std::filesystem::path& path);
+    ~TReplacingWriter();
+    TReplacingWriter(const TReplacingWriter&) = delete;
+    TReplacingWriter& operator=(const TReplacingWriter&) = delete;
+
+    void Write(std::string_view piece);
+    void Commit();
+
+private:
+    class TFile;
+    std::unique_ptr<TFile> file_;
+};
 
 // The whole content of a file. Throws TError naming the file when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);

@@ -7,11 +7,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <memory>
 
 namespace vardel::xml {
@@ -128,7 +130,34 @@ std::string TDocument::Xml() const
     return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
 }
 
-void TDocument::Save(const std::filesystem::path& file) const { os::WriteFileReplacing(file, Xml()); }
+void TDocument::Save(const std::filesystem::path& file) const
+{
+    // Written as it is serialised: a package runs to megabytes and is not held twice in memory.
+    struct TSink {
+        os::TReplacingWriter Out;
+        std::exception_ptr Failure;
+    } sink {os::TReplacingWriter(file), nullptr};
+    auto write = [](void* context, const char* buffer, int length) -> int {
+        auto* target = static_cast<TSink*>(context);
+        try {
+            target->Out.Write(std::string_view(buffer, static_cast<size_t>(length)));
+            return length;
+        } catch (...) {
+            target->Failure = std::current_exception();   // never thrown through the library
+            return -1;
+        }
+    };
+    xmlSaveCtxtPtr context = xmlSaveToIO(write, nullptr, &sink, "UTF-8", 0);
+    if (!context)
+        throw std::bad_alloc();
+    const long saved = xmlSaveDoc(context, doc_);
+    const int closed = xmlSaveClose(context);
+    if (sink.Failure)
+        std::rethrow_exception(sink.Failure);
+    if (saved < 0 || closed < 0)
+        throw TError("Не удалось записать документ XML в файл \"" + file.string() + "\".");
+    sink.Out.Commit();
+}
 
 TNode TDocument::Node() const { return TNode(reinterpret_cast<xmlNodePtr>(doc_)); }
 

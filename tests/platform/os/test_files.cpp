@@ -80,6 +80,28 @@ TEST(FileOps, CopyReplacesOnlyWhenWhole)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
+TEST(FileOps, PiecewiseWriteReplacesOnlyWhenCommitted)
+{
+    TTempFolder folder;
+    const auto target = folder.Path() / "package.xml";
+    vardel::test::WriteText(target, "old");
+    {
+        TReplacingWriter out(target);
+        out.Write("<TP>");
+        // abandoned (an error while writing): the old file stays, nothing is left beside it
+    }
+    EXPECT_EQ(vardel::test::ReadText(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+    {
+        TReplacingWriter out(target);
+        out.Write("<TP>");
+        out.Write(std::string("\0</TP>", 6));
+        out.Commit();
+    }
+    EXPECT_EQ(vardel::test::ReadText(target), std::string("<TP>\0</TP>", 10));
+    EXPECT_THROW(TReplacingWriter(folder.Path() / "no-folder" / "x"), vardel::TError);
+}
+
 TEST(FileOps, RemoveTreeDoesNotFollowLinks)
 {
     TTempFolder folder;
