@@ -1,6 +1,7 @@
 #include "common/u_format.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 #include <charconv>
 #include <cctype>
@@ -94,6 +95,10 @@ std::string FormatGeneral(double value, int precision)
     if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
     if (value == 0) return "0";
     const double magnitude = std::fabs(value);
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (precision >= 1 && precision <= 15 && magnitude >= 0.00001 && magnitude < kPowers[precision])
+        if (auto shortest = os::ShortDecimal(value, precision)) return *std::move(shortest);
     // Round to the significant digits first: 999999999999999.9 has 16 integer digits after rounding.
     char buffer[64];
     const auto sci = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);

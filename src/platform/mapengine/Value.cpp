@@ -69,22 +69,7 @@ std::string FormatNumber(double value)
         std::string exponent = text.substr(e + 1);
         return mantissa + "E" + exponent;
     }
-    // The shortest text that reads back as the value is the answer when it has at most 15
-    // significant digits: any decimal of 15 digits or fewer survives the trip through a double.
-    {
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        if (ec == std::errc()) {
-            int digits = 0;
-            bool leading = true;
-            for (const char* c = buf; c != end; ++c) {
-                if (*c < '0' || *c > '9') continue;
-                if (leading && *c == '0') continue;
-                leading = false;
-                ++digits;
-            }
-            if (digits <= 15) return std::string(buf, end);
-        }
-    }
+    if (auto shortest = os::ShortDecimal(value)) return *std::move(shortest);
     const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
     const int decimals = std::max(0, 15 - integerDigits);
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);

@@ -1,5 +1,8 @@
 #include "platform/os/Text.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -80,6 +83,23 @@ std::string_view CutAtCharBoundary(std::string_view text, size_t bytes)
     if (text.size() <= bytes) return text;
     while (bytes > 0 && IsContinuation(text[bytes])) --bytes;
     return text.substr(0, bytes);
+}
+
+std::optional<std::string> ShortDecimal(double value, int digits)
+{
+    if (digits > 15 || !std::isfinite(value)) return std::nullopt;
+    char buffer[400];   // the longest fixed form of a double
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return std::nullopt;
+    int significant = 0;
+    bool leading = true;
+    for (const char* c = buffer; c != end; ++c) {
+        if (*c < '0' || *c > '9' || (leading && *c == '0')) continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant > digits) return std::nullopt;
+    return std::string(buffer, end);
 }
 
 } // namespace vardel::os

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,11 @@ size_t CharCount(std::string_view text);
 
 // The longest prefix of `text` that is at most `bytes` long and ends at a character boundary.
 std::string_view CutAtCharBoundary(std::string_view text, size_t bytes);
+
+// `value` in plain decimal notation ("." separator, no exponent) rounded to `digits` significant
+// digits (at most 15), trailing zeros dropped - when its shortest exact form has that many digits
+// or fewer, which is then the answer (a decimal of 15 digits or fewer survives the trip through a
+// double). Otherwise nothing: the caller rounds the long way.
+std::optional<std::string> ShortDecimal(double value, int digits = 15);
 
 } // namespace vardel::os
