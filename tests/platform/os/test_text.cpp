@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
+
 using namespace vardel::os;
 
 TEST(Text, CaseOperationsCoverCyrillic)
@@ -24,6 +28,24 @@ TEST(Text, TrimAndCharacterBoundaries)
     EXPECT_EQ(CutAtCharBoundary("Ёжик", 3), "Ё");   // "ж" would be split
     EXPECT_EQ(CutAtCharBoundary("Ёжик", 4), "Ёж");
     EXPECT_EQ(CutAtCharBoundary("ab", 5), "ab");
+}
+
+// The short form is given only where it is the rounded one; anything else is left to the
+// caller's long way round.
+TEST(Text, ShortDecimalOnlyWhereItIsTheRoundedForm)
+{
+    const double nan = std::nan("");
+    const struct {
+        double Value;
+        int Digits;
+        std::optional<std::string> Text;
+    } cases[] = {
+        {1234.5, 15, "1234.5"},           {-0.25, 15, "-0.25"},      {2.675, 15, "2.675"},
+        {99999, 5, "99999"},              {0.1 * 3, 15, std::nullopt}, {123456, 6, "123456"},
+        {123456, 5, std::nullopt},      {0.1, 16, std::nullopt},   {nan, 15, std::nullopt},
+        {99999999999999.9, 15, "99999999999999.9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortDecimal(c.Value, c.Digits), c.Text) << c.Value << " " << c.Digits;
 }
 
 TEST(IniFile, ReadsSectionsAndKeysWithoutRegardToCase)
