@@ -18,7 +18,9 @@ using vardel::mapengine::TMapEngine;
 
 namespace {
 
-void EncodeBlank(int width, int height, const std::string& file)
+// Encodes at quality 90 the rows that row(i) points to.
+template <class TRow>
+void Encode(int width, int height, int components, J_COLOR_SPACE space, const std::string& file, TRow row)
 {
     FILE* out = std::fopen(file.c_str(), "wb");
     jpeg_compress_struct info {};
@@ -28,19 +30,24 @@ void EncodeBlank(int width, int height, const std::string& file)
     jpeg_stdio_dest(&info, out);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> line(static_cast<size_t>(width) * 3, 255);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {line.data()};
+        JSAMPROW rows[] = {row(static_cast<int>(info.next_scanline))};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(out);
+}
+
+void EncodeBlank(int width, int height, const std::string& file)
+{
+    std::vector<JSAMPLE> line(static_cast<size_t>(width) * 3, 255);
+    Encode(width, height, 3, JCS_RGB, file, [&](int) { return line.data(); });
 }
 
 // The saved page's pixels, decoded again (BGRX, as the window hands them to the encoder).
@@ -68,29 +75,11 @@ std::vector<JSAMPLE> DecodePage(const std::string& file, int& width, int& height
     return pixels;
 }
 
-// Encodes pixels the way the window's writer does (BGRX in, quality 90).
-void EncodePage(const std::vector<JSAMPLE>& pixels, int width, int height, const std::string& file)
+// Encodes pixels the way the window's writer does (BGRX in).
+void EncodePage(std::vector<JSAMPLE>& pixels, int width, int height, const std::string& file)
 {
-    FILE* out = std::fopen(file.c_str(), "wb");
-    jpeg_compress_struct info {};
-    jpeg_error_mgr error {};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {const_cast<JSAMPLE*>(pixels.data()) + static_cast<size_t>(info.next_scanline) * width * 4};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
+    Encode(width, height, 4, JCS_EXT_BGRX, file,
+           [&](int i) { return pixels.data() + static_cast<size_t>(i) * width * 4; });
 }
 
 } // namespace
@@ -142,7 +131,7 @@ int main(int argc, char** argv)
     std::printf("ratio: %.2f (target: within 3); in processor time: %.2f\n", window / jpeg, windowCpu / jpegCpu);
     // What the page's content alone costs the encoder: the floor under any drawing.
     int pageWidth = 0, pageHeight = 0;
-    const std::vector<JSAMPLE> page = DecodePage(image, pageWidth, pageHeight);
+    std::vector<JSAMPLE> page = DecodePage(image, pageWidth, pageHeight);
     const std::string again = (folder.Path() / "again.jpg").string();
     const double own = BestSeconds(5, [&] { EncodePage(page, pageWidth, pageHeight, again); });
     std::printf("libjpeg-turbo, the saved page's own pixels:        %.3f s = %.2f x the blank raster (%.1f MB)\n", own,
