@@ -198,16 +198,16 @@ int main(int argc, char** argv)
             ok = ok && ex.CheckOK;
         };
         const double firstWrite = BestSeconds(1, exportOnce);
-        const double write = BestSeconds(3, exportOnce);
+        const double write = BestSeconds(5, exportOnce);
         const double peak = PeakMegabytes();
         std::vector<std::string> complaints;
         const std::string schema = app + tpxml::kTPSchema;
         auto validateOnce = [&] { complaints = SchemaErrors(xmlFile.string(), schema, ""); };
         const double firstValidate = BestSeconds(1, validateOnce);
-        const double validate = BestSeconds(3, validateOnce);
-        std::printf("export: %.3f s best of 3, %.3f s the first (checks %s), package %.1f MB, peak %.1f MB\n", write,
+        const double validate = BestSeconds(5, validateOnce);
+        std::printf("export: %.3f s best of 5, %.3f s the first (checks %s), package %.1f MB, peak %.1f MB\n", write,
                     firstWrite, ok ? "passed" : "failed", fs::file_size(xmlFile) / 1e6, peak);
-        std::printf("validation alone: %.3f s best of 3, %.3f s the first, %zu complaints%s%s\n", validate, firstValidate,
+        std::printf("validation alone: %.3f s best of 5, %.3f s the first, %zu complaints%s%s\n", validate, firstValidate,
                     complaints.size(), complaints.empty() ? "" : "; first: ", complaints.empty() ? "" : complaints.front().c_str());
         std::printf("export / validation: %.2f (target 3); the first of each: %.2f\n", write / validate,
                     firstWrite / firstValidate);

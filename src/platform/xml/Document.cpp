@@ -280,4 +280,10 @@ void TDocument::KeepDetached(xmlNodePtr node)
         detached_.push_back(node);
 }
 
+void TDocument::Linked(xmlNodePtr node)
+{
+    if (!detached_.empty() && detached_.back() == node)
+        detached_.pop_back();
+}
+
 } // namespace vardel::xml

@@ -58,6 +58,10 @@ public:
     _xmlDoc* Raw() const { return doc_; }
     // Keeps a node taken out of the tree (or never linked) until the document goes away.
     void KeepDetached(_xmlNode* node);
+    // The node has been linked into a tree that frees it. A node made and linked at once is the
+    // last one kept and is dropped from the list; one kept earlier stays listed and is passed
+    // over when the document goes away, as any listed node with a parent is.
+    void Linked(_xmlNode* node);
 
 private:
     void Reset(_xmlDoc* doc);

@@ -215,6 +215,7 @@ void TNode::SetText(std::string_view text)
         return;
     xmlNodePtr textNode = document.CreateText(text).Raw();
     Link(node, textNode, nullptr);
+    document.Linked(textNode);
 }
 
 std::optional<std::string> TNode::Attribute(std::string_view qualifiedName) const
@@ -325,6 +326,7 @@ TNode TNode::InsertBefore(TNode child, TNode reference)
         document.KeepDetached(node);
     }
     Link(parent, node, before);
+    document.Linked(node);
     FitNamespaces(node);
     return child;
 }
