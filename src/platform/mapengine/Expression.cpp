@@ -102,6 +102,7 @@ TExprPtr ParseProduct(TTokenStream& tokens)
 {
     auto left = ParsePower(tokens);
     for (;;) {
+        if (tokens.AtOperandEnd()) return left;
         if (tokens.IsSymbol("*") || tokens.IsSymbol("/") || tokens.IsSymbol("\\")) {
             const std::string op = tokens.Next().Text;
             left = Binary(op, std::move(left), ParsePower(tokens));
@@ -116,7 +117,7 @@ TExprPtr ParseProduct(TTokenStream& tokens)
 TExprPtr ParseSum(TTokenStream& tokens)
 {
     auto left = ParseProduct(tokens);
-    while (tokens.IsSymbol("+") || tokens.IsSymbol("-") || tokens.IsSymbol("&")) {
+    while (!tokens.AtOperandEnd() && (tokens.IsSymbol("+") || tokens.IsSymbol("-") || tokens.IsSymbol("&"))) {
         const std::string op = tokens.Next().Text;
         left = Binary(op, std::move(left), ParseProduct(tokens));
     }
@@ -127,6 +128,7 @@ TExprPtr ParseComparison(TTokenStream& tokens)
 {
     auto left = ParseSum(tokens);
     for (;;) {
+        if (tokens.AtOperandEnd()) return left;
         const TToken& token = tokens.Peek();
         if (token.Kind == tkSymbol && (token.Text == "=" || token.Text == "<>" || token.Text == "<" ||
                                        token.Text == ">" || token.Text == "<=" || token.Text == ">=")) {

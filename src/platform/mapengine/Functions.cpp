@@ -193,8 +193,8 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         const double value = number(0), step = number(1);
         if (step == 0) return TValue::Num(value);
         // the quotient as printed, so that 2.345 / 0.01 counts as 234.5, not 234.4999...
-        const double rounded = std::round(ParseNumber(FormatNumber(value / step))) * step;
-        return TValue::Num(ParseNumber(FormatNumber(rounded)));
+        const double rounded = std::round(PrintedValue(value / step)) * step;
+        return TValue::Num(PrintedValue(rounded));
     }
     if (name == "int" || name == "fix") {
         Arity(expr, 1, 1);

@@ -26,6 +26,7 @@ bool SameWord(std::string_view a, std::string_view b)
 std::vector<TToken> Tokenize(std::string_view text)
 {
     std::vector<TToken> tokens;
+    tokens.reserve(text.size() / 4 + 2);
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = text[i];
@@ -106,6 +107,12 @@ const TToken& TTokenStream::Next()
     const TToken& token = tokens_[pos_];
     if (pos_ + 1 < tokens_.size()) ++pos_;
     return token;
+}
+
+bool TTokenStream::AtOperandEnd() const
+{
+    const TToken& token = Peek();
+    return token.Kind == tkEnd || (token.Kind == tkSymbol && (token.Text == ")" || token.Text == ","));
 }
 
 bool TTokenStream::IsWord(std::string_view word, size_t ahead) const

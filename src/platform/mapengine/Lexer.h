@@ -27,6 +27,9 @@ public:
     const TToken& Peek(size_t ahead = 0) const;
     const TToken& Next();
     bool AtEnd() const { return Peek().Kind == tkEnd; }
+    // True when the next token closes an operand: ")", "," or the end of the text (no operator
+    // can follow).
+    bool AtOperandEnd() const;
     // True (and consumed) when the next token is the word `word`, compared without case.
     bool Accept(std::string_view word);
     bool IsWord(std::string_view word, size_t ahead = 0) const;

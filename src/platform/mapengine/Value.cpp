@@ -82,6 +82,15 @@ std::string FormatNumber(double value)
     return text;
 }
 
+double PrintedValue(double value)
+{
+    // A shortest exact form of 15 digits or fewer is what gets printed, and reads back as the
+    // value itself.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e15 && os::ShortDecimal(value)) return value;
+    return ParseNumber(FormatNumber(value));
+}
+
 double ParseNumber(std::string_view text)
 {
     size_t i = 0;

@@ -36,6 +36,9 @@ int CompareValues(const TValue& a, const TValue& b);
 // trailing zeros; scientific notation only for huge or tiny magnitudes.
 std::string FormatNumber(double value);
 
+// The value as it reads back from its printed text: ParseNumber(FormatNumber(value)).
+double PrintedValue(double value);
+
 // The leading number of a text, as Val() reads it (0 when there is none).
 double ParseNumber(std::string_view text);
 
