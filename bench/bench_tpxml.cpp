@@ -21,12 +21,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace vardel;
@@ -197,20 +199,32 @@ int main(int argc, char** argv)
             ex.WriteDocument(xmlFile.string());
             ok = ok && ex.CheckOK;
         };
-        const double firstWrite = BestSeconds(1, exportOnce);
-        const double write = BestSeconds(5, exportOnce);
-        const double peak = PeakMegabytes();
-        std::vector<std::string> complaints;
         const std::string schema = app + tpxml::kTPSchema;
+        std::vector<std::string> complaints;
         auto validateOnce = [&] { complaints = SchemaErrors(xmlFile.string(), schema, ""); };
+        // The runs alternate, so that both sides of a ratio meet the same state of the machine.
+        const double firstWrite = BestSeconds(1, exportOnce);
         const double firstValidate = BestSeconds(1, validateOnce);
-        const double validate = BestSeconds(5, validateOnce);
-        std::printf("export: %.3f s best of 5, %.3f s the first (checks %s), package %.1f MB, peak %.1f MB\n", write,
-                    firstWrite, ok ? "passed" : "failed", fs::file_size(xmlFile) / 1e6, peak);
-        std::printf("validation alone: %.3f s best of 5, %.3f s the first, %zu complaints%s%s\n", validate, firstValidate,
-                    complaints.size(), complaints.empty() ? "" : "; first: ", complaints.empty() ? "" : complaints.front().c_str());
-        std::printf("export / validation: %.2f (target 3); the first of each: %.2f\n", write / validate,
-                    firstWrite / firstValidate);
+        constexpr int kRounds = 5;
+        double write = 1e300, validate = 1e300;
+        std::vector<double> ratios;
+        for (int i = 0; i < kRounds; ++i) {
+            const double w = BestSeconds(1, exportOnce);
+            const double v = BestSeconds(1, validateOnce);
+            write = std::min(write, w);
+            validate = std::min(validate, v);
+            ratios.push_back(w / v);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double peak = PeakMegabytes();
+        std::printf("export: %.3f s best of %d, %.3f s the first (checks %s), package %.1f MB, peak %.1f MB\n", write,
+                    kRounds, firstWrite, ok ? "passed" : "failed", fs::file_size(xmlFile) / 1e6, peak);
+        std::printf("validation alone: %.3f s best of %d, %.3f s the first, %zu complaints%s%s\n", validate, kRounds,
+                    firstValidate, complaints.size(), complaints.empty() ? "" : "; first: ",
+                    complaints.empty() ? "" : complaints.front().c_str());
+        std::printf("export / validation (target 3): %.2f the median of %d alternating rounds, %.2f the best of each, "
+                    "%.2f the first of each\n",
+                    ratios[kRounds / 2], kRounds, write / validate, firstWrite / firstValidate);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_tpxml: %s\n", e.what());

@@ -94,16 +94,16 @@ void TMapInfo::Exec(std::string_view cmd, const TArgs& args)
     }
 }
 
-TEvalResult TMapInfo::Answer(const std::string& text) const
+TEvalResult TMapInfo::Answer(std::string text) const
 {
     TEvalResult result;
-    result.AsVariant = text;
-    result.AsString = text;
     result.AsBoolean = text == "T" || text == "t";
-    const std::string trimmed = os::Trim(text);
+    const std::string_view trimmed = os::TrimView(text);
     double value = 0;
     const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) result.AsFloat = value;
+    result.AsVariant = text;
+    result.AsString = std::move(text);
     result.AsInteger = static_cast<std::int32_t>(std::nearbyint(result.AsFloat));   // halves to even
     return result;
 }

@@ -205,7 +205,7 @@ public:
     void ScaleWindow(int wnd, const std::string& lay = {});
 
 private:
-    TEvalResult Answer(const std::string& text) const;
+    TEvalResult Answer(std::string text) const;
     void Fail(const std::string& text, bool show);
     std::string IntoClause(TInsertInto ii, const std::string& winvar) const;
     static std::string ValueText(const TMIValue& value);

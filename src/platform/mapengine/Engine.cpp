@@ -25,19 +25,20 @@ std::shared_ptr<const TExpr> TMapEngine::ParsedExpression(const std::string& tex
     // A text is kept from its second sighting on: a value formatted into a text ("Round(12.34,
     // \"0.1\")") comes once, and keeping it would cost more than parsing it and push the
     // repeated texts out.
-    constexpr size_t kParsedLimit = 4096;
-    if (const auto found = parsed_.find(text); found != parsed_.end()) return found->second;
+    const size_t hash = std::hash<std::string> {}(text);
+    TParsedSlot& slot = parsed_[hash % kParsedSlots];
+    if (slot.Expr && slot.Hash == hash && slot.Text == text) return slot.Expr;
     TTokenStream tokens(text);
     std::shared_ptr<const TExpr> expr = ParseExpression(tokens);
     tokens.ExpectEnd();
-    const size_t hash = std::hash<std::string> {}(text);
-    size_t& seen = seenOnce_[hash % seenOnce_.size()];
+    size_t& seen = seenOnce_[hash % kParsedSlots];
     if (seen != hash) {
         seen = hash;
         return expr;
     }
-    if (parsed_.size() >= kParsedLimit) parsed_.clear();
-    parsed_.emplace(text, expr);
+    slot.Hash = hash;
+    slot.Text = text;
+    slot.Expr = expr;
     return expr;
 }
 

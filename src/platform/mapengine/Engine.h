@@ -59,8 +59,16 @@ private:
     int queryCounter_ = 0;
     std::shared_ptr<IMapInfoCallBack> callBack_;
     std::filesystem::path baseFolder_;
-    std::unordered_map<std::string, std::shared_ptr<const TExpr>> parsed_;   // Eval texts, parsed
-    std::array<size_t, 4096> seenOnce_ {};                                     // hashes of texts parsed once
+    // Eval texts, parsed: a slot per hash of the text; a text that meets another in its slot
+    // replaces it.
+    struct TParsedSlot {
+        size_t Hash = 0;
+        std::string Text;
+        std::shared_ptr<const TExpr> Expr;
+    };
+    static constexpr size_t kParsedSlots = 4096;
+    std::vector<TParsedSlot> parsed_ = std::vector<TParsedSlot>(kParsedSlots);
+    std::array<size_t, kParsedSlots> seenOnce_ {};   // hashes of texts parsed once, by slot
     struct TNameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view> {}(name); }

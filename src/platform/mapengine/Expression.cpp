@@ -22,20 +22,19 @@ TExprPtr Binary(std::string op, TExprPtr left, TExprPtr right)
 
 // Nesting deeper than any statement of the system needs is refused before it exhausts the stack.
 constexpr int kMaxDepth = 200;
-thread_local int depth = 0;
 
-struct TDepthGuard {
-    explicit TDepthGuard(TTokenStream& tokens)
+class TDepthGuard {
+public:
+    explicit TDepthGuard(TTokenStream& tokens) : depth_(tokens.Nesting())
     {
-        if (++depth > kMaxDepth) {
-            depth = 0;
-            tokens.Fail("слишком глубокая вложенность выражения");
-        }
+        if (++depth_ > kMaxDepth) tokens.Fail("слишком глубокая вложенность выражения");
     }
-    ~TDepthGuard()
-    {
-        if (depth > 0) --depth;
-    }
+    ~TDepthGuard() { --depth_; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+private:
+    int& depth_;
 };
 
 TExprPtr ParseOr(TTokenStream& tokens);

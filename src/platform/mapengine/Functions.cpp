@@ -70,7 +70,8 @@ std::string TMapEngine::ChooseProjectionDialog(const std::string& initial, bool 
 
 TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
 {
-    const std::string name = FoldKey(expr.Name);
+    const std::string folded = FoldKey(expr.Name);
+    const std::string_view name = folded;   // compared by length first down the list below
     auto arg = [&](size_t i) { return Evaluate(*expr.Args[i], scope); };
     auto number = [&](size_t i) { return arg(i).AsNumber(); };
     auto text = [&](size_t i) { return arg(i).AsText(); };
@@ -419,7 +420,7 @@ TValue TMapEngine::CallFunction(const TExpr& expr, const TScope& scope)
         result->Crs = coordSys_;
         return TValue::Obj(std::move(result));
     }
-    if (auto value = WindowFunction(name, expr, scope)) return *value;
+    if (auto value = WindowFunction(folded, expr, scope)) return *value;
     throw TError("Неизвестная функция: " + expr.Name);
 }
 

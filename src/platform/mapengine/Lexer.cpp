@@ -96,19 +96,6 @@ std::vector<TToken> Tokenize(std::string_view text)
 
 TTokenStream::TTokenStream(std::string_view text) : source_(text), tokens_(Tokenize(text)) {}
 
-const TToken& TTokenStream::Peek(size_t ahead) const
-{
-    const size_t at = std::min(pos_ + ahead, tokens_.size() - 1);
-    return tokens_[at];
-}
-
-const TToken& TTokenStream::Next()
-{
-    const TToken& token = tokens_[pos_];
-    if (pos_ + 1 < tokens_.size()) ++pos_;
-    return token;
-}
-
 bool TTokenStream::AtOperandEnd() const
 {
     const TToken& token = Peek();
@@ -126,12 +113,6 @@ bool TTokenStream::Accept(std::string_view word)
     if (!IsWord(word)) return false;
     Next();
     return true;
-}
-
-bool TTokenStream::IsSymbol(std::string_view symbol, size_t ahead) const
-{
-    const TToken& token = Peek(ahead);
-    return token.Kind == tkSymbol && token.Text == symbol;
 }
 
 bool TTokenStream::AcceptSymbol(std::string_view symbol)

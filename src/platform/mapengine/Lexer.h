@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,13 @@ class TTokenStream {
 public:
     TTokenStream(std::string_view text);
 
-    const TToken& Peek(size_t ahead = 0) const;
-    const TToken& Next();
+    const TToken& Peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
+    const TToken& Next()
+    {
+        const TToken& token = tokens_[pos_];
+        if (pos_ + 1 < tokens_.size()) ++pos_;
+        return token;
+    }
     bool AtEnd() const { return Peek().Kind == tkEnd; }
     // True when the next token closes an operand: ")", "," or the end of the text (no operator
     // can follow).
@@ -34,7 +40,11 @@ public:
     bool Accept(std::string_view word);
     bool IsWord(std::string_view word, size_t ahead = 0) const;
     bool AcceptSymbol(std::string_view symbol);
-    bool IsSymbol(std::string_view symbol, size_t ahead = 0) const;
+    bool IsSymbol(std::string_view symbol, size_t ahead = 0) const
+    {
+        const TToken& token = Peek(ahead);
+        return token.Kind == tkSymbol && token.Text == symbol;
+    }
     void Expect(std::string_view word);
     void ExpectSymbol(std::string_view symbol);
     std::string ExpectName();      // a name (table, column, variable)
@@ -45,11 +55,14 @@ public:
     const std::string& Source() const { return source_; }
     size_t Position() const { return pos_; }
     void Seek(size_t pos) { pos_ = pos; }
+    // How deep a parser has descended into the text; it refuses to go past a limit.
+    int& Nesting() { return nesting_; }
 
 private:
     std::string source_;
     std::vector<TToken> tokens_;
     size_t pos_ = 0;
+    int nesting_ = 0;
 };
 
 bool SameWord(std::string_view a, std::string_view b);   // ASCII case-insensitive

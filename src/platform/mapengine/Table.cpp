@@ -35,6 +35,9 @@ TObjectPtr TTable::ObjectAt(int row) const
 
 int TTable::FindColumn(std::string_view name) const
 {
+    // Callers mostly spell a column as it was made; the names are unique regardless of case.
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].Name == name) return static_cast<int>(i);
     for (size_t i = 0; i < Columns.size(); ++i)
         if (SameName(Columns[i].Name, name)) return static_cast<int>(i);
     return -1;

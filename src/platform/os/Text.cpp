@@ -34,14 +34,16 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 } // namespace
 
-std::string Trim(std::string_view text)
+std::string_view TrimView(std::string_view text)
 {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string FoldCase(std::string_view text)
 {
@@ -56,7 +58,7 @@ std::string FoldCase(std::string_view text)
 std::string LowerCase(std::string_view text) { return ToUtf8(ToUnicode(text).toLower(Russian())); }
 std::string UpperCase(std::string_view text) { return ToUtf8(ToUnicode(text).toUpper(Russian())); }
 
-bool SameText(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+bool SameText(std::string_view a, std::string_view b) { return a == b || FoldCase(a) == FoldCase(b); }
 
 bool IsIdentifier(std::string_view name)
 {

@@ -8,6 +8,7 @@ namespace vardel::os {
 
 // Removes leading and trailing characters of code 32 or less (blanks and control characters).
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);   // the same, as a view into `text`
 
 // Unicode case operations on UTF-8 text (Cyrillic included).
 std::string FoldCase(std::string_view text);   // for comparing without regard to case

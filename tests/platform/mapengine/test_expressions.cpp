@@ -155,6 +155,10 @@ TEST_F(TExpressions, RepeatedTextsFollowTheirNames)
     Do("Insert Into t (b, a) Values (\"x\", \"y\")");
     Do("Fetch First From t");
     EXPECT_EQ(Eval("t.a"), "y");
+    EXPECT_EQ(Eval("t.A"), "y");   // a column whatever the case of its name
+    // More texts than are kept parsed, each seen twice: every one answers its own value.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 6000; ++i) ASSERT_EQ(Eval(std::to_string(i) + " + 1"), std::to_string(i + 1));
     EXPECT_THROW(Eval("1 +"), TError);   // a faulty text is refused every time
     EXPECT_THROW(Eval("1 +"), TError);
 }
