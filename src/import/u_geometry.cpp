@@ -300,11 +300,16 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
             }
         }
 
-        os::TTempFolder folder("vardel-mif");
-        const auto mifFile = folder.Path() / "tmp.mif";
+        std::optional<os::TTempFolder> own;
+        const std::filesystem::path folder = request.Scratch.empty() ? own.emplace("vardel-mif").Path() : request.Scratch;
+        const auto mifFile = folder / "tmp.mif";
+        const auto midFile = folder / "tmp.mid";
         WriteScratch(mifFile, os::ToAnsi(mif));
-        WriteScratch(folder.Path() / "tmp.mid", mid);
-        mi.ImportMIF(mifFile.string(), (folder.Path() / "tmp_mif.tab").string(), true);
+        WriteScratch(midFile, mid);
+        mi.ImportMIF(mifFile.string(), (folder / "tmp_mif.tab").string(), true);
+        std::error_code ec;
+        std::filesystem::remove(mifFile, ec);
+        std::filesystem::remove(midFile, ec);
         mi.Fetch("tmp_mif", fdFirst);
         while (mi.IsSuccess && !mi.EOT("tmp_mif")) {
             const std::string object = mi.Dim("Object");

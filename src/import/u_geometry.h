@@ -3,6 +3,7 @@
 #include "platform/xml/Node.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct TGeometryRequest {
     TPointNumbering Numbering = pnNone;
     bool IsSpatialElement = false;   // the element itself is the one spatial element
     bool SwapXY = true;              // registry X is the northing: the map's second coordinate
+    // A private folder for the exchange files, kept by the caller for a whole import; when
+    // empty, each call makes its own.
+    std::filesystem::path Scratch;
 };
 
 // What ImportGeometry answers.
@@ -45,7 +49,7 @@ enum TGeometryResult { grNothing = 0, grBuilt = 1, grFailed = 2 };
 // gives the objects the target's coordinate system. With a point table, every ordinate is
 // registered there as a point once (`counter` numbers running points across calls; `lastPrecision`
 // keeps the precision of the last point registered). The exchange files live in a private
-// temporary folder.
+// temporary folder and are deleted after the import.
 TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometryRequest& request,
                                std::vector<std::string>& objects, int& counter, double& lastPrecision);
 

@@ -6,6 +6,7 @@
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
+#include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
 #include "platform/xml/Document.h"
 
@@ -246,6 +247,7 @@ private:
         request.Brush = styles.Brush;
         request.IsSpatialElement = isSpatialElement;
         request.SwapXY = options_.SwapXY;
+        request.Scratch = scratch_.Path();
         if (points && !options_.PointTable.empty()) {
             request.PointTable = options_.PointTable;
             request.Numbering = options_.Numbering;
@@ -776,6 +778,7 @@ private:
     std::string document_;
     int counter_ = 0;
     double lastPrecision_ = 0;
+    os::TTempFolder scratch_ {"vardel-mif"};   // the geometry's exchange files
     std::set<std::string> emptied_;
     std::map<std::string, std::string> coordSys_;
     TImportResult result_;

@@ -104,6 +104,23 @@ TEST_F(GeometryTest, MixedElementsMakeOneObjectEachWithTheirStyles)
     EXPECT_EQ(Info(objects[0], 1), "4");   // a polyline
 }
 
+// One private folder serves the exchange of a whole import: each call leaves it empty, and the
+// next one reads its own objects, not the previous ones.
+TEST_F(GeometryTest, AKeptScratchFolderIsLeftEmpty)
+{
+    os::TTempFolder folder;
+    TGeometryRequest request;
+    request.Scratch = folder.Path();
+    const auto ring = {Ordinate("100", "200"), Ordinate("100", "300"), Ordinate("200", "300"), Ordinate("100", "200")};
+    const auto line = {Ordinate("10", "10"), Ordinate("20", "20"), Ordinate("30", "10")};
+    ASSERT_EQ(Import(Extract(Element({ring})), request), grBuilt) << mi.ErrorStr;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    ASSERT_EQ(Import(Extract(Element({line})), request), grBuilt) << mi.ErrorStr;
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(Info(objects[0], 1), "4");   // the line, not the ring before it
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 TEST_F(GeometryTest, NothingOrBadInput)
 {
     EXPECT_EQ(Import(Extract("<other/>")), grNothing);
