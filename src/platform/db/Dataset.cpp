@@ -59,7 +59,7 @@ std::int64_t TField::AsInteger() const
     try {
         return Value().AsInteger();
     } catch (const TError& e) {
-        throw TError("Поле \"" + name_ + "\": " + e.what());
+        throw TError("Поле \"" + Name() + "\": " + e.what());
     }
 }
 
@@ -68,7 +68,7 @@ double TField::AsFloat() const
     try {
         return Value().AsFloat();
     } catch (const TError& e) {
-        throw TError("Поле \"" + name_ + "\": " + e.what());
+        throw TError("Поле \"" + Name() + "\": " + e.what());
     }
 }
 
@@ -113,23 +113,23 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     TStatement& query = **statement;
     query.Bind(params);
 
-    const int columns = query.ColumnCount() - (hasRowId ? 1 : 0);
+    // The first step comes before the columns are described: it prepares the statement again
+    // when the schema changed since its last run.
+    bool more = query.Step();
+    TResultColumns infos = query.Columns();
+    const int columns = static_cast<int>(infos->size()) - (hasRowId ? 1 : 0);
     std::vector<TField> fields(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         TField& field = fields[static_cast<size_t>(i)];
         field.owner_ = this;
         field.index_ = i;
-        field.name_ = query.ColumnName(i);
-        field.folded_ = os::FoldCase(field.name_);
-        field.table_ = query.ColumnTable(i);
-        field.column_ = query.ColumnOrigin(i);
-        field.type_ = query.ColumnDeclType(i);
-        field.writable_ = !translation.firstTable.empty() && !field.column_.empty() &&
-                          os::SameText(field.table_, translation.firstTable);
+        field.info_ = &(*infos)[static_cast<size_t>(i)];
+        field.writable_ = !translation.firstTable.empty() && !field.info_->Origin.empty() &&
+                          os::SameText(field.info_->Table, translation.firstTable);
     }
     std::vector<std::vector<TValue>> rows;
     std::vector<std::int64_t> rowIds;
-    while (query.Step()) {
+    for (; more; more = query.Step()) {
         std::vector<TValue> row;
         row.reserve(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i) row.push_back(query.Column(i));
@@ -141,6 +141,7 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     params_ = params;
     translation_ = std::move(translation);
     hasRowId_ = hasRowId;
+    columns_ = std::move(infos);
     fields_ = std::move(fields);
     rows_ = std::move(rows);
     rowIds_ = std::move(rowIds);
@@ -161,6 +162,7 @@ void TDataset::Close()
 {
     state_ = TDatasetState::dsInactive;
     fields_.clear();
+    columns_.reset();
     rows_.clear();
     rowIds_.clear();
     visible_.clear();
@@ -246,7 +248,7 @@ TField* TDataset::FindField(std::string_view name)
 {
     const std::string folded = os::FoldCase(name);
     for (TField& field : fields_)
-        if (field.folded_ == folded) return &field;
+        if (field.info_->Folded == folded) return &field;
     return nullptr;
 }
 
@@ -271,7 +273,7 @@ void TDataset::SetCurrentValue(int index, TValue value)
         throw TError("Набор данных не находится в режиме изменения.\nЗапрос: " + sql_);
     const TField& field = fields_[static_cast<size_t>(index)];
     if (!field.writable_)
-        throw TError("Поле \"" + field.name_ + "\" нельзя изменить: оно не относится к таблице \"" +
+        throw TError("Поле \"" + field.Name() + "\" нельзя изменить: оно не относится к таблице \"" +
                      translation_.firstTable + "\".\nЗапрос: " + sql_);
     buffer_[static_cast<size_t>(index)] = std::move(value);
     modified_[static_cast<size_t>(index)] = true;
@@ -306,7 +308,7 @@ std::int64_t TDataset::Post()
     std::vector<size_t> changed;
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (!modified_[i]) continue;
-        std::erase_if(changed, [&](size_t k) { return os::SameText(fields_[k].column_, fields_[i].column_); });
+        std::erase_if(changed, [&](size_t k) { return os::SameText(fields_[k].ColumnName(), fields_[i].ColumnName()); });
         changed.push_back(i);
     }
     sqlite3* handle = db_.Handle();
@@ -317,7 +319,7 @@ std::int64_t TDataset::Post()
         if (!changed.empty()) {
             std::string sql = "UPDATE " + table + " SET ";
             for (size_t k = 0; k < changed.size(); ++k)
-                sql += (k ? ", " : "") + Quoted(fields_[changed[k]].column_) + " = ?";
+                sql += (k ? ", " : "") + Quoted(fields_[changed[k]].ColumnName()) + " = ?";
             sql += " WHERE rowid = ?";
             TStatement statement(handle, sql, sql);
             int slot = 1;
@@ -338,7 +340,7 @@ std::int64_t TDataset::Post()
         std::string names;
         std::string slots;
         for (size_t k = 0; k < changed.size(); ++k) {
-            names += (k ? ", " : "") + Quoted(fields_[changed[k]].column_);
+            names += (k ? ", " : "") + Quoted(fields_[changed[k]].ColumnName());
             slots += k ? ", ?" : "?";
         }
         sql += " (" + names + ") VALUES (" + slots + ")";
@@ -368,7 +370,7 @@ void TDataset::RefreshInserted(std::int64_t rowId)
         if (fields_[i].writable_) own.push_back(i);
     if (own.empty()) return;
     std::string sql = "SELECT ";
-    for (size_t k = 0; k < own.size(); ++k) sql += (k ? ", " : "") + Quoted(fields_[own[k]].column_);
+    for (size_t k = 0; k < own.size(); ++k) sql += (k ? ", " : "") + Quoted(fields_[own[k]].ColumnName());
     sql += " FROM " + Quoted(translation_.firstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
     statement.BindValue(1, TValue(static_cast<long long>(rowId)));
@@ -437,7 +439,7 @@ void TDataset::ApplyFilter()
     // The expression is evaluated by SQLite over one row of values at a time.
     std::string sql = "SELECT 1 FROM (SELECT ";
     for (size_t i = 0; i < fields_.size(); ++i)
-        sql += (i ? ", :" : ":") + std::string(kFilterSlot) + std::to_string(i) + " AS " + Quoted(fields_[i].name_);
+        sql += (i ? ", :" : ":") + std::string(kFilterSlot) + std::to_string(i) + " AS " + Quoted(fields_[i].Name());
     sql += ") WHERE " + TranslateSqlCached(filter_).sql;
     TStatement statement(db_.Handle(), sql, filter_);
     std::vector<std::pair<int, const TValue*>> fixed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -19,13 +20,13 @@ enum class TDatasetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 // One column of an open dataset; reads and writes the current row.
 class TField {
 public:
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return info_->Name; }
     int Index() const { return index_; }
     // The table and column the value comes from (empty for computed columns) and the declared
     // type of that column.
-    const std::string& TableName() const { return table_; }
-    const std::string& ColumnName() const { return column_; }
-    const std::string& DeclaredType() const { return type_; }
+    const std::string& TableName() const { return info_->Table; }
+    const std::string& ColumnName() const { return info_->Origin; }
+    const std::string& DeclaredType() const { return info_->DeclType; }
     // A field can be written when its column belongs to the first table of the statement.
     bool CanModify() const { return writable_; }
 
@@ -49,11 +50,7 @@ private:
     friend class TDataset;
     TDataset* owner_ = nullptr;
     int index_ = 0;
-    std::string name_;
-    std::string table_;
-    std::string column_;
-    std::string type_;
-    std::string folded_; // the name folded for look-up
+    const TResultColumn* info_ = nullptr;   // held by the dataset
     bool writable_ = false;
 };
 
@@ -134,6 +131,7 @@ private:
     TTranslation translation_;
     bool hasRowId_ = false;
     TDatasetState state_ = TDatasetState::dsInactive;
+    TResultColumns columns_;
     std::vector<TField> fields_;
     std::vector<std::vector<TValue>> rows_;
     std::vector<std::int64_t> rowIds_;

@@ -114,10 +114,23 @@ namespace {
 std::string OrEmpty(const char* text) { return text ? text : ""; }
 } // namespace
 
-std::string TStatement::ColumnName(int index) const { return OrEmpty(sqlite3_column_name(stmt_, index)); }
-std::string TStatement::ColumnTable(int index) const { return OrEmpty(sqlite3_column_table_name(stmt_, index)); }
-std::string TStatement::ColumnOrigin(int index) const { return OrEmpty(sqlite3_column_origin_name(stmt_, index)); }
-std::string TStatement::ColumnDeclType(int index) const { return OrEmpty(sqlite3_column_decltype(stmt_, index)); }
+TResultColumns TStatement::Columns()
+{
+    const int preparation = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (columns_ && preparation == columnsPreparation_) return columns_;
+    auto columns = std::make_shared<std::vector<TResultColumn>>(static_cast<size_t>(ColumnCount()));
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TResultColumn& column = (*columns)[static_cast<size_t>(i)];
+        column.Name = OrEmpty(sqlite3_column_name(stmt_, i));
+        column.Folded = os::FoldCase(column.Name);
+        column.Table = OrEmpty(sqlite3_column_table_name(stmt_, i));
+        column.Origin = OrEmpty(sqlite3_column_origin_name(stmt_, i));
+        column.DeclType = OrEmpty(sqlite3_column_decltype(stmt_, i));
+    }
+    columns_ = std::move(columns);
+    columnsPreparation_ = preparation;
+    return columns_;
+}
 int TStatement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 std::string TStatement::ParameterName(int index) const

@@ -2,7 +2,9 @@
 
 #include "platform/db/Value.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -11,6 +13,17 @@ namespace vardel::db {
 
 // A prepared SQLite statement, finalised with the object. `shownText` is the statement as the
 // caller wrote it; it goes into every error message.
+// A result column: its name, the table and column it comes from (empty for a computed column)
+// and that column's declared type.
+struct TResultColumn {
+    std::string Name;
+    std::string Folded;   // the name folded for look-up
+    std::string Table;
+    std::string Origin;
+    std::string DeclType;
+};
+using TResultColumns = std::shared_ptr<const std::vector<TResultColumn>>;
+
 class TStatement {
 public:
     TStatement(sqlite3* db, const std::string& sqliteText, std::string shownText);
@@ -30,10 +43,9 @@ public:
 
     int ColumnCount() const;
     TValue Column(int index) const;
-    std::string ColumnName(int index) const;
-    std::string ColumnTable(int index) const;
-    std::string ColumnOrigin(int index) const;
-    std::string ColumnDeclType(int index) const;
+    // The result columns, described once per preparation: SQLite prepares a statement again
+    // at its first step after the schema changed, so they are asked for after a step.
+    TResultColumns Columns();
     int ParameterCount() const;
     std::string ParameterName(int index) const; // 1-based, without the colon; "" for "?"
 
@@ -49,6 +61,8 @@ private:
     std::string native_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string shown_;
+    TResultColumns columns_;
+    int columnsPreparation_ = -1;   // the count of re-preparations they were read at
 };
 
 // The TError for the connection's last error on statement `shownText`.

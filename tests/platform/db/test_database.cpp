@@ -111,9 +111,18 @@ TEST_F(DatabaseTest, ReusedStatementsStartAfresh)
         second.Last();
         EXPECT_EQ(first.FieldByName("V").AsInteger(), 1);
         EXPECT_EQ(second.FieldByName("V").AsInteger(), 3);
+        EXPECT_EQ(TDataset(db_, "Select * From T").FieldCount(), 2);
     }
     db_.Execute("Alter Table T Add Column W INTEGER");
     db_.Execute("Update T Set W = V * 10");
+    {
+        // the same text describes the columns the table has now
+        TDataset all(db_, "Select * From T Order By V");
+        ASSERT_EQ(all.FieldCount(), 3);
+        EXPECT_EQ(all.Field(2).Name(), "W");
+        EXPECT_EQ(all.FieldByName("w").AsInteger(), 10);
+        EXPECT_TRUE(all.FieldByName("W").CanModify());
+    }
     EXPECT_EQ(db_.Scalar("Select Max(W) From T").AsInteger(), 30);
     db_.Execute("Drop Table T");
     EXPECT_THAT(ErrorOf([&] { db_.Scalar(sum, {{"V", 1}}); }), AllOf(HasSubstr("no such table"), HasSubstr(sum)));
