@@ -19,6 +19,7 @@
 #include "tpxml/u_tpexport.h"
 #include "tpxml/u_xml_general.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -203,7 +204,11 @@ int main(int argc, char** argv)
         std::vector<std::string> complaints;
         auto validateOnce = [&] { complaints = SchemaErrors(xmlFile.string(), schema, ""); };
         // The runs alternate, so that both sides of a ratio meet the same state of the machine.
+        // Each first run starts from a heap given back to the system, as in a fresh session:
+        // otherwise the validation would find the memory the export has just freed.
+        malloc_trim(0);
         const double firstWrite = BestSeconds(1, exportOnce);
+        malloc_trim(0);
         const double firstValidate = BestSeconds(1, validateOnce);
         constexpr int kRounds = 5;
         double write = 1e300, validate = 1e300;
