@@ -308,8 +308,9 @@ void TMapEngine::Import(TTokenStream& tokens)
     }
     const std::string name = UniqueTableName(target);
     std::error_code ec;
-    for (const auto& table : tables_)
-        if (!table->IsQuery && fs::equivalent(table->File, target, ec)) throw TError("Таблица " + table->Name + " открыта");
+    if (fs::exists(target, ec))   // a file not there yet is no open table's
+        for (const auto& table : tables_)
+            if (!table->IsQuery && fs::equivalent(table->File, target, ec)) throw TError("Таблица " + table->Name + " открыта");
     if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
     if (TableFilesExist(target) && !overwrite) throw TError("Таблица \"" + target.string() + "\" уже существует");
     auto imported = ReadTable(source, name);
