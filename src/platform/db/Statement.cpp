@@ -131,6 +131,7 @@ TResultColumns TStatement::Columns()
     columnsPreparation_ = preparation;
     return columns_;
 }
+
 int TStatement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 std::string TStatement::ParameterName(int index) const
