@@ -7,7 +7,7 @@
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
-#include "tpxml/u_signfiles.h"
+#include "common/u_signfiles.h"
 
 #include <cstdio>
 #include <filesystem>

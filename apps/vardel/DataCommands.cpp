@@ -22,18 +22,14 @@ int SetupApp(const TCommandLine& line)
 {
     if (line.Positional().size() != 1) throw TUsageError {"укажите одну папку приложения"};
     const fs::path dir = line.Positional()[0];
-    try {
-        const data::TAppSetup setup = data::SetupAppFolder(dir);
-        for (const fs::path& made : setup.Made) std::printf("%s\n", made.string().c_str());
-        if (setup.ReferenceKept)
-            std::fprintf(stderr,
-                         "База справочников \"%s\" уже существует и не перезаписана: в ней справочники "
-                         "пользователя. Шаблоны баз данных обновлены.\n",
-                         (dir / kRefDatabase).string().c_str());
-        return 0;
-    } catch (const TError& e) {
-        return ShowError(e.what());
-    }
+    const data::TAppSetup setup = data::SetupAppFolder(dir);
+    for (const fs::path& made : setup.Made) std::printf("%s\n", made.string().c_str());
+    if (setup.ReferenceKept)
+        std::fprintf(stderr,
+                     "База справочников \"%s\" уже существует и не перезаписана: в ней справочники "
+                     "пользователя. Шаблоны баз данных обновлены.\n",
+                     (dir / kRefDatabase).string().c_str());
+    return 0;
 }
 
 int ImportDictionaries(const TCommandLine& line)
@@ -42,28 +38,24 @@ int ImportDictionaries(const TCommandLine& line)
     const std::string app = line.Get("app");
     if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
     const fs::path reference = fs::path(app) / kRefDatabase;
-    try {
-        std::error_code error;
-        if (!fs::is_regular_file(reference, error))
-            throw TError("В папке приложения \"" + app + "\" нет базы справочников \"" + kRefDatabase +
-                         "\". Подготовьте папку командой vardel setup-app.");
-        const std::string folder = (fs::path(app) / "").string();
-        GetConProvider(folder, 2);
-        db::TDatabase db(ConnectionString(folder, kRefDatabase));
-        for (const data::TDictionaryImport& result : data::ImportDictionaries(db, line.Positional()[0])) {
-            if (result.Tables.empty()) {
-                std::printf("%s: %zu значений, справочника в базе нет - пропущен\n", result.File.c_str(), result.Values);
-                continue;
-            }
-            std::string tables;
-            for (const std::string& table : result.Tables) tables += (tables.empty() ? "" : ", ") + table;
-            std::printf("%s -> %s: %zu значений (добавлено %zu, изменено %zu, удалено %zu)\n", result.File.c_str(),
-                        tables.c_str(), result.Values, result.Added, result.Changed, result.Removed);
+    std::error_code error;
+    if (!fs::is_regular_file(reference, error))
+        throw TError("В папке приложения \"" + app + "\" нет базы справочников \"" + kRefDatabase +
+                     "\". Подготовьте папку командой vardel setup-app.");
+    const std::string folder = (fs::path(app) / "").string();
+    GetConProvider(folder, 2);
+    db::TDatabase db(ConnectionString(folder, kRefDatabase));
+    for (const data::TDictionaryImport& result : data::ImportDictionaries(db, line.Positional()[0])) {
+        if (result.Tables.empty()) {
+            std::printf("%s: %zu значений, справочника в базе нет - пропущен\n", result.File.c_str(), result.Values);
+            continue;
         }
-        return 0;
-    } catch (const TError& e) {
-        return ShowError(e.what());
+        std::string tables;
+        for (const std::string& table : result.Tables) tables += (tables.empty() ? "" : ", ") + table;
+        std::printf("%s -> %s: %zu значений (добавлено %zu, изменено %zu, удалено %zu)\n", result.File.c_str(),
+                    tables.c_str(), result.Values, result.Added, result.Changed, result.Removed);
     }
+    return 0;
 }
 
 } // namespace

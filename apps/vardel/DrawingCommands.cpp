@@ -37,71 +37,63 @@ int PapersCommand(const TCommandLine& line)
     if (!script) throw TError("Команда работает только без экрана.");
     const bool plan = line.Has("plan");
     if (plan == line.Has("window")) throw TUsageError {"укажите план (--plan ID) или окно проекта (--window 1|10|20)"};
-    try {
-        TProjectMap map(line);
-        if (!map.MI->IsSuccess) return 1;
-        int win = 0;
-        if (plan) {
-            const int id = line.GetInt("plan", 0);
-            db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
-            const std::string description = LookupValue(prj, "Plans", "Description", "ID", db::TValue(id));
-            if (description.empty()) throw TError("План с кодом " + line.Get("plan") + " не найден.");
-            win = ShowPlanWindow(*map.MI, map.PrjPath, id, description + "_" + std::to_string(id));
-        } else {
-            win = CreateTPWindow(*map.MI, line.GetInt("window", 0));
-        }
-        if (win == 0 || !map.MI->IsSuccess) return 1;
-
-        TfmPapers papers;
-        papers.AppPath = map.AppPath;
-        papers.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
-        papers.Refresh();
-        if (papers.ShtLayer.empty()) throw TError("В окне карты нет слоя листов.");
-        if (!line.Has("list")) {
-            const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
-            const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
-            if (line.Has("first")) {
-                script->Set("fmPaperSettings.cbFirst", "1");
-                script->Set("fmPaperSettings.edFirstWidth", fw);
-                script->Set("fmPaperSettings.edFirstHeight", fh);
-            }
-            script->Set("fmPaperSettings.edWidth", w);
-            script->Set("fmPaperSettings.edHeight", h);
-            if (line.Has("scale")) script->Set("fmPaperSettings.cbScale", line.Get("scale"));
-            script->Click("fmPaperSettings.bbOk");
-            papers.sbCreateClick();
-            if (script->PendingActions() > 0) return 1;   // the format was refused or nothing was laid
-            map.Save();
-            if (!map.MI->IsSuccess) return 1;
-        }
-        std::printf("%s\n", papers.ShtLayer.c_str());
-        for (const auto& item : papers.Get<ui::TCheckList>("lbPapers").Items) std::printf("%s\n", item.Text.c_str());
-        return 0;
-    } catch (const TError& e) {
-        return ShowError(e.what());
+    TProjectMap map(line);
+    if (!map.MI->IsSuccess) return 1;
+    int win = 0;
+    if (plan) {
+        const int id = line.GetInt("plan", 0);
+        db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+        const std::string description = LookupValue(prj, "Plans", "Description", "ID", db::TValue(id));
+        if (description.empty()) throw TError("План с кодом " + line.Get("plan") + " не найден.");
+        win = ShowPlanWindow(*map.MI, map.PrjPath, id, description + "_" + std::to_string(id));
+    } else {
+        win = CreateTPWindow(*map.MI, line.GetInt("window", 0));
     }
+    if (win == 0 || !map.MI->IsSuccess) return 1;
+
+    TfmPapers papers;
+    papers.AppPath = map.AppPath;
+    papers.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
+    papers.Refresh();
+    if (papers.ShtLayer.empty()) throw TError("В окне карты нет слоя листов.");
+    if (!line.Has("list")) {
+        const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
+        const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
+        if (line.Has("first")) {
+            script->Set("fmPaperSettings.cbFirst", "1");
+            script->Set("fmPaperSettings.edFirstWidth", fw);
+            script->Set("fmPaperSettings.edFirstHeight", fh);
+        }
+        script->Set("fmPaperSettings.edWidth", w);
+        script->Set("fmPaperSettings.edHeight", h);
+        if (line.Has("scale")) script->Set("fmPaperSettings.cbScale", line.Get("scale"));
+        script->Click("fmPaperSettings.bbOk");
+        papers.sbCreateClick();
+        if (script->PendingActions() > 0) return 1;   // the format was refused or nothing was laid
+        map.Save();
+        if (!map.MI->IsSuccess) return 1;
+    }
+    std::printf("%s\n", papers.ShtLayer.c_str());
+    for (const auto& item : papers.Get<ui::TCheckList>("lbPapers").Items) std::printf("%s\n", item.Text.c_str());
+    return 0;
 }
 
 int PlansCommand(const TCommandLine& line)
 {
-    try {
-        TProjectMap map(line);
-        if (!map.MI->IsSuccess) return 1;
-        TfmPlans window;
-        window.AppPath = window.DicPath = map.AppPath;
-        window.PrjPath = map.PrjPath;
-        window.PlanID = line.GetInt("plan", 0);
-        window.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
-        window.ShowModal();
-        map.Save();
-        db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
-        for (const auto& row : QueryRows(prj, "Select ID, Description, Kind, Level_Number From Plans Order By Description, ID"))
-            std::printf("%s\t%s_%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[0].c_str(),
-                        row[2] == "1" ? "образы" : "карта", row[3].c_str());
-        return map.MI->IsSuccess ? 0 : 1;
-    } catch (const TError& e) {
-        return ShowError(e.what());
-    }
+    TProjectMap map(line);
+    if (!map.MI->IsSuccess) return 1;
+    TfmPlans window;
+    window.AppPath = window.DicPath = map.AppPath;
+    window.PrjPath = map.PrjPath;
+    window.PlanID = line.GetInt("plan", 0);
+    window.MI = std::make_unique<TMapInfo>(map.App, map.AppPath);
+    window.ShowModal();
+    map.Save();
+    db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+    for (const auto& row : QueryRows(prj, "Select ID, Description, Kind, Level_Number From Plans Order By Description, ID"))
+        std::printf("%s\t%s_%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[0].c_str(),
+                    row[2] == "1" ? "образы" : "карта", row[3].c_str());
+    return map.MI->IsSuccess ? 0 : 1;
 }
 
 } // namespace

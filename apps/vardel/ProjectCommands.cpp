@@ -29,61 +29,53 @@ int CreateProjectCommand(const TCommandLine& line)
     if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
     if (region.size() != 2) throw TUsageError {"код субъекта РФ - две цифры (--region 77)"};
     if (coordSys.empty()) throw TUsageError {"не указана система координат (--coordsys ID или \"CoordSys ...\")"};
-    try {
-        TNewProject project;
-        project.AppPath = WithSeparator(app);
-        project.Folder = WithSeparator(folder);
-        project.SRF = region;
-        project.Version = line.Get("version", "1.0");
-        GetConProvider(project.AppPath, 2);
-        {
-            db::TDatabase ref(ConnectionString(project.AppPath, kRefDatabase));
-            if (LookupValue(ref, "dRegionsRF", "Content", "ID", db::TValue(region)).empty())
-                throw TError("Субъект РФ с кодом " + region + " не найден в справочнике.");
-        }
-        if (os::SameText(coordSys.substr(0, 9), "CoordSys ")) {
-            project.Clause = coordSys.substr(9);
-        } else {
-            project.CoordSysId = coordSys;
-            project.Clause = ReferenceClause(project.AppPath, coordSys, region, &project.CoordSysText);
-            if (project.Clause.empty())
-                throw TError("Система координат " + coordSys + " для субъекта РФ " + region + " не найдена в справочнике.");
-        }
-        std::error_code ec;
-        if (fs::exists(fs::path(folder), ec))
-            throw TError("Файл или папка с именем\r\n" + folder + "\r\nуже существует.");
-        TMapInfo mi(nullptr, project.AppPath);
-        if (!CreateProject(mi, project)) throw TError("Не удалось создать проект в папке \"" + folder + "\".");
-        if (!mi.IsSuccess) return 1;   // the failed statement has been shown
-        std::printf("%s\n", project.Folder.c_str());
-        return 0;
-    } catch (const TError& e) {
-        return ShowError(e.what());
+    TNewProject project;
+    project.AppPath = WithSeparator(app);
+    project.Folder = WithSeparator(folder);
+    project.SRF = region;
+    project.Version = line.Get("version", "1.0");
+    GetConProvider(project.AppPath, 2);
+    {
+        db::TDatabase ref(ConnectionString(project.AppPath, kRefDatabase));
+        if (LookupValue(ref, "dRegionsRF", "Content", "ID", db::TValue(region)).empty())
+            throw TError("Субъект РФ с кодом " + region + " не найден в справочнике.");
     }
+    if (os::SameText(coordSys.substr(0, 9), "CoordSys ")) {
+        project.Clause = coordSys.substr(9);
+    } else {
+        project.CoordSysId = coordSys;
+        project.Clause = ReferenceClause(project.AppPath, coordSys, region, &project.CoordSysText);
+        if (project.Clause.empty())
+            throw TError("Система координат " + coordSys + " для субъекта РФ " + region + " не найдена в справочнике.");
+    }
+    std::error_code ec;
+    if (fs::exists(fs::path(folder), ec))
+        throw TError("Файл или папка с именем\r\n" + folder + "\r\nуже существует.");
+    TMapInfo mi(nullptr, project.AppPath);
+    if (!CreateProject(mi, project)) throw TError("Не удалось создать проект в папке \"" + folder + "\".");
+    if (!mi.IsSuccess) return 1;   // the failed statement has been shown
+    std::printf("%s\n", project.Folder.c_str());
+    return 0;
 }
 
 // The package of a project, written as the export window writes it.
 int TPXmlCommand(const TCommandLine& line)
 {
-    try {
-        TProjectMap map(line);
-        if (!map.MI->IsSuccess) return 1;   // the failed statement has been shown
-        db::TDatabase ref(ConnectionString(map.AppPath, kRefDatabase));
-        db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
-        tpxml::TTPExport exporter(prj, ref, *map.MI, map.AppPath);
-        exporter.DocGUID = NewGuid();
-        tpxml::TExportRequest request;
-        const fs::path out = fs::absolute(line.Get("out", line.Get("project")));
-        request.Folder = (out / ("GKUOKS_" + exporter.DocGUID)).string();
-        request.SeparateFolder = line.Has("folder");
-        request.Zip = line.Has("zip");
-        request.Sign = line.Has("sign");
-        const bool ok = exporter.Run(request);
-        std::printf("%s\n", request.Folder.c_str());
-        return ok ? 0 : 1;
-    } catch (const TError& e) {
-        return ShowError(e.what());
-    }
+    TProjectMap map(line);
+    if (!map.MI->IsSuccess) return 1;   // the failed statement has been shown
+    db::TDatabase ref(ConnectionString(map.AppPath, kRefDatabase));
+    db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+    tpxml::TTPExport exporter(prj, ref, *map.MI, map.AppPath);
+    exporter.DocGUID = NewGuid();
+    tpxml::TExportRequest request;
+    const fs::path out = fs::absolute(line.Get("out", line.Get("project")));
+    request.Folder = (out / ("GKUOKS_" + exporter.DocGUID)).string();
+    request.SeparateFolder = line.Has("folder");
+    request.Zip = line.Has("zip");
+    request.Sign = line.Has("sign");
+    const bool ok = exporter.Run(request);
+    std::printf("%s\n", request.Folder.c_str());
+    return ok ? 0 : 1;
 }
 
 int SampleProjectCommand(const TCommandLine& line)
@@ -93,16 +85,12 @@ int SampleProjectCommand(const TCommandLine& line)
     if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
     const auto kind = sample::SampleKindOf(kindName);
     if (!kind) throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
-    try {
-        const std::string appPath = AbsoluteFolder(app);
-        const std::string prjPath = AbsoluteFolder(folder);
-        GetConProvider(appPath, 2);
-        sample::MakeSampleProject(appPath, prjPath, *kind);
-        std::printf("%s\n", prjPath.c_str());
-        return 0;
-    } catch (const TError& e) {
-        return ShowError(e.what());
-    }
+    const std::string appPath = AbsoluteFolder(app);
+    const std::string prjPath = AbsoluteFolder(folder);
+    GetConProvider(appPath, 2);
+    sample::MakeSampleProject(appPath, prjPath, *kind);
+    std::printf("%s\n", prjPath.c_str());
+    return 0;
 }
 
 } // namespace

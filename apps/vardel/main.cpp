@@ -3,9 +3,11 @@
 #include "Commands.h"
 #include "HostScript.h"
 
+#include "platform/os/Error.h"
 #include "platform/ui/HeadlessUi.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace vardel::app {
@@ -88,6 +90,12 @@ int Main(int argc, char** argv)
         std::fprintf(stderr, "vardel %s: %s\n", name.c_str(), e.Message.c_str());
         PrintUsage(*command, stderr);
         return 2;
+    } catch (const TError& e) {
+        return ShowError(e.what());
+    } catch (const std::exception& e) {
+        // A failure no layer put into the system's words (a file system call refused, memory ran out):
+        // still shown as an error of the command rather than ending the program.
+        return ShowError("Команда \"" + name + "\" не выполнена: " + e.what());
     }
 }
 

@@ -1,5 +1,5 @@
 // Exports of the drawing sheets window and the floor plans window.
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "host/HostBoundary.h"
 #include "host/vardel_exports.h"
 #include "mapinfo/f_papers.h"
@@ -12,9 +12,9 @@ using vardel::host::Guarded;
 namespace {
 
 // The sheets window lives between calls until it is closed.
-host::TModelessSlot& PapersSlot()
+TModelessSlot& PapersSlot()
 {
-    static host::TModelessSlot slot;
+    static TModelessSlot slot;
     return slot;
 }
 
@@ -28,9 +28,9 @@ VARDEL_EXPORT void ShowPapers(void* mapInfo, uint64_t parent, const char* appPat
 {
     Guarded([&] {
         PapersSlot().Show(
-            static_cast<ui::TWindowHandle>(parent), host::HostMapInfo(mapInfo), FromHost(appPath), winScale,
+            static_cast<ui::TWindowHandle>(parent), HostMapInfo(mapInfo), FromHost(appPath), winScale,
             [] { return std::make_unique<TfmPapers>(); },
-            [](host::TDialogWindow& window) { static_cast<TfmPapers&>(window).FormActivate(); });
+            [](TDialogWindow& window) { static_cast<TfmPapers&>(window).FormActivate(); });
     });
 }
 
@@ -63,13 +63,13 @@ VARDEL_EXPORT void PlansDialog(void* mapInfo, uint64_t parent, const char* appPa
 {
     Guarded([&] {
         const std::string app = FromHost(appPath);
-        host::TFrameSteps steps;
+        TFrameSteps steps;
         steps.CloseDesignConnections = true;
-        steps.Folders = host::TFolderCase::fcLowerCased;
-        host::RunDialogFrame(static_cast<ui::TWindowHandle>(parent), host::HostMapInfo(mapInfo), app,
+        steps.Folders = TFolderCase::fcLowerCased;
+        RunDialogFrame(static_cast<ui::TWindowHandle>(parent), HostMapInfo(mapInfo), app,
                              FromHost(prjPath), steps, [&] {
                                  auto window = std::make_unique<TfmPlans>();
-                                 window->DicPath = host::StoredFolder(app, true);
+                                 window->DicPath = StoredFolder(app, true);
                                  window->TPKind = tpKind;
                                  window->PlanID = planId;
                                  return window;

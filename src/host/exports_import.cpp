@@ -10,7 +10,7 @@ extern "C" {
 VARDEL_EXPORT void ImportDialog(void* mapInfo, uint64_t parent, int32_t prog, const char* appPath)
 {
     host::Guarded([&] {
-        RunImportDialog(static_cast<ui::TWindowHandle>(parent), host::HostMapInfo(mapInfo), prog, host::FromHost(appPath));
+        RunImportDialog(static_cast<ui::TWindowHandle>(parent), HostMapInfo(mapInfo), prog, host::FromHost(appPath));
     });
 }
 

@@ -1,9 +1,9 @@
 // Exports of the project map tables and windows.
 #include "host/vardel_exports.h"
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "host/HostBoundary.h"
-#include "host/f_create_dialog.h"
+#include "mapinfo/f_create_dialog.h"
 #include "mapinfo/u_projectwindows.h"
 
 using namespace vardel;
@@ -16,7 +16,7 @@ void CreateTab(void* mapInfo, const char* appPath, const char* folder, const cha
                const char* version)
 {
     Guarded([&] {
-        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        TMapInfo mi(HostMapInfo(mapInfo), FromHost(appPath));
         vardel::CreateTab(mi, FromHost(folder), FromHost(table), FromHost(crdSys), FromHost(version));
     });
 }
@@ -25,7 +25,7 @@ int32_t CreateTPWindow(void* mapInfo, uint64_t, const char* appPath, int32_t kin
 {
     return Guarded<int32_t>(0, [&] {
         if (!IsTPWindowKind(kind)) return 0;
-        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        TMapInfo mi(HostMapInfo(mapInfo), FromHost(appPath));
         return vardel::CreateTPWindow(mi, kind);
     });
 }
@@ -33,7 +33,7 @@ int32_t CreateTPWindow(void* mapInfo, uint64_t, const char* appPath, int32_t kin
 void SetOksWindowStyle(void* mapInfo, const char* appPath, int32_t winId)
 {
     Guarded([&] {
-        TMapInfo mi(host::HostMapInfo(mapInfo), FromHost(appPath));
+        TMapInfo mi(HostMapInfo(mapInfo), FromHost(appPath));
         vardel::SetOksWindowStyle(mi, winId);
     });
 }
@@ -42,7 +42,7 @@ const char* CreateDialog(void* mapInfo, uint64_t parent, const char* appPath, co
 {
     static host::TResultBuffer result;
     return Guarded<const char*>("", [&] {
-        return result.Set(host::RunCreateDialog(static_cast<ui::TWindowHandle>(parent), host::HostMapInfo(mapInfo),
+        return result.Set(RunCreateDialog(static_cast<ui::TWindowHandle>(parent), HostMapInfo(mapInfo),
                                                 FromHost(appPath), FromHost(version)));
     });
 }

@@ -10,7 +10,7 @@ extern "C" {
 VARDEL_EXPORT void TPXmlDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath)
 {
     host::Guarded([&] {
-        RunTPXmlDialog(host::HostMapInfo(mapInfo), static_cast<ui::TWindowHandle>(parent), host::FromHost(appPath),
+        RunTPXmlDialog(HostMapInfo(mapInfo), static_cast<ui::TWindowHandle>(parent), host::FromHost(appPath),
                        host::FromHost(prjPath));
     });
 }

@@ -403,11 +403,12 @@ void TfmImport::Import()
 TImportResult RunImportDialog(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo, int prog,
                               const std::string& appPath, const std::string& file, const TImportProgress& progress)
 {
-    host::TFrameSteps steps;
-    steps.Folders = host::TFolderCase::fcAppLowerCased;
-    steps.Log = host::TFrameLog {"ImportDialog", prog, true};
+    TFrameSteps steps;
+    steps.Folders = TFolderCase::fcAppLowerCased;
+    steps.ProviderCode = prog;
+    steps.Log = TFrameLog {"ImportDialog", prog, false};   // after the folders are stored; at the start of teardown
     TImportResult result;
-    host::RunDialogFrame(
+    RunDialogFrame(
         parent, std::move(mapInfo), appPath, "", steps,
         [&] {
             auto window = std::make_unique<TfmImport>();
@@ -424,7 +425,7 @@ TImportResult RunImportDialog(ui::TWindowHandle parent, std::shared_ptr<mapengin
             }
             return window;
         },
-        [&](host::TDialogWindow& window) { result = static_cast<TfmImport&>(window).Result(); });
+        [&](TDialogWindow& window) { result = static_cast<TfmImport&>(window).Result(); });
     return result;
 }
 

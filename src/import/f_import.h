@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "import/u_contenttree.h"
 #include "import/u_details.h"
 #include "import/u_transfer.h"
@@ -45,7 +45,7 @@ using TImportProgress = std::function<void(const std::string&, int, int)>;
 // The extract viewer "Просмотр КВ или КПТ": recognises a registry document, shows its header and
 // the tree of its objects with the details of the selected one, filters the parcels and starts
 // the transfer into the map tables.
-class TfmImport : public host::TDialogWindow {
+class TfmImport : public TDialogWindow {
 public:
     TfmImport();
     ~TfmImport() override;

@@ -111,7 +111,7 @@ bool IsSheetTable(const std::string& table)
 
 // ---- the sheets window --------------------------------------------------------------------
 
-TfmPapers::TfmPapers() : host::TDialogWindow("fmPapers", kNoSheets)
+TfmPapers::TfmPapers() : TDialogWindow("fmPapers", kNoSheets)
 {
     ToolWindow = true;
     auto button = [this](const char* name, const char* hint, std::function<void()> click) {
@@ -131,7 +131,10 @@ TfmPapers::TfmPapers() : host::TDialogWindow("fmPapers", kNoSheets)
     button("sbL", "Сдвинуть влево", [this] { MoveSheets(-1, 0); });
     button("sbR", "Сдвинуть вправо", [this] { MoveSheets(1, 0); });
     Add<ui::TCheckList>("lbPapers").OnChange = [this] { lbPapersClick(); };
-    OnShow = [this] { FormActivate(); };
+    // Showing the window activates it; the host's map window taking the focus deactivates it, and from
+    // then on UpdatePapers hands out the changed sheets.
+    OnActivate = [this] { FormActivate(); };
+    OnDeactivate = [this] { FormDeactivate(); };
     OnClose = [this] {
         InForm = false;
         if (MI) MI.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "mapinfo/u_mapinfo.h"
 
 #include <string>
@@ -70,7 +70,7 @@ bool PaperSettingsDialog(ui::TWindowHandle owner, const std::string& appPath, in
 bool PapersNumberDialog(ui::TWindowHandle owner, int& start, int& mode, int winScale);
 
 // "Список листов": the sheets of the map window in front. Modeless; one per process.
-class TfmPapers : public host::TDialogWindow {
+class TfmPapers : public TDialogWindow {
 public:
     TfmPapers();
 

@@ -470,7 +470,7 @@ bool EditPlan(TMapInfo* /*mi*/, db::TDatabase& con, db::TDatabase& conD, const s
 
 // ---- the list window ---------------------------------------------------------------------------
 
-TfmPlans::TfmPlans() : host::TDialogWindow("fmPlans", "Управление планами")
+TfmPlans::TfmPlans() : TDialogWindow("fmPlans", "Управление планами")
 {
     Add<ui::TEdit>("edFilter").OnChange = [this] { edFilterChange(); };
     Add<ui::TButton>("sbClear", "X").OnClick = [this] { Get<ui::TEdit>("edFilter").SetText(""); };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Grid.h"
 
@@ -62,7 +62,7 @@ bool EditPlanFile(db::TDatabase& con, const std::string& prjPath, int planId, co
                   int winScale);
 
 // "Управление планами": the project's floor plans and drawings.
-class TfmPlans : public host::TDialogWindow {
+class TfmPlans : public TDialogWindow {
 public:
     TfmPlans();
 

@@ -119,6 +119,16 @@ TEvalResult TMapInfo::Eval(std::string_view cmd, const TArgs& args)
     }
 }
 
+void TMapInfo::SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack)
+{
+    if (!isConnect_) return;
+    try {
+        app_->SetCallBack(std::move(callBack));
+    } catch (const std::exception& e) {
+        Fail(e.what(), true);
+    }
+}
+
 // ---- text helpers ---------------------------------------------------------------------------
 
 std::string TMapInfo::StrToMI(std::string_view s)

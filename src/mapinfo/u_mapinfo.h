@@ -11,6 +11,7 @@
 
 namespace vardel::mapengine {
 class IMapInfoApp;
+class IMapInfoCallBack;
 }
 
 namespace vardel {
@@ -64,6 +65,9 @@ public:
     void ErrorState(bool flag, const std::string& msg);
     void Exec(std::string_view cmd, const std::vector<TFormatArg>& args = {});
     TEvalResult Eval(std::string_view cmd, const std::vector<TFormatArg>& args = {});
+    // Registers the receiver of the notices the application sends on its own (printed lines, status
+    // texts); nullptr removes it. Nothing happens while the wrapper is not connected.
+    void SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack);
 
     // ---- text helpers -----------------------------------------------------------------------
     static std::string StrToMI(std::string_view s);

@@ -3,7 +3,7 @@
 #include "common/u_messages.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ListControls.h"
-#include "tpxml/u_signfiles.h"
+#include "common/u_signfiles.h"
 
 #include <algorithm>
 #include <ctime>
@@ -217,13 +217,13 @@ void TfmSign::SignAll()
 
 bool RunSignDialog(ui::TWindowHandle parent, const std::string& appPath, const std::vector<std::string>& files)
 {
-    host::TFrameSteps steps;
-    steps.Folders = host::TFolderCase::fcAppLowerCased;
+    TFrameSteps steps;
+    steps.Folders = TFolderCase::fcAppLowerCased;
     steps.ReadConfig = false;
     steps.ProviderCode = std::nullopt;
     steps.CreateMapInfo = false;
     bool allSigned = false;
-    host::RunDialogFrame(
+    RunDialogFrame(
         parent, nullptr, appPath, "", steps,
         [&files] {
             auto window = std::make_unique<TfmSign>();
@@ -231,7 +231,7 @@ bool RunSignDialog(ui::TWindowHandle parent, const std::string& appPath, const s
                 window->AddFile(file);
             return window;
         },
-        [&allSigned](host::TDialogWindow& window) { allSigned = static_cast<TfmSign&>(window).AllSigned(); });
+        [&allSigned](TDialogWindow& window) { allSigned = static_cast<TfmSign&>(window).AllSigned(); });
     return allSigned;
 }
 

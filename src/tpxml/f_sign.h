@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "platform/sign/CertStore.h"
 #include "platform/ui/Grid.h"
 
@@ -19,7 +19,7 @@ struct TSignEntry {
 
 // The signing window "Подпись файлов": a list of files that are signed (or co-signed) with a
 // certificate the user chooses from the store, each result checked.
-class TfmSign : public host::TDialogWindow {
+class TfmSign : public TDialogWindow {
 public:
     TfmSign();
 

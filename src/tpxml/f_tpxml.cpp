@@ -122,10 +122,10 @@ std::optional<bool> RunTPXmlDialog(std::shared_ptr<mapengine::IMapInfoApp> mapIn
                                    const std::string& appPath, const std::string& prjPath)
 {
     std::optional<bool> result;
-    host::TFrameSteps steps;
-    host::RunDialogFrame(parent, std::move(mapInfo), appPath, prjPath, steps,
+    TFrameSteps steps;
+    RunDialogFrame(parent, std::move(mapInfo), appPath, prjPath, steps,
                          [] { return std::make_unique<TfmTPXml>(); },
-                         [&](host::TDialogWindow& window) { result = static_cast<TfmTPXml&>(window).LastResult(); });
+                         [&](TDialogWindow& window) { result = static_cast<TfmTPXml&>(window).LastResult(); });
     return result;
 }
 

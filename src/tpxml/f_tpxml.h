@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "platform/db/Database.h"
 #include "tpxml/u_tpexport.h"
 
@@ -10,7 +10,7 @@
 namespace vardel {
 
 // The export window "Экспорт в XML": the options of the package and the export itself.
-class TfmTPXml : public host::TDialogWindow {
+class TfmTPXml : public TDialogWindow {
 public:
     TfmTPXml();
     ~TfmTPXml() override;

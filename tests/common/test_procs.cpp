@@ -162,7 +162,7 @@ TEST(TextWidth, RatioOfWidthToHeight)
 
 TEST(OfficeSuite, DocumentWindowMeansANonHeadlessOfficeProcess)
 {
-    EXPECT_FALSE(WordRunning());
+    if (WordRunning()) GTEST_SKIP() << "an office suite is open on this machine";
     os::TTempFolder folder;
     const auto program = folder.Path() / "soffice.bin";
     test::WriteText(program, "#!/bin/sh\nexec 1>&- 2>&-\nsleep 3\n");
@@ -173,12 +173,13 @@ TEST(OfficeSuite, DocumentWindowMeansANonHeadlessOfficeProcess)
         return WordRunning() == expected;
     };
 
-    ASSERT_EQ(std::system((program.string() + " --headless --convert-to pdf &").c_str()), 0);
+    test::TChildProcess converter({program.string(), "--headless", "--convert-to", "pdf"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(WordRunning());   // a converter started by the module is no document window
+    converter.End();
 
-    ASSERT_EQ(std::system((program.string() + " --writer &").c_str()), 0);
+    test::TChildProcess writer({program.string(), "--writer"});
     EXPECT_TRUE(settles(true));
-    std::system("pkill -x soffice.bin");
+    writer.End();
     EXPECT_TRUE(settles(false));
 }

@@ -1,7 +1,9 @@
 // The viewer and its options window, driven as a user drives them.
 #include "ImportFixture.h"
 
+#include "common/u_config.h"
 #include "import/f_import.h"
+#include "platform/os/Encoding.h"
 #include "platform/ui/ListControls.h"
 
 #include "TestSupport.h"
@@ -147,6 +149,26 @@ TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
     ASSERT_FALSE(numbers.empty());
     EXPECT_EQ(numbers.back()[0], std::to_string(numbers.size()));
     EXPECT_TRUE(Result.Registered);
+}
+
+} // namespace vardel::test
+
+namespace vardel::test {
+
+TEST_F(ViewerTest, TheExportsFrameLogsAndResolvesTheConnectionWithTheHostsProgramCode)
+{
+    ResetConProvider();
+    RunImportDialog(0, Engine, 16, App, "");
+    ResetConProvider();
+    const std::string log = os::FromAnsi(ReadText(fs::path(App) / "log_quorel.txt"));
+    const auto begin = log.find("] Начало ImportDialog\r\n");
+    const auto provider = log.find("] CON_PROVIDER__ - ");
+    const auto end = log.find("] Конец ImportDialog\r\n");
+    ASSERT_NE(begin, std::string::npos) << log;
+    ASSERT_NE(provider, std::string::npos) << log;
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(begin, provider);
+    EXPECT_LT(provider, end);
 }
 
 } // namespace vardel::test

@@ -566,8 +566,9 @@ TEST_F(TDrawingTest, ShowPapersKeepsOneWindowUntilClosed)
     EXPECT_EQ(Ui->Modeless()[0]->Caption, "План_листы_1");
     // active: nothing is handed out
     EXPECT_STREQ(UpdatePapers(), "");
-    auto* papers = static_cast<TfmPapers*>(Ui->Modeless()[0]);
-    papers->FormDeactivate();
+    // the engineer goes back to the host's map window (handle 7) and lays a sheet there
+    Ui->Activate(7);
+    EXPECT_FALSE(Ui->Modeless()[0]->IsActive());
     Ui->Click("fmPaperSettings.bbOk");
     AddPaper(0, 10, 10);
     EXPECT_EQ(std::string(UpdatePapers()), os::ToAnsi("План_листы_1"));

@@ -285,6 +285,18 @@ TEST_F(MapInfoTest, TextSizedToItsFontAndCallbackFields)
     EXPECT_EQ(mi.CommandInfoFromStr("MI:1,2", 9).AsVariant, "");
 }
 
+TEST_F(MapInfoTest, CallBackReachesTheApplication)
+{
+    struct TReceiver : mapengine::IMapInfoCallBack {
+        void Print(const std::string&) override {}
+    };
+    const auto receiver = std::make_shared<TReceiver>();
+    mi.SetCallBack(receiver);
+    EXPECT_EQ(app->CallBack, receiver);
+    mi.SetCallBack(nullptr);
+    EXPECT_EQ(app->CallBack, nullptr);
+}
+
 TEST_F(MapInfoTest, WrapperOverTheCallersApplicationClosesNothing)
 {
     {

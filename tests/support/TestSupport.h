@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace vardel::test {
 
@@ -16,6 +18,23 @@ void WriteText(const std::filesystem::path& path, const std::string& content);
 
 // The whole content of a file, or "" when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);
+
+// A program the test starts itself, without waiting for it; ended by its own process id (SIGTERM,
+// then waited for) when the object goes, so a test never touches processes it did not start.
+class TChildProcess {
+public:
+    explicit TChildProcess(const std::vector<std::string>& argv);   // throws std::runtime_error
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    // Ends the program now (idempotent).
+    void End();
+
+private:
+    pid_t pid_ = -1;
+};
 
 } // namespace vardel::test
 

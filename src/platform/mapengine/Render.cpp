@@ -632,7 +632,7 @@ void DrawBand(const TScene& scene, TPainter& painter, cairo_surface_t* surface, 
 // drawn again only after its previous band has been written.
 class TBandPipeline {
 public:
-    TBandPipeline(const TScene& scene, IImageWriter& writer) : scene_(scene), writer_(writer), ready_(scene.Bands, 0)
+    TBandPipeline(const TScene& scene, raster::IImageWriter& writer) : scene_(scene), writer_(writer), ready_(scene.Bands, 0)
     {
         for (int i = 0; i < kBandSlots; ++i) {
             slots_.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, scene.Width, kBandRows));
@@ -686,7 +686,7 @@ public:
 
 private:
     const TScene& scene_;
-    IImageWriter& writer_;
+    raster::IImageWriter& writer_;
     std::vector<TSurfacePtr> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -725,7 +725,7 @@ private:
 } // namespace
 
 void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
-                     const std::filesystem::path& file, TImageFormat format)
+                     const std::filesystem::path& file, raster::TImageFormat format)
 {
     if (width < 1 || height < 1 || width > 30000 || height > 30000)
         throw TError("Неверный размер изображения: " + std::to_string(width) + "x" + std::to_string(height));
@@ -754,7 +754,7 @@ void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi
     std::filesystem::path part = file;
     part += ".part";
     try {
-        std::unique_ptr<IImageWriter> writer = MakeImageWriter(format, part, width, height, dpi);
+        std::unique_ptr<raster::IImageWriter> writer = raster::MakeImageWriter(format, part, width, height, dpi);
         TBandPipeline(scene, *writer).Run();
         writer->Finish();
         std::filesystem::rename(part, file);

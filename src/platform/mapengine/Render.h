@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mapengine/ImageWriter.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/mapengine/Value.h"
 #include "platform/mapengine/Window.h"
 
@@ -20,6 +20,6 @@ using TEvaluatorFactory = std::function<TRowEvaluator(const std::string& express
 // a time where the machine has a second core), so it is never held whole in memory. Throws
 // TError for a size out of range or a file that cannot be written.
 void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
-                     const std::filesystem::path& file, TImageFormat format);
+                     const std::filesystem::path& file, raster::TImageFormat format);
 
 } // namespace vardel::mapengine

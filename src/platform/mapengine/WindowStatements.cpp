@@ -558,7 +558,7 @@ void TMapEngine::SaveWindow(TTokenStream& tokens)
             }
         };
     };
-    SaveWindowImage(window, pixelsW, pixelsH, dpi, evaluate, file, kind == "jpeg" ? ifJpeg : ifPng);
+    SaveWindowImage(window, pixelsW, pixelsH, dpi, evaluate, file, kind == "jpeg" ? raster::ifJpeg : raster::ifPng);
 }
 
 // ---- workspaces ----

@@ -1,6 +1,6 @@
 #include "platform/raster/Raster.h"
 
-#include "platform/mapengine/ImageWriter.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/os/Error.h"
 
 #include <cairo.h>
@@ -194,7 +194,7 @@ void TRaster::SaveJpeg(const fs::path& file, int quality, int dpi) const
     cairo_surface_flush(surface_);
     const fs::path temporary = file.string() + ".tmp";
     try {
-        auto writer = mapengine::MakeImageWriter(mapengine::ifJpeg, temporary, width_, height_, dpi, quality);
+        auto writer = MakeImageWriter(ifJpeg, temporary, width_, height_, dpi, quality);
         writer->WriteRows(cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), height_);
         writer->Finish();
         fs::rename(temporary, file);

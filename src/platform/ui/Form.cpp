@@ -42,6 +42,14 @@ void TForm::Opened(bool modal)
     if (OnShow) OnShow();
 }
 
+void TForm::ActiveChanged(bool active)
+{
+    if (active == active_) return;
+    active_ = active;
+    const auto& handler = active ? OnActivate : OnDeactivate;
+    if (handler) handler();
+}
+
 bool TForm::CloseWith(TModalResult result)
 {
     if (!open_) return true;
@@ -61,6 +69,7 @@ void TForm::Finish(TModalResult result)
 {
     ModalResult = result;
     open_ = false;
+    active_ = false;
     if (OnClose) OnClose();
     if (!modal_) Ui().FormClosed(*this);
 }

@@ -30,6 +30,10 @@ public:
 
     // Called by the user interface backends.
     void Opened(bool modal);
+    // The window became the active one of the application, or stopped being it (another window of
+    // the module or of the host took the focus); raises OnActivate / OnDeactivate on a change only.
+    void ActiveChanged(bool active);
+    bool IsActive() const { return active_; }
 
     TWindowHandle Owner = 0;
     TModalResult ModalResult = TModalResult::mrNone;
@@ -39,6 +43,8 @@ public:
     std::function<void()> OnShow;
     std::function<void(bool& canClose)> OnCloseQuery;
     std::function<void()> OnClose;
+    std::function<void()> OnActivate;
+    std::function<void()> OnDeactivate;
 
 private:
     void Finish(TModalResult result);
@@ -46,6 +52,7 @@ private:
     TWindowHandle handle_;
     bool open_ = false;
     bool modal_ = false;
+    bool active_ = false;
 };
 
 } // namespace vardel::ui

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace vardel::ui {
 
@@ -180,12 +181,19 @@ TModalResult THeadlessUi::RunModal(TForm& form)
 {
     modal_.push_back(&form);
     Shown.push_back(form.Caption);
+    // When the window goes, the one that was active before it gets the activation back.
     struct TPop {
-        std::vector<TForm*>& Stack;
-        ~TPop() { Stack.pop_back(); }
-    } pop {modal_};
+        THeadlessUi& Ui;
+        TForm* Previous;
+        ~TPop()
+        {
+            Ui.modal_.pop_back();
+            Ui.MakeActive(Previous);
+        }
+    } pop {*this, active_};
 
     form.Opened(true);
+    MakeActive(&form);
     try {
         std::vector<TTimer*> timers;
         std::function<void(TControl&)> collect = [&](TControl& control) {
@@ -218,12 +226,34 @@ void THeadlessUi::ShowModeless(TForm& form)
     if (std::find(modeless_.begin(), modeless_.end(), &form) == modeless_.end()) modeless_.push_back(&form);
     Shown.push_back(form.Caption);
     form.Opened(false);
+    MakeActive(&form);
     EchoProgress();
+}
+
+void THeadlessUi::Activate(TWindowHandle window)
+{
+    Activated.push_back(window);
+    TForm* found = nullptr;
+    for (TForm* form : modal_)
+        if (form->Handle() == window) found = form;
+    for (TForm* form : modeless_)
+        if (form->Handle() == window) found = form;
+    MakeActive(found);
+}
+
+void THeadlessUi::MakeActive(TForm* form)
+{
+    if (form && !form->IsOpen()) form = nullptr;
+    if (form == active_) return;
+    TForm* previous = std::exchange(active_, form);
+    if (previous && previous->IsOpen()) previous->ActiveChanged(false);
+    if (form) form->ActiveChanged(true);
 }
 
 void THeadlessUi::FormClosed(TForm& form)
 {
     modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), &form), modeless_.end());
+    if (active_ == &form) active_ = nullptr;
     if (echo_ && !progressLine_.empty()) {
         std::fputc('\n', stderr);
         std::fflush(stderr);

@@ -68,8 +68,12 @@ public:
     TModalResult RunModal(TForm& form) override;
     void ShowModeless(TForm& form) override;
     void FormClosed(TForm& form) override;
-    void Activate(TWindowHandle window) override { Activated.push_back(window); }
+    // Records the request and moves the activation: to the module's open window with that handle, or
+    // away from the module's windows when it names another (the host's).
+    void Activate(TWindowHandle window) override;
 
+    // The module's window that is active, or nullptr when the host's is.
+    TForm* ActiveForm() const { return active_; }
     // Open modeless windows, oldest first.
     const std::vector<TForm*>& Modeless() const { return modeless_; }
 
@@ -84,6 +88,8 @@ private:
     TForm* TargetForm(const TAction& action, TForm* modal) const;
     void Perform(const TAction& action, TForm& form);
     void EchoProgress();
+    // Makes `form` (nullptr: none of the module's) the active window, raising the events.
+    void MakeActive(TForm* form);
 
     bool echo_;
     std::deque<TAction> actions_;
@@ -92,6 +98,7 @@ private:
     std::deque<std::optional<std::string>> texts_;
     std::vector<TForm*> modal_;
     std::vector<TForm*> modeless_;
+    TForm* active_ = nullptr;
     std::string clipboard_;
     std::string progressLine_;
 };

@@ -45,8 +45,7 @@ TEST(Process, FindsRunningProcessesByName)
     const auto program = folder.Path() / name;
     std::filesystem::copy_file("/bin/sleep", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    // Started in the background by a shell that is not waited for here.
-    ASSERT_EQ(std::system((program.string() + " 5 0 &").c_str()), 0);
+    test::TChildProcess probe({program.string(), "5", "0"});
     std::vector<std::vector<std::string>> found;
     for (int i = 0; i < 100 && found.empty(); ++i) {
         found = FindProcesses(name);
@@ -54,5 +53,6 @@ TEST(Process, FindsRunningProcessesByName)
     }
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], (std::vector<std::string> {program.string(), "5", "0"}));
-    std::system(("pkill -x " + name).c_str());
+    probe.End();
+    EXPECT_TRUE(FindProcesses(name).empty());
 }

@@ -173,3 +173,29 @@ TEST_F(HeadlessTest, TimersFireOnceAfterShowAndModelessWindowsTakeTheirActions)
     EXPECT_EQ(events, (std::vector<std::string> {"show", "timer", "step"}));
     EXPECT_TRUE(ui->Modeless().empty());
 }
+
+TEST_F(HeadlessTest, ActivationMovesBetweenTheModulesWindowsAndTheHosts)
+{
+    TDialog tool("fmTool");
+    std::vector<std::string> events;
+    tool.OnActivate = [&] { events.push_back("+tool"); };
+    tool.OnDeactivate = [&] { events.push_back("-tool"); };
+    tool.Show();
+    EXPECT_TRUE(tool.IsActive());
+
+    // a modal window opened from the tool takes the activation and gives it back when it closes
+    ui->Click("fmTool.bbNested");
+    ui->Click("fmNested.bbOk");
+    ui->ProcessMessages();
+    EXPECT_EQ(tool.NestedResult, TModalResult::mrOK);
+    EXPECT_TRUE(tool.IsActive());
+
+    ui->Activate(0x77);   // the host's window
+    EXPECT_FALSE(tool.IsActive());
+    EXPECT_EQ(ui->ActiveForm(), nullptr);
+    ui->Activate(0x77);   // no change, no event
+    ui->Activate(tool.Handle());
+    tool.Close();         // closing is no deactivation
+    EXPECT_EQ(events, (std::vector<std::string> {"+tool", "-tool", "+tool", "-tool", "+tool"}));
+    EXPECT_EQ(ui->ActiveForm(), nullptr);
+}

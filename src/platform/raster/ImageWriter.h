@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace vardel::mapengine {
+namespace vardel::raster {
 
 enum TImageFormat { ifJpeg, ifPng };
 
@@ -23,4 +23,4 @@ public:
 std::unique_ptr<IImageWriter> MakeImageWriter(TImageFormat format, const std::filesystem::path& file, int width,
                                               int height, double dpi, int jpegQuality = 90);
 
-} // namespace vardel::mapengine
+} // namespace vardel::raster

@@ -1,4 +1,4 @@
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 
 #include "common/u_log.h"
 #include "common/u_messages.h"
@@ -7,7 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
-namespace vardel::host {
+namespace vardel {
 
 namespace {
 
@@ -139,4 +139,4 @@ void TModelessSlot::Close()
     window_.reset();
 }
 
-} // namespace vardel::host
+} // namespace vardel

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 #include "platform/db/Database.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace vardel::host {
+namespace vardel {
 
 // The window "Создание технического плана": a new folder, the region and the coordinate system of
 // the map tables; "Создать" lays the project down and closes the window with OK.
@@ -39,4 +39,4 @@ private:
 std::string RunCreateDialog(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo,
                             const std::string& appPath, const std::string& version);
 
-} // namespace vardel::host
+} // namespace vardel

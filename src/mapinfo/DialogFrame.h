@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace vardel::host {
+namespace vardel {
 
 // The window of a dialog export with the fields every such window carries.
 class TDialogWindow : public ui::TForm {
@@ -91,4 +91,4 @@ private:
     std::unique_ptr<TDialogWindow> window_;
 };
 
-} // namespace vardel::host
+} // namespace vardel

@@ -1,4 +1,4 @@
-#include "host/f_create_dialog.h"
+#include "mapinfo/f_create_dialog.h"
 
 #include "common/u_config.h"
 #include "data/AppFolder.h"
@@ -35,7 +35,7 @@ protected:
                     "('МСК-77', '77', 'МСК Москва', '1', 'Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)')");
     }
 
-    std::string Run() { return host::RunCreateDialog(0, Engine, App, "2.0"); }
+    std::string Run() { return RunCreateDialog(0, Engine, App, "2.0"); }
 };
 
 TEST_F(TCreateDialogTest, ReferenceSystemCreatesTheProject)
@@ -56,7 +56,7 @@ TEST_F(TCreateDialogTest, ReferenceSystemCreatesTheProject)
 
 TEST_F(TCreateDialogTest, RegionWithoutSystemsOffersOnlyOtherAndExistingNameIsRefused)
 {
-    host::TfmCreate form;
+    TfmCreate form;
     form.AppPath = App;
     form.FormShow();
     auto& systems = form.Get<ui::TComboBox>("cbCoordSys");

@@ -1,4 +1,4 @@
-#include "platform/mapengine/ImageWriter.h"
+#include "platform/raster/ImageWriter.h"
 
 #include "platform/os/Error.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vardel::mapengine {
+namespace vardel::raster {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::unique_ptr<IImageWriter> MakeImageWriter(TImageFormat format, const std::fi
     return std::make_unique<TPngWriter>(file, width, height, dpi);
 }
 
-} // namespace vardel::mapengine
+} // namespace vardel::raster

@@ -1,4 +1,4 @@
-#include "host/DialogFrame.h"
+#include "mapinfo/DialogFrame.h"
 
 #include "common/u_config.h"
 #include "common/u_winstate.h"
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace vardel;
-using namespace vardel::host;
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/f_create_dialog.h"
+#include "mapinfo/f_create_dialog.h"
 
 #include "common/u_config.h"
 #include "common/u_messages.h"
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace vardel::host {
+namespace vardel {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::string RunCreateDialog(ui::TWindowHandle parent, std::shared_ptr<mapengine:
     return folder;
 }
 
-} // namespace vardel::host
+} // namespace vardel

@@ -1,4 +1,4 @@
-#include "tpxml/u_signfiles.h"
+#include "common/u_signfiles.h"
 
 #include "common/u_config.h"
 #include "platform/db/Database.h"
