@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
+#include "platform/os/Text.h"
+
 #include <algorithm>
-#include <charconv>
 
 namespace vardel::app {
 
@@ -38,11 +39,9 @@ int TCommandLine::GetInt(const std::string& name, int fallback) const
 {
     if (!Has(name)) return fallback;
     const std::string text = Get(name);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        throw TUsageError {"параметр --" + name + " должен быть целым числом: " + text};
-    return value;
+    const auto value = os::ParseNumber<int>(text);
+    if (!value) throw TUsageError {"параметр --" + name + " должен быть целым числом: " + text};
+    return *value;
 }
 
 } // namespace vardel::app

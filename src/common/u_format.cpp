@@ -64,6 +64,9 @@ std::string Convert(const TSpec& spec, const TFormatArg& arg, std::string_view f
             return spec.precision >= 0 ? text->substr(0, static_cast<size_t>(spec.precision)) : *text;
         }
         Bad(format, "ожидается текст");
+    case 'q':
+        if (const auto* text = std::get_if<std::string>(&arg)) return os::DoubleQuotes(*text);
+        Bad(format, "ожидается текст");
     case 'd': {
         const auto* integer = std::get_if<std::int64_t>(&arg);
         if (!integer) Bad(format, "ожидается целое число");

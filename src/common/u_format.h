@@ -11,7 +11,8 @@ namespace vardel {
 // One argument of FormatStr: an integer, a real or a text.
 using TFormatArg = std::variant<std::int64_t, double, std::string>;
 
-// The format strings of the system: "%s" text, "%d" integer, "%g" real with 15 significant digits,
+// The format strings of the system: "%s" text, "%q" text with every double quote doubled (for the
+// inside of a string literal the format quotes itself: "Where Тип = \"%q\""), "%d" integer, "%g" real with 15 significant digits,
 // "%f" real with two decimals, "%x" hexadecimal, "%%" a percent sign; an optional index "%2:s"
 // selects an argument (later ones follow it), an optional "-", width and ".precision" as usual.
 // Reals are always written with "." whatever the locale. A conversion that does not fit its

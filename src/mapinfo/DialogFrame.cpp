@@ -42,11 +42,8 @@ private:
 
 int WinScaleFrom(const std::string& text)
 {
-    const std::string trimmed = os::Trim(text);
-    int value = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size() || value <= 0) return 100;
-    return value;
+    const int value = os::ParseNumber<int>(os::TrimView(text)).value_or(0);
+    return value > 0 ? value : 100;
 }
 
 std::string StoredFolder(const std::string& folder, bool lowerCase)

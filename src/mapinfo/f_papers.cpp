@@ -26,20 +26,6 @@ constexpr int kMenuSelectTool = 1701;
 constexpr int kMenuAddSheetTool = 1200;
 constexpr int kWindowTypeMapper = 1;
 
-// A MapBasic object variable, released on every way out.
-class TMIVar {
-public:
-    explicit TMIVar(TMapInfo& mi) : mi_(mi), name_(mi.Dim("Object")) {}
-    ~TMIVar() { mi_.UnDim(name_); }
-    TMIVar(const TMIVar&) = delete;
-    TMIVar& operator=(const TMIVar&) = delete;
-    const std::string& Name() const { return name_; }
-
-private:
-    TMapInfo& mi_;
-    std::string name_;
-};
-
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string Real(double value) { return FormatGeneral(value); }
@@ -287,7 +273,7 @@ void TfmPapers::lbPapersClick()
 
 void TfmPapers::InsertSheet(int number, double cx, double cy, double widthCm, double heightCm, double scale, int rowId)
 {
-    TMIVar rect(*MI);
+    TMIVariable rect(*MI);
     const double hw = widthCm / 2 * scale, hh = heightCm / 2 * scale;
     MI->CreateRect(iiVariable, rect.Name(), cx - hw, cy - hh, cx + hw, cy + hh, kSheetStyle);
     const std::vector<std::string> fields {"Номер_листа", "Масштаб", "obj"};
@@ -368,13 +354,13 @@ void TfmPapers::LaySheets(const TPaperFormat& format)
     const double s = format.Scale;
     const double w = std::max(format.FirstWidth, format.Width) * s;
     const double h = std::max(format.FirstHeight, format.Height) * s;
-    TMIVar cover(*MI);
+    TMIVariable cover(*MI);
     MI->Exec("Create Object As Buffer From %s Into Variable %s Width %f Units \"m\" Resolution 4",
              {MainLayer, cover.Name(), std::max(w, h) / 2});
     const int polygons = MI->ObjectInfo(cover.Name(), 21).AsInteger;
     int number = 1;
-    TMIVar part(*MI);
-    TMIVar cell(*MI);
+    TMIVariable part(*MI);
+    TMIVariable cell(*MI);
     for (int i = 1; i <= polygons && MI->IsSuccess; ++i) {
         MI->ExtractNodes(part.Name(), cover.Name(), i, 1, 1, true);
         MI->Exec("Select * From %s Where obj within %s Into %s NoSelect", {MainLayer, part.Name(), std::string(kPartsQuery)});
@@ -494,7 +480,7 @@ void TfmPapers::MoveSheets(int dx, int dy)
     Action([&] {
         if (ShtLayer.empty()) return;
         MI->SetCoordSys("Table", ShtLayer);
-        TMIVar sheet(*MI);
+        TMIVariable sheet(*MI);
         for (const int row : SelectedRows()) {
             if (!MI->IsSuccess) break;
             MI->Fetch(ShtLayer, fdRec, row);

@@ -22,26 +22,17 @@ constexpr double kMaxHeight = 49;
 constexpr const char* kOtherSize = "Другой";
 
 // A number as the user types it: "." or "," before the decimals; nullopt for anything else.
-std::optional<double> ParseNumber(const std::string& typed)
+std::optional<double> TypedNumber(const std::string& typed)
 {
     std::string text = os::Trim(typed);
     for (char& c : text)
         if (c == ',') c = '.';
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
+    const auto value = os::ParseNumber<double>(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
-std::optional<int> ParseInteger(const std::string& typed)
-{
-    const std::string text = os::Trim(typed);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<int> ParseInteger(const std::string& typed) { return os::ParseNumber<int>(os::TrimView(typed)); }
 
 std::string Shown(double value) { return FormatGeneral(value); }
 
@@ -69,7 +60,7 @@ public:
         Add<ui::TLabel>("lbScale", "Масштаб 1:");
         auto& scale = Add<ui::TComboBox>("cbScale", false);
         for (const auto& row : QueryRows(ref_, "Select Значение From Масштабы Order By Значение"))
-            if (const auto value = ParseNumber(row[0])) scale.AddItem(Shown(std::round(*value * 100)));
+            if (const auto value = TypedNumber(row[0])) scale.AddItem(Shown(std::round(*value * 100)));
         scale.SetValueText(Shown(std::round(format.Scale * 100)));
 
         auto& ok = Add<ui::TButton>("bbOk", "OK");
@@ -108,7 +99,7 @@ private:
     void Clamp(ui::TEdit& edit, double most)
     {
         if (quiet_) return;
-        if (const auto value = ParseNumber(edit.Text()); value && *value > most) edit.SetText(Shown(most));
+        if (const auto value = TypedNumber(edit.Text()); value && *value > most) edit.SetText(Shown(most));
         UpdateNames();
     }
 
@@ -132,8 +123,8 @@ private:
     // The reference name of a size pair, "Другой" when there is none.
     std::string SizeName(const std::string& width, const std::string& height)
     {
-        const double w = std::round(ParseNumber(width).value_or(0) * 100) / 100;
-        const double h = std::round(ParseNumber(height).value_or(0) * 100) / 100;
+        const double w = std::round(TypedNumber(width).value_or(0) * 100) / 100;
+        const double h = std::round(TypedNumber(height).value_or(0) * 100) / 100;
         const auto rows = QueryRows(ref_, "Select Наименование From Размеры_листов Where Ширина = :W and Высота = :H",
                                     {{"W", db::TValue(w)}, {"H", db::TValue(h)}});
         return rows.empty() ? kOtherSize : rows[0][0];
@@ -154,17 +145,17 @@ private:
 
     void bbOkClick()
     {
-        const auto w = ParseNumber(Get<ui::TEdit>("edWidth").Text());
-        const auto h = ParseNumber(Get<ui::TEdit>("edHeight").Text());
-        auto fw = ParseNumber(Get<ui::TEdit>("edFirstWidth").Text());
-        auto fh = ParseNumber(Get<ui::TEdit>("edFirstHeight").Text());
+        const auto w = TypedNumber(Get<ui::TEdit>("edWidth").Text());
+        const auto h = TypedNumber(Get<ui::TEdit>("edHeight").Text());
+        auto fw = TypedNumber(Get<ui::TEdit>("edFirstWidth").Text());
+        auto fh = TypedNumber(Get<ui::TEdit>("edFirstHeight").Text());
         // sizes that are not positive would lay sheets without end
         auto bad = [](const std::optional<double>& v) { return !v || *v <= 0; };
         if (bad(w) || bad(h) || bad(fw) || bad(fh)) {
             ShowMessage(Handle(), "Неправильныое значение размера листа.", kCaptionError);
             return;
         }
-        const auto scale = ParseNumber(Get<ui::TComboBox>("cbScale").Text());
+        const auto scale = TypedNumber(Get<ui::TComboBox>("cbScale").Text());
         if (!scale || *scale <= 0) {
             ShowMessage(Handle(), "Неправильное значение масштаба.", kCaptionError);
             return;

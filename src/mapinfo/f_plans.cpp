@@ -28,16 +28,7 @@ constexpr std::uint32_t kMaroon = 0x800000;
 constexpr const char* kVersionKey = "\\Tarmos\\Version";
 constexpr const char* kDefaultVersion = "1.0";
 
-std::optional<int> ParseInteger(const std::string& typed)
-{
-    const std::string text = os::Trim(typed);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-int ToInt(const std::string& text) { return ParseInteger(text).value_or(0); }
+int ToInt(const std::string& text) { return os::ParseNumber<int>(os::TrimView(text)).value_or(0); }
 
 bool SameFolder(const fs::path& a, const fs::path& b)
 {
@@ -232,8 +223,8 @@ public:
 private:
     void UpdateOk()
     {
-        Get<ui::TButton>("bbOk").Enabled =
-            !os::Trim(Get<ui::TEdit>("edName").Text()).empty() && ParseInteger(Get<ui::TEdit>("edScale").Text());
+        const bool scaled = os::ParseNumber<int>(os::TrimView(Get<ui::TEdit>("edScale").Text())).has_value();
+        Get<ui::TButton>("bbOk").Enabled = !os::Trim(Get<ui::TEdit>("edName").Text()).empty() && scaled;
     }
 
     void bbOkClick()
@@ -245,7 +236,7 @@ private:
                                                                 : faNone;
         try {
             FileId = AddPlanFile(con_, prjPath_, planId_, picked_, Get<ui::TEdit>("edName").Text(),
-                                 ParseInteger(Get<ui::TEdit>("edScale").Text()).value_or(0), action, Handle());
+                                 ToInt(Get<ui::TEdit>("edScale").Text()), action, Handle());
         } catch (const TError& e) {
             ShowMessage(Handle(), e.what(), kCaptionError);
             return;

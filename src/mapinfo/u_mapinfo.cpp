@@ -98,10 +98,7 @@ TEvalResult TMapInfo::Answer(std::string text) const
 {
     TEvalResult result;
     result.AsBoolean = text == "T" || text == "t";
-    const std::string_view trimmed = os::TrimView(text);
-    double value = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (!trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size()) result.AsFloat = value;
+    result.AsFloat = os::ParseNumber<double>(os::TrimView(text)).value_or(0);
     result.AsVariant = text;
     result.AsString = std::move(text);
     result.AsInteger = static_cast<std::int32_t>(std::nearbyint(result.AsFloat));   // halves to even
@@ -119,6 +116,17 @@ TEvalResult TMapInfo::Eval(std::string_view cmd, const TArgs& args)
     }
 }
 
+TMIVariable::TMIVariable(TMapInfo& mi, const std::string& type) : mi_(mi), name_(mi.Dim(type)) {}
+
+TMIVariable::~TMIVariable()
+{
+    try {
+        if (!name_.empty()) mi_.UnDim(name_);
+    } catch (...) {
+        // a release that fails has been shown by the wrapper; a destructor must not throw
+    }
+}
+
 void TMapInfo::SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack)
 {
     if (!isConnect_) return;
@@ -131,17 +139,9 @@ void TMapInfo::SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack
 
 // ---- text helpers ---------------------------------------------------------------------------
 
-std::string TMapInfo::StrToMI(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    return out;
-}
+std::string TMapInfo::StrToMI(std::string_view s) { return os::DoubleQuotes(s); }
 
-std::string TMapInfo::QuotedStr(std::string_view s) { return "\"" + StrToMI(s) + "\""; }
+std::string TMapInfo::QuotedStr(std::string_view s) { return os::Quoted(s); }
 
 double TMapInfo::ValMI(const std::string& s) { return Eval("Val(%s)", {QuotedStr(s)}).AsFloat; }
 
@@ -346,7 +346,7 @@ void TMapInfo::CreateTable(const std::string& name, const std::string& fields, c
 void TMapInfo::CreateText(TInsertInto ii, const std::string& winvar, const std::string& txt, double x1, double y1,
                           double x2, double y2, const std::string& fnt, const std::string& style)
 {
-    Exec("Create Text %s \"%s\" (%g,%g)(%g,%g) Font %s %s", {IntoClause(ii, winvar), StrToMI(txt), x1, y1, x2, y2, fnt, style});
+    Exec("Create Text %s \"%q\" (%g,%g)(%g,%g) Font %s %s", {IntoClause(ii, winvar), txt, x1, y1, x2, y2, fnt, style});
 }
 
 void TMapInfo::Delete(const std::string& name, int rowId)
@@ -408,12 +408,13 @@ int TMapInfo::MapFrom(const std::string& tname, const std::string& params)
 
 void TMapInfo::MetaData(const std::string& tname, TMetadataType par, const std::string& keyName, const std::string& value)
 {
+    // The key is a literal too: a quote in it must not end it.
     const std::string escaped = StrToMI(value);
     switch (par) {
-    case mdSetKey: Exec("MetaData Table %s SetKey \"%s\" To \"%s\"", {tname, keyName, escaped}); break;
-    case mdDropKey: Exec("MetaData Table %s DropKey \"%s\" %s", {tname, keyName, escaped}); break;
-    case mdSetTraverse: Exec("MetaData Table %s SetTraverse \"%s\" %s", {tname, keyName, escaped}); break;
-    case mdTraverse: Exec("MetaData %s Next Into Key \"%s\" Into Value %s", {tname, keyName, escaped}); break;
+    case mdSetKey: Exec("MetaData Table %s SetKey \"%q\" To \"%q\"", {tname, keyName, value}); break;
+    case mdDropKey: Exec("MetaData Table %s DropKey \"%q\" %s", {tname, keyName, escaped}); break;
+    case mdSetTraverse: Exec("MetaData Table %s SetTraverse \"%q\" %s", {tname, keyName, escaped}); break;
+    case mdTraverse: Exec("MetaData %s Next Into Key \"%q\" Into Value %s", {tname, keyName, escaped}); break;
     case mdDestroy: Exec("MetaData %s Destroy", {tname}); break;
     }
 }
@@ -437,7 +438,7 @@ void TMapInfo::OpenTable(const std::string& fspec, TOpenTableParamsSet params, c
 void TMapInfo::Print(const std::string& msg, bool cls)
 {
     if (cls) Exec("Print Chr$(12)");
-    Exec("Print \"%s\"", {StrToMI(msg)});
+    Exec("Print \"%q\"", {msg});
 }
 
 void TMapInfo::RegisterTable(const std::string& dbFile, const std::string& dbType, const std::string& mpTable,
@@ -800,10 +801,7 @@ TEvalResult TMapInfo::CommandInfoFromStr(const std::string& miStr, int cmd)
     try {
         const std::string text = app_->Eval(field);
         result = Answer(text);
-        const std::string trimmed = os::Trim(text);
-        int integer = 0;
-        const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), integer);
-        result.AsInteger = !trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size() ? integer : 0;
+        result.AsInteger = os::ParseNumber<int>(os::TrimView(text)).value_or(0);
     } catch (const std::exception& e) {
         ShowMessage(owner_, e.what(), kCaptionError);
         result = {};

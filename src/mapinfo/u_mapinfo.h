@@ -40,6 +40,22 @@ struct TEvalResult {
     bool AsBoolean = false;
 };
 
+class TMapInfo;
+
+// A MapBasic variable declared for the life of the object and released on every way out.
+class TMIVariable {
+public:
+    explicit TMIVariable(TMapInfo& mi, const std::string& type = "Object");
+    ~TMIVariable();
+    TMIVariable(const TMIVariable&) = delete;
+    TMIVariable& operator=(const TMIVariable&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    TMapInfo& mi_;
+    std::string name_;
+};
+
 // An argument that is an integer or a text ("variant" arguments of the statements).
 using TMIValue = std::variant<std::int64_t, double, std::string>;
 

@@ -248,7 +248,7 @@ int CreateTPWindow(TMapInfo& mi, int kind)
     const char* place = window->WideBlanks ? "Position (0, 0)  Width %f  Height %f" : "Position (0, 0) Width %f Height %f";
     const int winId = mi.MapFrom(layers, FormatStr(place, {width, height}));
     if (!mi.IsSuccess || winId == 0) return 0;
-    mi.SetWindow(winId, FormatStr("Title \"%s\" Printer Default Snap Mode On", {std::string(window->Title)}));
+    mi.SetWindow(winId, FormatStr("Title \"%q\" Printer Default Snap Mode On", {std::string(window->Title)}));
     std::vector<std::string> clauses;
     for (const auto& [clause, layer] : window->LayerSettings) clauses.push_back(FormatStr(LayerClauses().at(clause), {layer}));
     mi.SetMap(winId, window->Legend ? kDisplayCentimetres : kDisplayMetres, clauses);

@@ -34,14 +34,32 @@ TEST(Format, TableOfCases)
         {"%g", {std::int64_t(7)}, "7"},
         {"%5d|%-4s|%.4d", {n, std::string("ab"), std::int64_t(7)}, "   42|ab  |0007"},
         {"100%% и %x", {std::int64_t(255)}, "100% и FF"},
+        {"Where Тип = \"%q\" and Номер = %s", {std::string("План \"А\""), std::string("\"1\"")},
+         "Where Тип = \"План \"\"А\"\"\" and Номер = \"1\""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatStr(c.Format, c.Args), c.Expected) << c.Format;
 }
 
 TEST(Format, MistakesInAFormatAreErrors)
 {
-    EXPECT_THROW(FormatStr("%d", {std::string("x")}), TError);
-    EXPECT_THROW(FormatStr("%s %s", {std::string("x")}), TError);
-    EXPECT_THROW(FormatStr("%q", {std::int64_t(1)}), TError);
-    EXPECT_THROW(FormatStr("end %", {}), TError);
+    struct TCase {
+        const char* Format;
+        std::vector<TFormatArg> Args;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"%d", {std::string("x")}, "Неверный формат \"%d\": ожидается целое число"},
+        {"%s %s", {std::string("x")}, "Неверный формат \"%s %s\": не хватает аргументов"},
+        {"%q", {std::int64_t(1)}, "Неверный формат \"%q\": ожидается текст"},
+        {"%y", {std::int64_t(1)}, "Неверный формат \"%y\": неизвестное преобразование %y"},
+        {"end %", {}, "Неверный формат \"end %\": \"%\" в конце"},
+    };
+    for (const auto& c : cases) {
+        try {
+            FormatStr(c.Format, c.Args);
+            ADD_FAILURE() << c.Format << " was accepted";
+        } catch (const TError& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+    }
 }

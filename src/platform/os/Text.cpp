@@ -104,4 +104,17 @@ std::optional<std::string> ShortDecimal(double value, int digits)
     return std::string(buffer, end);
 }
 
+std::string DoubleQuotes(std::string_view text, char quote)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        if (c == quote) out.push_back(quote);
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view text, char quote) { return quote + DoubleQuotes(text, quote) + quote; }
+
 } // namespace vardel::os

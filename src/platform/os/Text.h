@@ -1,8 +1,10 @@
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vardel::os {
 
@@ -18,6 +20,25 @@ bool SameText(std::string_view a, std::string_view b);
 
 // True for a non-empty name of letters (any alphabet), digits and "_" only.
 bool IsIdentifier(std::string_view name);
+
+// `text` with every `quote` doubled: the escape of a MapBasic string literal ("), of an SQL literal (')
+// and of an SQL quoted name (").
+std::string DoubleQuotes(std::string_view text, char quote = '"');
+// The same between two `quote`s: a whole literal or quoted name.
+std::string Quoted(std::string_view text, char quote = '"');
+
+// `text` read whole as a number of type T: decimal digits with an optional leading "-", and for reals
+// a "." fraction and an exponent. Nothing when the text is empty, has anything else (blanks included:
+// trim first where they are allowed) or the value does not fit T.
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text)
+{
+    T value {};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
 
 // Number of Unicode characters in UTF-8 text.
 size_t CharCount(std::string_view text);

@@ -86,11 +86,8 @@ void TPageControl::SetValueText(const std::string& value)
             Changed();
             return;
         }
-    int index = -1;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
-    if (error != std::errc() || end != value.data() + value.size() || index < 0 ||
-        index >= static_cast<int>(pages.size()))
-        Refuse(value, "нет такой страницы");
+    const int index = os::ParseNumber<int>(value).value_or(-1);
+    if (index < 0 || index >= static_cast<int>(pages.size())) Refuse(value, "нет такой страницы");
     ActivePage = index;
     Changed();
 }

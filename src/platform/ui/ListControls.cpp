@@ -7,14 +7,7 @@
 
 namespace vardel::ui {
 
-std::optional<int> ParseIndex(const std::string& text)
-{
-    const std::string trimmed = os::Trim(text);
-    int value = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size()) return std::nullopt;
-    return value;
-}
+std::optional<int> ParseIndex(const std::string& text) { return os::ParseNumber<int>(os::TrimView(text)); }
 
 TRadioGroup::TRadioGroup(std::string name, std::vector<std::string> items)
     : TControl(TControlKind::ckRadioGroup, std::move(name)), Items(std::move(items))

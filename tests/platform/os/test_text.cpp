@@ -78,3 +78,23 @@ TEST(Text, IdentifiersAreLettersDigitsAndUnderscore)
     for (const char* name : {"", "a b", "t;Drop", "[x]", "a.b", "\xFF"})
         EXPECT_FALSE(IsIdentifier(name)) << name;
 }
+
+TEST(Text, QuotesAreDoubledInsideLiteralsAndNames)
+{
+    EXPECT_EQ(DoubleQuotes("План \"А\""), "План \"\"А\"\"");
+    EXPECT_EQ(DoubleQuotes("it's \"x\"", '\''), "it''s \"x\"");
+    EXPECT_EQ(Quoted(""), "\"\"");
+    EXPECT_EQ(Quoted("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(Quoted("O'Brien", '\''), "'O''Brien'");
+}
+
+TEST(Text, NumbersAreReadWholeOrNotAtAll)
+{
+    EXPECT_EQ(ParseNumber<int>("42"), 42);
+    EXPECT_EQ(ParseNumber<int>("-7"), -7);
+    EXPECT_EQ(ParseNumber<double>("1234.5"), 1234.5);
+    EXPECT_EQ(ParseNumber<double>("1.5e-6"), 1.5e-6);
+    for (const char* bad : {"", " 1", "1 ", "+1", "1.5", "12a", "99999999999", "1,5"})
+        EXPECT_EQ(ParseNumber<int>(bad), std::nullopt) << bad;
+    for (const char* bad : {"", "1,5", "1.5.1", "x", " 2"}) EXPECT_EQ(ParseNumber<double>(bad), std::nullopt) << bad;
+}
