@@ -406,7 +406,8 @@ private:
                 const auto result = os::RunProcess({"xdg-open", prjPath_ + files_.Value("Filename")}, {},
                                                    std::chrono::milliseconds(10000));
                 if (!result.Started)
-                    ShowMessage(Handle(), "Не удалось открыть файл \"" + files_.Value("Filename") + "\".", kCaptionError);
+                    ShowMessage(Handle(), "Не удалось открыть файл \"" + files_.Value("Filename") + "\": " + result.Error,
+                                kCaptionError);
                 break;
             }
             case 2:

@@ -11,6 +11,7 @@
 #include "platform/os/Text.h"
 #include "tpxml/u_xml_general.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -140,7 +141,8 @@ bool TTPExport::Run(const TExportRequest& request)
         if (!FolderIsEmptyOrMissing(folder))
             throw TError("Папка \"" + request.Folder +
                          "\" уже существует и не пуста.\r\nВыберите для пакета новую или пустую папку.");
-        if (!MakeDir(request.Folder)) throw TError("Не удалось создать папку \"" + request.Folder + "\".");
+        if (!MakeDir(request.Folder))
+            throw TError("Не удалось создать папку \"" + request.Folder + "\": " + SystemErrorText(errno));
         XmlPath = (folder / "").string();
         TP_IMAGES_DIR = request.SeparateFolder ? kAppliedFilesDir : "";
         imgPath = XmlPath + (request.SeparateFolder ? "AppliedFiles/" : "");

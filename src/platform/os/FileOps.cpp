@@ -135,7 +135,7 @@ std::string ReadFile(const std::filesystem::path& path)
     if (!in) throw TError("Не удалось открыть файл \"" + path.string() + "\": " + SystemErrorText(errno));
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad()) throw TError("Не удалось прочитать файл \"" + path.string() + "\"");
+    if (in.bad()) throw TError("Не удалось прочитать файл \"" + path.string() + "\": " + SystemErrorText(errno));
     return std::move(content).str();
 }
 

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,15 +26,17 @@ using TFilePtr = std::unique_ptr<FILE, TFileCloser>;
 TFilePtr OpenForWriting(const std::filesystem::path& file)
 {
     TFilePtr handle(std::fopen(file.c_str(), "wb"));
-    if (!handle) throw TError("Не удалось создать файл \"" + file.string() + "\"");
+    if (!handle) throw TError("Не удалось создать файл \"" + file.string() + "\": " + SystemErrorText(errno));
     return handle;
 }
 
 void CloseWritten(TFilePtr& out, const std::filesystem::path& file)
 {
     const bool flushed = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+    const int flushError = errno;
     const bool closed = std::fclose(out.release()) == 0;
-    if (!flushed || !closed) throw TError("Не удалось записать файл \"" + file.string() + "\"");
+    if (!flushed || !closed)
+        throw TError("Не удалось записать файл \"" + file.string() + "\": " + SystemErrorText(flushed ? errno : flushError));
 }
 
 // The compressor's own state, destroyed however the writer ends.

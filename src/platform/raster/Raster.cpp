@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -110,7 +111,7 @@ TRaster& TRaster::operator=(TRaster&& other) noexcept
 TRaster TRaster::LoadJpeg(const fs::path& file)
 {
     std::unique_ptr<std::FILE, TFileClose> in(std::fopen(file.c_str(), "rb"));
-    if (!in) throw TError("Не удалось открыть изображение \"" + file.string() + "\".");
+    if (!in) throw TError("Не удалось открыть изображение \"" + file.string() + "\": " + SystemErrorText(errno));
     try {
         TJpegReader reader;
         jpeg_stdio_src(&reader.Info, in.get());
