@@ -17,10 +17,10 @@ namespace vardel {
 namespace {
 
 struct TCfgField {
-    const char* key;
-    const char* fallback;
-    std::size_t offset;
-    std::size_t width;
+    const char* Key;
+    const char* Fallback;
+    std::size_t Offset;
+    std::size_t Width;
 };
 
 #define VARDEL_CFG_FIELD(member, key, fallback) {key, fallback, offsetof(TCfgBase, member), sizeof(TCfgBase::member)}
@@ -146,10 +146,10 @@ void GetCfgBase(const std::string& appPath, TCfgBase& record)
         db::TDatabase db(connection);
         auto* bytes = reinterpret_cast<char*>(&filled);
         for (const TCfgField& field : kCfgFields) {
-            std::string value = db.Scalar(kSettingsQuery, {{"Key", field.key}}).AsString();
-            if (value.empty()) value = field.fallback;
-            const std::string ansi = FitAnsi(value, field.width);
-            std::memcpy(bytes + field.offset, ansi.data(), ansi.size());
+            std::string value = db.Scalar(kSettingsQuery, {{"Key", field.Key}}).AsString();
+            if (value.empty()) value = field.Fallback;
+            const std::string ansi = FitAnsi(value, field.Width);
+            std::memcpy(bytes + field.Offset, ansi.data(), ansi.size());
         }
     } catch (...) {
         closingLine();

@@ -68,8 +68,8 @@ void GetCfgBase(const std::string& appPath, TCfgBase& record);
 // by the program, never by the user. Values always travel as parameters.
 
 struct TLookupItem {
-    db::TValue id;  // the row's "ID"
-    std::string text;
+    db::TValue Id;  // the row's "ID"
+    std::string Text;
 };
 
 // "Select ID, <field> From <table> [Where <filter>] Order By ID".

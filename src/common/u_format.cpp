@@ -30,18 +30,18 @@ std::string TrimZeros(std::string text)
 }
 
 struct TSpec {
-    int index = -1;
-    bool left = false;
-    int width = 0;
-    int precision = -1;
-    char type = 0;
+    int Index = -1;
+    bool Left = false;
+    int Width = 0;
+    int Precision = -1;
+    char Type = 0;
 };
 
 std::string Pad(std::string text, const TSpec& spec)
 {
-    if (static_cast<int>(text.size()) >= spec.width) return text;
-    const std::string fill(static_cast<size_t>(spec.width) - text.size(), ' ');
-    return spec.left ? text + fill : fill + text;
+    if (static_cast<int>(text.size()) >= spec.Width) return text;
+    const std::string fill(static_cast<size_t>(spec.Width) - text.size(), ' ');
+    return spec.Left ? text + fill : fill + text;
 }
 
 [[noreturn]] void Bad(std::string_view format, const std::string& why)
@@ -58,10 +58,10 @@ double AsReal(const TFormatArg& arg, std::string_view format)
 
 std::string Convert(const TSpec& spec, const TFormatArg& arg, std::string_view format)
 {
-    switch (spec.type) {
+    switch (spec.Type) {
     case 's':
         if (const auto* text = std::get_if<std::string>(&arg)) {
-            return spec.precision >= 0 ? text->substr(0, static_cast<size_t>(spec.precision)) : *text;
+            return spec.Precision >= 0 ? text->substr(0, static_cast<size_t>(spec.Precision)) : *text;
         }
         Bad(format, "ожидается текст");
     case 'q':
@@ -71,8 +71,8 @@ std::string Convert(const TSpec& spec, const TFormatArg& arg, std::string_view f
         const auto* integer = std::get_if<std::int64_t>(&arg);
         if (!integer) Bad(format, "ожидается целое число");
         std::string digits = std::to_string(*integer < 0 ? -*integer : *integer);
-        if (spec.precision > static_cast<int>(digits.size()))
-            digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+        if (spec.Precision > static_cast<int>(digits.size()))
+            digits.insert(0, static_cast<size_t>(spec.Precision) - digits.size(), '0');
         return (*integer < 0 ? "-" : "") + digits;
     }
     case 'x': {
@@ -83,11 +83,11 @@ std::string Convert(const TSpec& spec, const TFormatArg& arg, std::string_view f
         return buffer;
     }
     case 'f':
-        return Fixed(AsReal(arg, format), spec.precision >= 0 ? spec.precision : 2);
+        return Fixed(AsReal(arg, format), spec.Precision >= 0 ? spec.Precision : 2);
     case 'g':
-        return FormatGeneral(AsReal(arg, format), spec.precision > 0 ? spec.precision : 15);
+        return FormatGeneral(AsReal(arg, format), spec.Precision > 0 ? spec.Precision : 15);
     default:
-        Bad(format, std::string("неизвестное преобразование %") + spec.type);
+        Bad(format, std::string("неизвестное преобразование %") + spec.Type);
     }
 }
 
@@ -139,23 +139,23 @@ std::string FormatStr(std::string_view format, const std::vector<TFormatArg>& ar
         const size_t start = i;
         int first = number();
         if (i < format.size() && format[i] == ':') {
-            spec.index = first;
+            spec.Index = first;
             ++i;
         } else {
             i = start;
         }
         if (i < format.size() && format[i] == '-') {
-            spec.left = true;
+            spec.Left = true;
             ++i;
         }
-        spec.width = number();
+        spec.Width = number();
         if (i < format.size() && format[i] == '.') {
             ++i;
-            spec.precision = number();
+            spec.Precision = number();
         }
         if (i >= format.size()) Bad(format, "нет преобразования");
-        spec.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
-        if (spec.index >= 0) next = static_cast<size_t>(spec.index);
+        spec.Type = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+        if (spec.Index >= 0) next = static_cast<size_t>(spec.Index);
         if (next >= args.size()) Bad(format, "не хватает аргументов");
         out += Pad(Convert(spec, args[next++], format), spec);
     }

@@ -20,8 +20,8 @@ void FillList(ui::TComboBox& list, db::TDatabase& db, const std::string& table, 
     if (clear) list.Clear();
     list.SetItemIndex(-1);
     for (const auto& item : items) {
-        list.AddItem(item.text);
-        if (item.text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+        list.AddItem(item.Text);
+        if (item.Text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
     }
 }
 
@@ -34,8 +34,8 @@ void FillList(ui::TRadioGroup& list, db::TDatabase& db, const std::string& table
         list.Items.clear();
     }
     for (const auto& item : items) {
-        list.Items.push_back(item.text);
-        if (item.text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+        list.Items.push_back(item.Text);
+        if (item.Text == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
     }
 }
 
@@ -46,8 +46,8 @@ void FillListWithIds(ui::TComboBox& list, db::TDatabase& db, const std::string& 
     list.SetItemIndex(-1);
     if (clear) list.Clear();
     for (const auto& item : items) {
-        list.AddItem(item.text, IdNumber(item.id));
-        if (IdText(item.id) == selectedId) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+        list.AddItem(item.Text, IdNumber(item.Id));
+        if (IdText(item.Id) == selectedId) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
     }
 }
 
@@ -57,8 +57,8 @@ void FillListComparing(ui::TComboBox& list, db::TDatabase& db, const std::string
     const auto items = LookupItems(db, table, field);
     list.Clear();
     for (const auto& item : items) {
-        list.AddItem(item.text, IdNumber(item.id));
-        const std::string compared = column == 0 ? IdText(item.id) : item.text;
+        list.AddItem(item.Text, IdNumber(item.Id));
+        const std::string compared = column == 0 ? IdText(item.Id) : item.Text;
         if (compared == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
     }
 }

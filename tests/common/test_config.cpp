@@ -208,8 +208,8 @@ TEST_F(ConfigTest, LookupsUseParametersAndPlainNames)
 
     const auto used = LookupItems(db, "dRegionsRF", "ID & \" - \" & Content", "Used=True");
     ASSERT_EQ(used.size(), 2u);
-    EXPECT_EQ(used[1].id.AsInteger(), 78);
-    EXPECT_EQ(used[1].text, "78 - Санкт-Петербург");
+    EXPECT_EQ(used[1].Id.AsInteger(), 78);
+    EXPECT_EQ(used[1].Text, "78 - Санкт-Петербург");
     EXPECT_EQ(LookupItems(db, "dRegionsRF", "Content").size(), 3u);
 
     EXPECT_EQ(LookupValue(db, "dRegionsRF", "Content", "ID", "77"), "Москва");

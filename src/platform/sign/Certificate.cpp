@@ -85,21 +85,21 @@ std::optional<TCertificate> LoadPkcs12(const std::filesystem::path& path, const 
 
 // A PEM key that is protected asks for the password through this callback.
 struct TPemPromptContext {
-    const TPasswordPrompt* prompt;
-    std::string fileName;
-    bool declined = false;
+    const TPasswordPrompt* Prompt;
+    std::string FileName;
+    bool Declined = false;
 };
 
 int PemPassword(char* buffer, int size, int /*rwflag*/, void* userData)
 {
     auto* context = static_cast<TPemPromptContext*>(userData);
-    if (!*context->prompt) {
-        context->declined = true;
+    if (!*context->Prompt) {
+        context->Declined = true;
         return -1;
     }
-    std::optional<std::string> password = (*context->prompt)(context->fileName);
+    std::optional<std::string> password = (*context->Prompt)(context->FileName);
     if (!password) {
-        context->declined = true;
+        context->Declined = true;
         return -1;
     }
     int length = static_cast<int>(password->size());
@@ -135,7 +135,7 @@ std::optional<TCertificate> LoadPem(const std::filesystem::path& path, const std
         TPemPromptContext context {&prompt, path.filename().string()};
         key.reset(PEM_read_bio_PrivateKey(keyIn.get(), nullptr, PemPassword, &context));
         if (!key) {
-            if (context.declined) {
+            if (context.Declined) {
                 ERR_clear_error();
                 return std::nullopt;
             }

@@ -60,9 +60,9 @@ void ThrowOpenSsl(const std::string& what)
 namespace {
 
 struct TGostState {
-    std::once_flag once;
-    bool loaded = false;
-    std::string error;
+    std::once_flag Once;
+    bool Loaded = false;
+    std::string Error;
 };
 
 TGostState& GostState()
@@ -75,23 +75,23 @@ void DoLoadGost(TGostState& state)
 {
     ENGINE* engine = ENGINE_by_id("gost");
     if (!engine) {
-        state.error = "Модуль алгоритмов ГОСТ (engine gost) не найден: " + TakeOpenSslErrors();
+        state.Error = "Модуль алгоритмов ГОСТ (engine gost) не найден: " + TakeOpenSslErrors();
         return;
     }
     if (!ENGINE_init(engine)) {
-        state.error = "Модуль алгоритмов ГОСТ не запускается: " + TakeOpenSslErrors();
+        state.Error = "Модуль алгоритмов ГОСТ не запускается: " + TakeOpenSslErrors();
         ENGINE_free(engine);
         return;
     }
     if (!ENGINE_set_default(engine, ENGINE_METHOD_ALL)) {
-        state.error = "Модуль алгоритмов ГОСТ не подключается: " + TakeOpenSslErrors();
+        state.Error = "Модуль алгоритмов ГОСТ не подключается: " + TakeOpenSslErrors();
         ENGINE_finish(engine);
         ENGINE_free(engine);
         return;
     }
     // The engine stays loaded for the life of the process: keys made with it refer to it.
     ENGINE_free(engine);
-    state.loaded = true;
+    state.Loaded = true;
 }
 
 } // namespace
@@ -99,14 +99,14 @@ void DoLoadGost(TGostState& state)
 bool LoadGostEngine()
 {
     TGostState& state = GostState();
-    std::call_once(state.once, [&state] { DoLoadGost(state); });
-    return state.loaded;
+    std::call_once(state.Once, [&state] { DoLoadGost(state); });
+    return state.Loaded;
 }
 
 std::string GostEngineError()
 {
     LoadGostEngine();
-    return GostState().error;
+    return GostState().Error;
 }
 
 } // namespace vardel::sign
