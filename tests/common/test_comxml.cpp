@@ -111,11 +111,11 @@ TEST(ComXml, DocumentObjectAndAttributes)
     EXPECT_EQ(xml.SelectNodes("//w:p"), 2);
     EXPECT_EQ(xml.NodeAttribute(0, "w:rsidR"), "0001");
     EXPECT_EQ(xml.NodeAttribute(1, "w:rsidR"), "");
-    EXPECT_THROW(xml.NodeAttribute(2, "w:rsidR"), TError);
-    EXPECT_THROW(xml.NodeAttribute(-1, "w:rsidR"), TError);
+    EXPECT_ERROR(xml.NodeAttribute(2, "w:rsidR"), "Индекс узла вне допустимого диапазона: 2 (выбрано узлов: 2).");
+    EXPECT_ERROR(xml.NodeAttribute(-1, "w:rsidR"), "Индекс узла вне допустимого диапазона: -1 (выбрано узлов: 2).");
     EXPECT_EQ(xml.SelectNodes("//w:jc"), 1);
     EXPECT_EQ(xml.NodeAttribute(0, "w:val"), "center");
-    EXPECT_THROW(xml.SelectNodes("//w:p["), TError);
+    EXPECT_ERROR(xml.SelectNodes("//w:p["), "Ошибка в выражении XPath \"//w:p[\"");
 
     for (const char* file : {"missing.xml", "broken.xml", ""}) {
         test::WriteText(dir.Path() / "broken.xml", "<a><b></a>");
@@ -203,7 +203,7 @@ TEST_F(ComXmlValidation, SchemaWithTargetNamespace)
     test::WriteText(file, std::string("<InspectionAct xmlns=\"") + kActNamespace + "\"><Unknown/></InspectionAct>");
     const fs::path schema = test::SharedDir() / kActSchema;
     EXPECT_FALSE(SchemaErrors(file.string(), schema.string(), kActNamespace).empty());
-    EXPECT_THROW(SchemaErrors(file.string(), schema.string(), "urn:other"), TError);
+    EXPECT_ERROR(SchemaErrors(file.string(), schema.string(), "urn:other"), "не совпадает с ожидаемым \"urn:other\".");
 
     EXPECT_FALSE(Validate(file, schema, kActNamespace));
     ASSERT_EQ(messages->Messages.size(), 1u);

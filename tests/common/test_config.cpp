@@ -226,8 +226,8 @@ TEST_F(ConfigTest, LookupsUseParametersAndPlainNames)
         EXPECT_TRUE(IsPlainName(name)) << name;
     for (const char* name : {"", "a b", "T; Drop Table T", "T--", "\"T\"", "[T]", "T.ID"})
         EXPECT_FALSE(IsPlainName(name)) << name;
-    EXPECT_THROW(LookupValue(db, "dRegionsRF; Drop Table dRegionsRF", "Content", "ID", "1"), TError);
-    EXPECT_THROW(FirstValue(db, "dRegionsRF", "Content", "", "ID=1 or ID", "1"), TError);
+    EXPECT_ERROR(LookupValue(db, "dRegionsRF; Drop Table dRegionsRF", "Content", "ID", "1"), "Недопустимое имя таблицы или поля: \"dRegionsRF; Drop Table dRegionsRF\".");
+    EXPECT_ERROR(FirstValue(db, "dRegionsRF", "Content", "", "ID=1 or ID", "1"), "Недопустимое имя таблицы или поля: \"ID=1 or ID\".");
     EXPECT_TRUE(db.TableExists("dRegionsRF"));
 }
 

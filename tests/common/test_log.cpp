@@ -87,6 +87,6 @@ TEST(Log, AppendCreatesAMissingLogButFailsOnAMissingFolder)
     EXPECT_NE(test::ReadText(folder.Path() / "log_quorel.txt").find("\r\n"), std::string::npos);
 
     const std::string missing = (folder.Path() / "missing").string();
-    EXPECT_THROW(WriteLog(missing, 2, "x"), TError);
+    EXPECT_ERROR(WriteLog(missing, 2, "x"), "Ошибка записи в журнал \"");
     EXPECT_FALSE(TryWriteLog(missing, 2, "x"));
 }

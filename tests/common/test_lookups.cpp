@@ -3,6 +3,8 @@
 #include "platform/os/TempFolder.h"
 #include "platform/ui/ListControls.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace vardel;
@@ -66,6 +68,6 @@ TEST_F(LookupsTest, FillsListsAndSelects)
 TEST_F(LookupsTest, TableNamesMustBeThePrograms)
 {
     ui::TComboBox list("cbWall");
-    EXPECT_ANY_THROW(FillList(list, db, "dWall; Drop Table dWall", "Value", ""));
+    EXPECT_ERROR(FillList(list, db, "dWall; Drop Table dWall", "Value", ""), "Недопустимое имя таблицы или поля: \"dWall; Drop Table dWall\".");
     EXPECT_TRUE(db.TableExists("dWall"));
 }

@@ -145,7 +145,7 @@ TEST_F(ProcsTest, TempDirBase64AndGuid)
     EXPECT_TRUE(fs::is_directory(TempDir()));
     test::WriteText(folder.Path() / "pic.bin", std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(FileToBase64(Dir() + "/pic.bin"), "iVBORw0KGgo=");
-    EXPECT_THROW(FileToBase64(Dir() + "/missing.bin"), TError);
+    EXPECT_ERROR(FileToBase64(Dir() + "/missing.bin"), "Не удалось открыть файл \"" + Dir() + "/missing.bin\": ");
     EXPECT_EQ(NewGuid().size(), 36u);
 }
 

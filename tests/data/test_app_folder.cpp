@@ -48,7 +48,7 @@ TEST(AppFolder, APathTakenByAFileIsRefused)
 {
     os::TTempFolder folder;
     test::WriteText(folder.Path() / "file", "x");
-    EXPECT_THROW(SetupAppFolder(folder.Path() / "file"), TError);
+    EXPECT_ERROR(SetupAppFolder(folder.Path() / "file"), "Не удалось создать папку \"" + (folder.Path() / "file").string() + "\": ");
     EXPECT_EQ(test::ReadText(folder.Path() / "file"), "x");
 }
 

@@ -112,8 +112,8 @@ TEST_F(DictionaryImport, AFaultyFileChangesNothing)
 
     fs::remove_all(schemas_);
     fs::create_directory(schemas_);
-    EXPECT_THROW(ImportDictionaries(db_, schemas_), TError);                  // no d*.xsd
-    EXPECT_THROW(ImportDictionaries(db_, folder_.Path() / "missing"), TError);
+    EXPECT_ERROR(ImportDictionaries(db_, schemas_), "нет схем справочников (файлов d*.xsd).");                  // no d*.xsd
+    EXPECT_ERROR(ImportDictionaries(db_, folder_.Path() / "missing"), "Папка схем \"" + (folder_.Path() / "missing").string() + "\" не найдена.");
 }
 
 TEST_F(DictionaryImport, PublishedSchemasLoadWhole)

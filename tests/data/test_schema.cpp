@@ -7,6 +7,8 @@
 #include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -179,7 +181,7 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideQuotes)
         {"Select [a;b] From T; Select '--' From T", {"Select [a;b] From T", "Select '--' From T"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitSqlScript(c.script), c.statements) << c.script;
-    EXPECT_THROW(SplitSqlScript("Select 'open; Select 2"), TError);
+    EXPECT_ERROR(SplitSqlScript("Select 'open; Select 2"), "Незакрытая кавычка в сценарии базы данных: 'open; Select 2");
 }
 
 TEST(MapInfoLayouts, NamedTablesAndPrefixes)
@@ -214,5 +216,5 @@ TEST(MapInfoLayouts, NamedTablesAndPrefixes)
     EXPECT_EQ(columns[0].Type, "Decimal(20,2)");
     EXPECT_EQ(columns[1].Name, "Номер");
     EXPECT_EQ(columns[1].Type, "Char (25)");
-    EXPECT_THROW(ParseColumnClause("Площадь Decimal(20,2"), TError);
+    EXPECT_ERROR(ParseColumnClause("Площадь Decimal(20,2"), "Незакрытая скобка в описании полей таблицы MapInfo: \"Площадь Decimal(20,2\".");
 }

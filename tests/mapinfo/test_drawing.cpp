@@ -67,7 +67,7 @@ TEST(SheetGeometry, SizesAndScalesThatAreNotPositiveAreRefused)
 {
     for (const TPaperFormat f : {TPaperFormat {0, 17, 17, 0, 17, 5}, TPaperFormat {0, 17, 17, 17, -1, 5},
                                  TPaperFormat {0, 0, 17, 17, 17, 5}, TPaperFormat {0, 17, 17, 17, 17, 0}})
-        EXPECT_THROW(SheetGrid(0, 0, 100, 40, f), TError);
+        EXPECT_ERROR(SheetGrid(0, 0, 100, 40, f), "Неправильное значение размера листа или масштаба.");
 }
 
 TEST(SheetGeometry, PictureOfASheet)
@@ -85,8 +85,8 @@ TEST(SheetGeometry, PictureOfASheet)
     EXPECT_DOUBLE_EQ(tall.WindowWidth, 7.75);
     EXPECT_DOUBLE_EQ(tall.PictureWidth, 7.75);
     EXPECT_NEAR(tall.Denominator, 170 / 15.5 * 100, 1e-9);
-    EXPECT_THROW(SheetPicture(0, 100, 5), TError);
-    EXPECT_THROW(SheetPicture(100, 0, 5), TError);
+    EXPECT_ERROR(SheetPicture(0, 100, 5), "Лист без ширины или высоты не может быть выведен в рисунок.");
+    EXPECT_ERROR(SheetPicture(100, 0, 5), "Лист без ширины или высоты не может быть выведен в рисунок.");
 }
 
 TEST(SheetGeometry, EntryTextSortsByNumber)
@@ -495,7 +495,7 @@ TEST_F(TPlanFilesTest, AMoveOntoATakenNameAsksFirst)
 
     // a name that leaves the project folder is refused
     for (const char* name : {"../вне", "a/b", "", ".."})
-        EXPECT_THROW(AddPlanFile(prj, Prj, plan, Outside + "b.jpg", name, 1, faCopy), TError) << name;
+        EXPECT_ERROR(AddPlanFile(prj, Prj, plan, Outside + "b.jpg", name, 1, faCopy), "Недопустимое имя файла: \"" + std::string(name) + "\".") << name;
     EXPECT_FALSE(fs::exists(Folder.Path() / "вне.jpg"));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +40,10 @@ private:
 };
 
 } // namespace vardel::test
+
+// Expects `statement` to fail with a TError whose text contains `part`.
+#define EXPECT_ERROR(statement, part)                                                            \
+    EXPECT_THAT([&] { statement; }, ::testing::ThrowsMessage<::vardel::TError>(::testing::HasSubstr(part)))
 
 // Skips the current test when the shared data folder lacks `relative`.
 #define VARDEL_REQUIRE_SHARED(relative)                                                          \

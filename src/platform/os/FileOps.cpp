@@ -28,15 +28,19 @@ private:
     int fd_;
 };
 
-[[noreturn]] void Fail(int code) { throw TError(SystemErrorText(code)); }
+// "Не удалось <what> \"<file>\": <the system's reason>".
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& file, int code)
+{
+    throw TError(std::string("Не удалось ") + what + " \"" + file.string() + "\": " + SystemErrorText(code));
+}
 
-void WriteAll(int fd, const char* data, size_t size)
+void WriteAll(int fd, const char* data, size_t size, const std::filesystem::path& file)
 {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail(errno);
+            Fail("записать файл", file, errno);
         }
         data += n;
         size -= static_cast<size_t>(n);
@@ -49,7 +53,7 @@ public:
     explicit TSiblingFile(const std::filesystem::path& target, mode_t mode)
         : target_(target), temp_(target.string() + ".XXXXXX"), fd_(::mkstemp(temp_.data()))
     {
-        if (fd_.Get() < 0) Fail(errno);
+        if (fd_.Get() < 0) Fail("создать файл рядом с", target_, errno);
         ::fchmod(fd_.Get(), mode & ~CurrentUmask());
     }
     ~TSiblingFile()
@@ -59,13 +63,13 @@ public:
     TSiblingFile(const TSiblingFile&) = delete;
     TSiblingFile& operator=(const TSiblingFile&) = delete;
 
-    int Fd() const { return fd_.Get(); }
+    void Write(const char* data, size_t size) { WriteAll(fd_.Get(), data, size, target_); }
 
     void Commit()
     {
-        if (::fsync(fd_.Get()) != 0) Fail(errno);
-        if (::close(fd_.Release()) != 0) Fail(errno);
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+        if (::fsync(fd_.Get()) != 0) Fail("записать файл", target_, errno);
+        if (::close(fd_.Release()) != 0) Fail("записать файл", target_, errno);
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail("заменить файл", target_, errno);
         committed_ = true;
     }
 
@@ -96,17 +100,17 @@ TReplacingWriter::TReplacingWriter(const std::filesystem::path& path)
 
 TReplacingWriter::~TReplacingWriter() = default;
 
-void TReplacingWriter::Write(std::string_view piece) { WriteAll(file_->Fd(), piece.data(), piece.size()); }
+void TReplacingWriter::Write(std::string_view piece) { file_->Write(piece.data(), piece.size()); }
 
 void TReplacingWriter::Commit() { file_->Commit(); }
 
 void CopyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination)
 {
     TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) Fail(errno);
+    if (in.Get() < 0) Fail("открыть файл", source, errno);
     struct stat info {};
-    if (::fstat(in.Get(), &info) != 0) Fail(errno);
-    if (!S_ISREG(info.st_mode)) Fail(EISDIR);
+    if (::fstat(in.Get(), &info) != 0) Fail("открыть файл", source, errno);
+    if (!S_ISREG(info.st_mode)) Fail("скопировать", source, EISDIR);
 
     TSiblingFile out(destination, info.st_mode & 0777);
     char buffer[1 << 16];
@@ -114,10 +118,10 @@ void CopyFileReplacing(const std::filesystem::path& source, const std::filesyste
         ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail(errno);
+            Fail("прочитать файл", source, errno);
         }
         if (n == 0) break;
-        WriteAll(out.Fd(), buffer, static_cast<size_t>(n));
+        out.Write(buffer, static_cast<size_t>(n));
     }
     out.Commit();
 }

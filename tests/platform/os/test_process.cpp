@@ -45,7 +45,7 @@ TEST(Process, FindsRunningProcessesByName)
     const auto program = folder.Path() / name;
     std::filesystem::copy_file("/bin/sleep", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    test::TChildProcess probe({program.string(), "5", "0"});
+    vardel::test::TChildProcess probe({program.string(), "5", "0"});
     std::vector<std::vector<std::string>> found;
     for (int i = 0; i < 100 && found.empty(); ++i) {
         found = FindProcesses(name);

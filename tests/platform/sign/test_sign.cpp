@@ -85,7 +85,7 @@ TEST_F(SignTest, SignsAndVerifiesWithEveryAlgorithm)
         EXPECT_FALSE(signers[0].SigningTime.empty());
         EXPECT_TRUE(OpensslVerifies(file, file.string() + ".sig"));
 
-        EXPECT_THROW(VerifyDetached(content + " ", der, TVerifyMode::vmSignatureOnly), TError);
+        EXPECT_ERROR(VerifyDetached(content + " ", der, TVerifyMode::vmSignatureOnly), "Подпись не соответствует файлу");
     }
     if (!HasGost())
         GTEST_SKIP() << "GOST engine cannot load: " << GostEngineError();
@@ -124,7 +124,7 @@ TEST_F(SignTest, CoSignKeepsEarlierSignersWhateverTheirDigest)
 TEST_F(SignTest, CoSignRefusesASignatureOfOtherContent)
 {
     std::string der = SignDetached("первый", Signer("Signer RSA"));
-    EXPECT_THROW(CoSignDetached("второй", der, Signer("Signer EC")), TError);
+    EXPECT_ERROR(CoSignDetached("второй", der, Signer("Signer EC")), "Подпись не соответствует файлу");
 }
 
 TEST_F(SignTest, Base64SignatureFilesAreReadAsWell)
@@ -145,7 +145,7 @@ TEST_F(SignTest, Base64SignatureFilesAreReadAsWell)
 
     for (const std::string& bad : {std::string(), std::string("не подпись"), std::string("QUJD"),
                                    std::string("\x30\x82\x01", 3)})
-        EXPECT_THROW(VerifyDetached(content, bad, TVerifyMode::vmSignatureOnly), TError) << bad;
+        EXPECT_ERROR(VerifyDetached(content, bad, TVerifyMode::vmSignatureOnly), "Файл подписи ") << bad;
 }
 
 TEST_F(SignTest, CertificateCheckNeedsATrustedRoot)
@@ -153,8 +153,8 @@ TEST_F(SignTest, CertificateCheckNeedsATrustedRoot)
     TCertificate stranger = *TCertificate::Load(pki_->Folder() / "Stranger.pem", nullptr);
     std::string der = SignDetached("x", stranger);
     EXPECT_EQ(VerifyDetached("x", der, TVerifyMode::vmSignatureOnly).size(), 1u);
-    EXPECT_THROW(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, pki_->RootsFolder()), TError);
-    EXPECT_THROW(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, Work("no-such-folder")), TError);
+    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, pki_->RootsFolder()), "Подпись или сертификат подписавшего не прошли проверку");
+    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, Work("no-such-folder")), "Папка доверенных корневых сертификатов не найдена: " + Work("no-such-folder").string());
 }
 
 TEST_F(SignTest, StoreListsOnlyCertificatesThatCanSign)
@@ -197,7 +197,7 @@ TEST_F(SignTest, StoreListsOnlyCertificatesThatCanSign)
             EXPECT_EQ(problem.find("пароль 1"), std::string::npos);
     }
     EXPECT_FALSE(Signer("Signer RSA").ValidAt(now + 10 * 24 * 3600));
-    EXPECT_THROW(SigningCertificates(Work("no-store"), nullptr, now), TError);
+    EXPECT_ERROR(SigningCertificates(Work("no-store"), nullptr, now), "Папка сертификатов не найдена: " + Work("no-store").string());
 }
 
 } // namespace

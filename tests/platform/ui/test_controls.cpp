@@ -5,6 +5,8 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace vardel;
@@ -102,11 +104,11 @@ TEST(Controls, RefusedValuesLeaveTheStateAsItWas)
     for (const auto& [name, value] : cases) {
         TControl* control = form.Find(name);
         const std::string before = control->ValueText();
-        EXPECT_THROW(control->SetValueText(value), TError) << name << " = " << value;
+        EXPECT_ERROR(control->SetValueText(value), "Значение \"" + std::string(value) + "\" не подходит для элемента \"" + name + "\"") << name << " = " << value;
         EXPECT_EQ(control->ValueText(), before) << name;
     }
-    EXPECT_THROW(form.Get<TEdit>("cbZip"), TError);   // a control of another kind
-    EXPECT_THROW(form.Get<TEdit>("edMissing"), TError);
+    EXPECT_ERROR(form.Get<TEdit>("cbZip"), "В окне \"fmSample\" нет элемента \"cbZip\" нужного вида.");   // a control of another kind
+    EXPECT_ERROR(form.Get<TEdit>("edMissing"), "В окне \"fmSample\" нет элемента \"edMissing\" нужного вида.");
 }
 
 TEST(Controls, CheckListMaskSkipsDisabledItems)
@@ -161,7 +163,7 @@ TEST(Controls, GridMarksRowsAndMovesTheSource)
 {
     TRows rows;
     TGrid grid("grOks");
-    EXPECT_THROW(grid.SetValueText("0"), TError);   // not bound
+    EXPECT_ERROR(grid.SetValueText("0"), "Значение \"0\" не подходит для элемента \"grOks\": нет строки 0.");   // not bound
     grid.Bind(&rows);
     grid.SetValueText("2");
     EXPECT_EQ(rows.current, 2);
@@ -169,7 +171,7 @@ TEST(Controls, GridMarksRowsAndMovesTheSource)
     grid.SetValueText("1,3");
     EXPECT_EQ(rows.current, 1);
     EXPECT_EQ(grid.MarkedRows, (std::set<int> {1, 3}));
-    EXPECT_THROW(grid.SetValueText("4"), TError);
+    EXPECT_ERROR(grid.SetValueText("4"), "Значение \"4\" не подходит для элемента \"grOks\": нет строки 4.");
 }
 
 TEST(Controls, ScalingReachesNestedControlsAndFonts)

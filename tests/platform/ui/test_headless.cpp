@@ -3,6 +3,8 @@
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/StdControls.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace vardel;
@@ -109,16 +111,16 @@ TEST_F(HeadlessTest, ScriptErrorsStopTheRun)
 {
     TDialog form("fmMain");
     ui->Click("bbMissing");
-    EXPECT_THROW(form.ShowModal(), TError);
+    EXPECT_ERROR(form.ShowModal(), "В окне \"Диалог\" нет элемента \"bbMissing\".");
 
     TDialog other("fmOther");
     other.Get<TButton>("bbOk").Enabled = false;
     ui->Click("bbOk");
-    EXPECT_THROW(other.ShowModal(), TError);
+    EXPECT_ERROR(other.ShowModal(), "Элемент \"bbOk\" окна \"Диалог\" недоступен.");
 
     TDialog third("fmThird");
     ui->Click("fmNowhere.bbOk");
-    EXPECT_THROW(third.ShowModal(), TError);
+    EXPECT_ERROR(third.ShowModal(), "Окно для действия \"fmNowhere.bbOk\" не открыто.");
 }
 
 TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)

@@ -58,7 +58,7 @@ TEST(XmlDocument, BadXPathIsAnErrorNotACrash)
     TDocument doc;
     ASSERT_TRUE(doc.LoadXml(kWordDoc));
     for (const char* xpath : {"//w:p[", "//zz:p", "count(//w:p)", ""})
-        EXPECT_THROW(doc.SelectNodes(xpath), TError) << xpath;
+        EXPECT_ERROR(doc.SelectNodes(xpath), "XPath \"" + std::string(xpath) + "\"") << xpath;
 }
 
 TEST(XmlDocument, EmptyDocumentSelectsNothing)
@@ -171,9 +171,9 @@ TEST(XmlDocument, BuildsWithRegisteredPrefixesDeclaredOnceAtRoot)
     EXPECT_EQ(children[2].Attribute("wx:hint"), "two");
     EXPECT_EQ(children[2].Text(), "two");
 
-    EXPECT_THROW(doc.CreateElement("zz:x"), TError);
-    EXPECT_THROW(body.SetAttribute("zz:x", "1"), TError);
-    EXPECT_THROW(doc.CreateElement("bad name"), TError);
+    EXPECT_ERROR(doc.CreateElement("zz:x"), "Префикс пространства имен \"zz\" не объявлен.");
+    EXPECT_ERROR(body.SetAttribute("zz:x", "1"), "Префикс пространства имен \"zz\" не объявлен.");
+    EXPECT_ERROR(doc.CreateElement("bad name"), "Недопустимое имя элемента XML \"bad name\".");
 }
 
 TEST(XmlDocument, RemovedAndMovedNodesStayUsable)
@@ -199,8 +199,8 @@ TEST(XmlDocument, RemovedAndMovedNodesStayUsable)
     TNode body = doc.SelectSingleNode("//w:body");
     body.AppendChild(firstP);
     EXPECT_EQ(body.LastChild(), firstP);
-    EXPECT_THROW(firstP.AppendChild(body), TError);
+    EXPECT_ERROR(firstP.AppendChild(body), "Узел XML нельзя вставить внутрь него самого.");
     TDocument other;
-    EXPECT_THROW(body.AppendChild(other.CreateElement("w:p")), TError);
+    EXPECT_ERROR(body.AppendChild(other.CreateElement("w:p")), "Узел XML принадлежит другому документу");
     EXPECT_TRUE(t.RemoveAttribute("none") == false);
 }
