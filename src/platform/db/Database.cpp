@@ -115,6 +115,15 @@ bool ChangesTables(const std::string& native)
 
 } // namespace
 
+std::string_view OpenModeName(TOpenMode mode)
+{
+    switch (mode) {
+    case TOpenMode::omReadWrite: return "ReadWrite";
+    case TOpenMode::omReadOnly: return "Read";
+    }
+    return "ReadWrite";
+}
+
 TConnectionParams ParseConnectionString(std::string_view text)
 {
     TConnectionParams params;
@@ -127,6 +136,8 @@ TConnectionParams ParseConnectionString(std::string_view text)
         std::string value = ReadValue(text, pos);
         if (os::SameText(key, "Provider")) params.provider = std::move(value);
         else if (os::SameText(key, "Data Source")) params.dataSource = std::move(value);
+        else if (os::SameText(key, "Mode") && os::SameText(value, OpenModeName(TOpenMode::omReadOnly)))
+            params.mode = TOpenMode::omReadOnly;
     }
     return params;
 }
@@ -142,17 +153,18 @@ void TDatabase::Open(const std::string& connectionString)
         throw TDbError::Provider(params.provider, connectionString);
     if (params.dataSource.empty())
         throw TDbError::ConnectionString("В строке подключения не указан файл базы данных: ", connectionString);
-    OpenFile(params.dataSource);
+    OpenFile(params.dataSource, params.mode);
 }
 
-void TDatabase::OpenFile(const std::filesystem::path& path)
+void TDatabase::OpenFile(const std::filesystem::path& path, TOpenMode mode)
 {
     Close();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw TDbError::FileMissing(path);
     if (!std::filesystem::is_regular_file(path, error)) throw TDbError::NotAFile(path);
     TOpening opening;
-    const int rc = sqlite3_open_v2(path.c_str(), opening.Out(), SQLITE_OPEN_READWRITE, nullptr);
+    const int flags = mode == TOpenMode::omReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.c_str(), opening.Out(), flags, nullptr);
     if (rc != SQLITE_OK) throw TDbError::CannotOpen(path, opening.Get() ? sqlite3_errmsg(opening.Get()) : sqlite3_errstr(rc));
     // The header is read only by the first statement: that is where a foreign file shows.
     const int check = sqlite3_exec(opening.Get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

@@ -20,11 +20,18 @@ namespace vardel::db {
 // The provider that connection strings name on this platform.
 inline constexpr const char* kProviderName = "SQLite3";
 
-// "Provider=...;Data Source=...": the two keys a connection string needs. Keys compare without
-// regard to case; a value may be enclosed in double or single quotes (then it may hold ";").
+// How a connection may use its file.
+enum class TOpenMode { omReadWrite, omReadOnly };
+// The value of the key "Mode" of a connection string that asks for the mode, as ADO writes it.
+std::string_view OpenModeName(TOpenMode mode);
+
+// "Provider=...;Data Source=...": the two keys a connection string needs; "Mode=Read" opens the
+// file read-only (any other mode reads and writes). Keys compare without regard to case; a value
+// may be enclosed in double or single quotes (then it may hold ";").
 struct TConnectionParams {
     std::string provider;
     std::string dataSource;
+    TOpenMode mode = TOpenMode::omReadWrite;
 };
 TConnectionParams ParseConnectionString(std::string_view text);
 
@@ -53,10 +60,11 @@ public:
     // provider other than kProviderName.
     // A database written by an earlier version, whose definitions name the module's collation,
     // is rebuilt without it first (SchemaUpgrade); when that fails the file stays as it was and
-    // the TError names it. A read-only file that needs it is converted as a copy in memory,
-    // which stays read-only: the connection reads it as it would read the file.
+    // the TError names it. A database opened read-only (by its mode or because the file cannot
+    // be written) that needs it is converted as a copy in memory, which stays read-only: the
+    // connection reads it as it would read the file, and the file is not touched.
     void Open(const std::string& connectionString);
-    void OpenFile(const std::filesystem::path& path);
+    void OpenFile(const std::filesystem::path& path, TOpenMode mode = TOpenMode::omReadWrite);
     // Makes a new, empty database file (for the schema builder and tests); an existing file is
     // an error.
     static void CreateFile(const std::filesystem::path& path);

@@ -117,6 +117,9 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     bool more = query.Step();
     TResultColumns infos = query.Columns();
     const int columns = static_cast<int>(infos->size()) - (hasRowId ? 1 : 0);
+    // A view gives Null for the row identifier instead of refusing it: no table stands behind it.
+    const bool rowsOfTable = hasRowId && !infos->back().Table.empty();
+    if (hasRowId && !rowsOfTable) translation.rowIdLack = TRowIdLack::rlNoRowId;
     std::vector<TField> fields(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         TField& field = fields[static_cast<size_t>(i)];
@@ -139,7 +142,7 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     sql_ = sql;
     params_ = params;
     translation_ = std::move(translation);
-    hasRowId_ = hasRowId;
+    hasRowId_ = rowsOfTable;
     columns_ = std::move(infos);
     fields_ = std::move(fields);
     rows_ = std::move(rows);
