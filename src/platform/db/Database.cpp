@@ -99,7 +99,7 @@ TColumnKinds ReadColumnKinds(sqlite3* db)
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
             const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-            if (name) kinds.Add(name, IsTextType(type ? type : ""));
+            if (name) kinds.Add(table, name, IsTextType(type ? type : ""));
         }
         sqlite3_finalize(statement);
     }

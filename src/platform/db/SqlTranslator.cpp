@@ -454,6 +454,81 @@ bool EndsClause(const TNode& node)
                            "window"});
 }
 
+// The tables one level of a statement names in its From, Join, Update or Into, by their names
+// and by the aliases it gives them (only tables of the database count), within the levels
+// around it: a name is looked up here first, then outwards, as SQLite resolves it.
+class TScope {
+public:
+    TScope(const TNodes& level, const TColumnKinds& kinds, const TScope* outer = nullptr) : kinds_(kinds), outer_(outer)
+    {
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (!IsWordIn(level[i], {"from", "join", "update", "into"})) continue;
+            size_t at = ReadTable(level, i + 1);
+            while (IsWord(level[i], "from") && at < level.size() && level[at].kind == TKind::tkComma)
+                at = ReadTable(level, at + 1);
+        }
+    }
+
+    const TColumnKinds& Kinds() const { return kinds_; }
+
+    // The kind of a column, of the table `qualifier` stands for when there is one; of all
+    // tables when no level knows it (an alias of the select list, a table of no level).
+    TColumnKind Kind(const TNode* qualifier, const TNode& column) const
+    {
+        for (const TScope* scope = this; scope; scope = scope->outer_) {
+            if (qualifier) {
+                const auto found = scope->aliases_.find(os::FoldCase(qualifier->text));
+                if (found != scope->aliases_.end()) return kinds_.Kind(found->second, column.text);
+                continue;
+            }
+            TColumnKind kind = TColumnKind::ckUnknown;
+            for (const std::string& table : scope->tables_) {
+                const TColumnKind here = kinds_.Kind(table, column.text);
+                if (here == TColumnKind::ckText) return here;
+                if (here == TColumnKind::ckOther) kind = here;
+            }
+            if (kind != TColumnKind::ckUnknown) return kind;
+        }
+        return kinds_.Kind(column.text);
+    }
+
+private:
+    // Reads "table [As] [alias]" at `at`; returns where it ends.
+    size_t ReadTable(const TNodes& nodes, size_t at)
+    {
+        const bool table = at < nodes.size() && IsName(nodes[at]) && !(at + 1 < nodes.size() && IsOp(nodes[at + 1], "."));
+        if (!table) return at;
+        const std::string name = os::FoldCase(nodes[at].text);
+        const bool known = kinds_.HasTable(name);
+        if (known) {
+            tables_.push_back(name);
+            aliases_[name] = name;
+        }
+        if (++at < nodes.size() && IsWord(nodes[at], "as")) ++at;
+        const bool alias = at < nodes.size() &&
+                           (nodes[at].kind == TKind::tkIdent ||
+                            (nodes[at].kind == TKind::tkWord &&
+                             !IsWordIn(nodes[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
+                                                   "limit", "on", "cross", "natural", "full", "union", "having", "set",
+                                                   "values", "select", "default", "using", "intersect", "except", "indexed",
+                                                   "not", "returning"})));
+        if (!alias) return at;
+        if (known) aliases_[os::FoldCase(nodes[at].text)] = name;
+        return at + 1;
+    }
+
+    const TColumnKinds& kinds_;
+    const TScope* outer_;
+    std::vector<std::string> tables_;                      // folded
+    std::unordered_map<std::string, std::string> aliases_; // folded alias or name -> folded table
+};
+
+// A parenthesised level that is a query of its own, with tables of its own.
+bool IsSubquery(const TNode& node)
+{
+    return node.kind == TKind::tkGroup && !node.children.empty() && IsWordIn(node.children.front(), {"select", "with", "values"});
+}
+
 enum class TOperand {
     opOther,       // an expression, a parameter, a number, a name of no table
     opTextColumn,
@@ -463,13 +538,19 @@ enum class TOperand {
 
 class TTextCollation {
 public:
-    explicit TTextCollation(const TColumnKinds& kinds) : kinds_(kinds) {}
+    explicit TTextCollation(const TScope& scope) : scope_(scope) {}
 
     // One level of the statement and, first, the levels in its parentheses.
     void Apply(TNodes& nodes) const
     {
-        for (TNode& node : nodes)
-            if (node.kind == TKind::tkGroup) Apply(node.children);
+        for (TNode& node : nodes) {
+            if (!IsSubquery(node)) {
+                if (node.kind == TKind::tkGroup) Apply(node.children);
+                continue;
+            }
+            const TScope inner(node.children, scope_.Kinds(), &scope_);
+            TTextCollation(inner).Apply(node.children);
+        }
         Comparisons(nodes);
         SortTerms(nodes);
     }
@@ -480,17 +561,26 @@ private:
         std::unordered_set<std::string> textAliases; // folded
     };
 
-    TOperand Column(const TNode& name) const
+    TOperand Column(const TNode* qualifier, const TNode& name) const
     {
-        if (kinds_.IsText(name.text)) return TOperand::opTextColumn;
-        return kinds_.IsOther(name.text) ? TOperand::opOtherColumn : TOperand::opOther;
+        switch (scope_.Kind(qualifier, name)) {
+        case TColumnKind::ckText: return TOperand::opTextColumn;
+        case TColumnKind::ckOther: return TOperand::opOtherColumn;
+        case TColumnKind::ckUnknown: break;
+        }
+        return TOperand::opOther;
+    }
+
+    static const TNode* QualifierBefore(const TNodes& nodes, size_t name)
+    {
+        return name >= 2 && IsOp(nodes[name - 1], ".") && IsName(nodes[name - 2]) ? &nodes[name - 2] : nullptr;
     }
 
     // The operand that ends at nodes[end]: a column reference ends with its name.
     TOperand LeftOperand(const TNodes& nodes, size_t end) const
     {
         if (nodes[end].kind == TKind::tkString) return TOperand::opTextLiteral;
-        return IsName(nodes[end]) ? Column(nodes[end]) : TOperand::opOther;
+        return IsName(nodes[end]) ? Column(QualifierBefore(nodes, end), nodes[end]) : TOperand::opOther;
     }
 
     // The operand that begins at nodes[start]: Name, t.Name, [Name]; a name before "(" calls a function.
@@ -502,18 +592,18 @@ private:
         size_t name = start;
         if (start + 2 < nodes.size() && IsOp(nodes[start + 1], ".") && IsName(nodes[start + 2])) name = start + 2;
         if (name + 1 < nodes.size() && nodes[name + 1].kind == TKind::tkGroup) return TOperand::opOther;
-        return Column(nodes[name]);
+        return Column(name == start ? nullptr : &nodes[start], nodes[name]);
     }
 
     // The list of In: its values, or a sub-query that decides nothing here.
     TOperand ListOperand(const TNode& list) const
     {
         if (list.kind != TKind::tkGroup) return TOperand::opOther;
-        if (!list.children.empty() && IsWordIn(list.children.front(), {"select", "with", "values"})) return TOperand::opOther;
+        if (IsSubquery(list)) return TOperand::opOther;
         TOperand found = TOperand::opOther;
         for (const TNode& item : list.children) {
             if (item.kind == TKind::tkString) return TOperand::opTextLiteral;
-            if (IsName(item) && Column(item) == TOperand::opTextColumn) found = TOperand::opTextColumn;
+            if (IsName(item) && Column(nullptr, item) == TOperand::opTextColumn) found = TOperand::opTextColumn;
         }
         return found;
     }
@@ -569,10 +659,10 @@ private:
     // The text name that a one-node or "t.Name" expression in [begin, end) is; -1 when none.
     std::ptrdiff_t TextColumnAt(const TNodes& nodes, size_t begin, size_t end) const
     {
-        if (end == begin + 1 && IsName(nodes[begin]) && kinds_.IsText(nodes[begin].text))
+        if (end == begin + 1 && IsName(nodes[begin]) && Column(nullptr, nodes[begin]) == TOperand::opTextColumn)
             return static_cast<std::ptrdiff_t>(begin);
         if (end == begin + 3 && IsName(nodes[begin]) && IsOp(nodes[begin + 1], ".") && IsName(nodes[begin + 2]) &&
-            kinds_.IsText(nodes[begin + 2].text))
+            Column(&nodes[begin], nodes[begin + 2]) == TOperand::opTextColumn)
             return static_cast<std::ptrdiff_t>(begin + 2);
         return -1;
     }
@@ -643,7 +733,7 @@ private:
             nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(*it + 1), Collation());
     }
 
-    const TColumnKinds& kinds_;
+    const TScope& scope_;
 };
 
 void Emit(const TNodes& nodes, std::string& out)
@@ -716,20 +806,46 @@ bool IsTextType(std::string_view declared)
            upper.find("TEXT") != std::string::npos;
 }
 
-void TColumnKinds::Add(std::string_view column, bool text) { (text ? text_ : other_).insert(os::FoldCase(column)); }
+std::string_view ColumnKindName(TColumnKind kind)
+{
+    switch (kind) {
+    case TColumnKind::ckUnknown: return "нет такого поля";
+    case TColumnKind::ckText: return "текст";
+    case TColumnKind::ckOther: return "не текст";
+    }
+    return "";
+}
+
+void TColumnKinds::Add(std::string_view table, std::string_view column, bool text)
+{
+    const std::string folded = os::FoldCase(column);
+    TTable& of = tables_[os::FoldCase(table)];
+    (text ? of.text : of.other).insert(folded);
+    (text ? all_.text : all_.other).insert(folded);
+}
 
 void TColumnKinds::Clear()
 {
-    text_.clear();
-    other_.clear();
+    tables_.clear();
+    all_ = {};
 }
 
-bool TColumnKinds::IsText(std::string_view column) const { return text_.count(os::FoldCase(column)) > 0; }
+bool TColumnKinds::HasTable(std::string_view table) const { return tables_.count(os::FoldCase(table)) > 0; }
 
-bool TColumnKinds::IsOther(std::string_view column) const
+TColumnKind TColumnKinds::Kind(std::string_view table, std::string_view column) const
+{
+    const auto found = tables_.find(os::FoldCase(table));
+    if (found == tables_.end()) return TColumnKind::ckUnknown;
+    const std::string folded = os::FoldCase(column);
+    if (found->second.text.count(folded)) return TColumnKind::ckText;
+    return found->second.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
+}
+
+TColumnKind TColumnKinds::Kind(std::string_view column) const
 {
     const std::string folded = os::FoldCase(column);
-    return other_.count(folded) > 0 && text_.count(folded) == 0;
+    if (all_.text.count(folded)) return TColumnKind::ckText;
+    return all_.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
 }
 
 std::string_view RowIdLackText(TRowIdLack lack)
@@ -750,7 +866,10 @@ TTranslation TranslateSql(std::string_view accessSql, const TColumnKinds* kinds)
     TNodes top = BuildTree(Tokenize(accessSql), accessSql);
     MapDefinitions(top);
     RewriteLevel(top, IsDefinition(top));
-    if (kinds && ReadsRows(top)) TTextCollation(*kinds).Apply(top);
+    if (kinds && ReadsRows(top)) {
+        const TScope scope(top, *kinds);
+        TTextCollation(scope).Apply(top);
+    }
     TTranslation result;
     result.sql = Emit(top);
     AnalyseSelect(top, result);

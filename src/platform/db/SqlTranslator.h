@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vardel::db {
@@ -18,20 +19,34 @@ inline constexpr const char* kTextCollation = "RU_NOCASE";
 // (TEXT(50), LONGTEXT, VARCHAR, ...).
 bool IsTextType(std::string_view declared);
 
-// The column names of a database's tables and views by kind, case ignored (Cyrillic included):
-// what the translation needs to give text comparisons the collation and to leave the others
-// to their indexes. A name that is text in any table counts as text.
+// What a column holds, as far as comparing it goes.
+enum class TColumnKind {
+    ckUnknown, // no such column
+    ckText,
+    ckOther,   // numbers, dates, binary data
+};
+std::string_view ColumnKindName(TColumnKind kind);
+
+// The columns of a database's tables and views by kind, names compared without regard to case
+// (Cyrillic included): what the translation needs to give text comparisons the collation and
+// to leave the others to their indexes.
 class TColumnKinds {
 public:
-    void Add(std::string_view column, bool text);
+    void Add(std::string_view table, std::string_view column, bool text);
     void Clear();
-    bool IsText(std::string_view column) const;
-    // A column of some table and text in none: comparing it gains nothing from the collation.
-    bool IsOther(std::string_view column) const;
+    bool HasTable(std::string_view table) const;
+    // The kind of `column` in `table`.
+    TColumnKind Kind(std::string_view table, std::string_view column) const;
+    // The kind of `column` in any table: text when it is text in one of them.
+    TColumnKind Kind(std::string_view column) const;
 
 private:
-    std::unordered_set<std::string> text_;
-    std::unordered_set<std::string> other_;
+    struct TTable {
+        std::unordered_set<std::string> text;
+        std::unordered_set<std::string> other;
+    };
+    std::unordered_map<std::string, TTable> tables_; // by folded table name
+    TTable all_;
 };
 
 // Why the rows of a SELECT cannot be traced back to rows of one table, so cannot be changed.
@@ -74,11 +89,13 @@ inline constexpr const char* kRowIdColumn = "__vardel_rowid";
 // "COLLATE RU_NOCASE" after the left operand of every comparison (=, <>, !=, <, >, <=, >=, In,
 // Between; the left operand's collation is the one SQLite uses, and the only one In uses) that
 // has a text column or a text literal next to the operator, unless the other operand is a
-// column that is text in no table or either operand already names a collation; and after every
-// Order By and Group By term that is a text column (also by its alias or number). Comparisons of
-// other columns stay without it: a collation on them would keep SQLite from their indexes. Like
-// is the module's own function and ignores case by itself; Set assignments are not comparisons.
-// Without column kinds (a dataset's filter) no collation is added.
+// column that holds no text or either operand already names a collation; and after every
+// Order By and Group By term that is a text column (also by its alias or number). A column is
+// looked up in the tables the statement names (t.Name in the table of t), and in all tables
+// when it is none of theirs. Comparisons and sort terms of other columns stay without the
+// collation: it would keep SQLite from their indexes. Like is the module's own function and
+// ignores case by itself; Set assignments are not comparisons. Without column kinds (a
+// dataset's filter) no collation is added.
 TTranslation TranslateSql(std::string_view accessSql, const TColumnKinds* kinds = nullptr);
 
 // TranslateSql without column kinds, through a module-wide cache of recent statements.

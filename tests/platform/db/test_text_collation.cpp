@@ -20,11 +20,13 @@ using testing::Not;
 
 // ---- where the translation puts the collation ----------------------------------------------
 
+// T numbers its rows and kinds; U, a code list, has text for both.
 TColumnKinds Kinds()
 {
     TColumnKinds kinds;
-    for (const char* text : {"Name", "Code", "ID", "Kind", "Наименование"}) kinds.Add(text, true);
-    for (const char* other : {"ID", "Kind", "Nn", "Plan_ID"}) kinds.Add(other, false); // ID, Kind: text in some table
+    for (const char* text : {"Name", "Code", "Наименование", "Content"}) kinds.Add("T", text, true);
+    for (const char* other : {"ID", "Kind", "Nn", "Plan_ID"}) kinds.Add("T", other, false);
+    for (const char* text : {"ID", "Kind", "Code", "Name"}) kinds.Add("U", text, true);
     return kinds;
 }
 
@@ -58,16 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select * From T Where Name Between 'а' And 'м'",
                    "Select * From T Where Name COLLATE RU_NOCASE Between 'а' And 'м'"},
         TFormCase {"Select IIf(Name = 'x', 1, 0) From T", "Select IIf(Name COLLATE RU_NOCASE = 'x', 1, 0) From T"},
-        TFormCase {"Select * From T Where ID = (Select Top 1 ID From U Where Name = \"x\")",
-                   "Select * From T Where ID COLLATE RU_NOCASE = (Select ID From U Where Name COLLATE RU_NOCASE = 'x' "
-                   "LIMIT 1)"},
         TFormCase {"Select * From T Where (Content Is Null or Name <> :C) and Kind <> 0",
-                   "Select * From T Where (Content Is Null or Name COLLATE RU_NOCASE <> :C) and Kind COLLATE RU_NOCASE <> 0"},
+                   "Select * From T Where (Content Is Null or Name COLLATE RU_NOCASE <> :C) and Kind <> 0"},
+        // names are looked up in the tables of their own level, then outwards; t.Name in t's table
+        TFormCase {"Select * From T Where ID = (Select Top 1 ID From U Where Name = \"x\" and Kind = T.Kind)",
+                   "Select * From T Where ID = (Select ID From U Where Name COLLATE RU_NOCASE = 'x' and Kind = T.Kind "
+                   "LIMIT 1)"},
+        TFormCase {"Select * From T t Left Join U u On u.ID = t.Code Where u.Kind In ('a') and t.Kind In (1) Order By t.ID, u.ID",
+                   "Select * From T t Left Join U u On u.ID COLLATE RU_NOCASE = t.Code Where u.Kind COLLATE RU_NOCASE In "
+                   "('a') and t.Kind In (1) Order By t.ID, u.ID COLLATE RU_NOCASE"},
+        TFormCase {"Select Nn, (Select Content From T Where ID = Nn) From W Where Label = Nn2",
+                   "Select Nn, (Select Content From T Where ID = Nn) From W Where Label = Nn2"},
+        TFormCase {"Select * From W Where Name = :N and Kind = 1",
+                   "Select * From W Where Name COLLATE RU_NOCASE = :N and Kind COLLATE RU_NOCASE = 1"},
         TFormCase {"Explain Query Plan Select * From T Where Code = :C",
                    "Explain Query Plan Select * From T Where Code COLLATE RU_NOCASE = :C"},
         // number columns keep their indexes; Like ignores case by itself; a collation written stays
         TFormCase {"Select * From T Where Nn = :N and Plan_ID In (1, 2) and Nn = '5' and Nn Between 1 And 3", nullptr},
-        TFormCase {"Select * From T Where Name = Nn or Plan_ID = Code", nullptr},
+        TFormCase {"Select * From T Where Name = Nn or Plan_ID = Code or ID = :ID or Kind In (1, 2)", nullptr},
+        TFormCase {"Select ID From T Order By ID Desc, Nn, Kind", nullptr},
         TFormCase {"Select * From T Where Name Like 'мос%' and Unknown = :U", nullptr},
         TFormCase {"Select * From T Where Name = 'x' Collate Binary and Code Collate Nocase = 'y'", nullptr},
         // Set assigns, it does not compare
@@ -79,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select t.Name As Title, Nn, Code From T t Order By Title Desc, 2, 3, t.Name",
                    "Select t.Name As Title, Nn, Code From T t Order By Title COLLATE RU_NOCASE Desc, 2, 3 COLLATE RU_NOCASE, "
                    "t.Name COLLATE RU_NOCASE"},
-        TFormCase {"Select Kind, Count(*) From T Group By Kind Having Count(*) > 1 Order By Kind",
-                   "Select Kind, Count(*) From T Group By Kind COLLATE RU_NOCASE Having Count(*) > 1 Order By Kind COLLATE "
+        TFormCase {"Select Kind, Count(*) From U Group By Kind Having Count(*) > 1 Order By Kind",
+                   "Select Kind, Count(*) From U Group By Kind COLLATE RU_NOCASE Having Count(*) > 1 Order By Kind COLLATE "
                    "RU_NOCASE"},
         TFormCase {"Select * From T Order By Name Collate Binary, Name & Code, UCase(Name)", nullptr},
         // texts that SQLite stores, and no query at all
