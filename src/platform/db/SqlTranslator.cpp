@@ -856,7 +856,7 @@ std::string_view RowIdLackText(TRowIdLack lack)
     case TRowIdLack::rlGrouped: return "строки запроса сгруппированы (Group By)";
     case TRowIdLack::rlDistinct: return "запрос убирает повторы строк (Distinct)";
     case TRowIdLack::rlCompound: return "запрос объединяет строки нескольких запросов (Union, Intersect, Except)";
-    case TRowIdLack::rlNoRowId: return "основная таблица запроса - представление или таблица без идентификаторов строк";
+    case TRowIdLack::rlNoRowId: return "основная таблица запроса — представление или таблица без идентификаторов строк";
     }
     return "";
 }

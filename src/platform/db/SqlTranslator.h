@@ -91,11 +91,12 @@ inline constexpr const char* kRowIdColumn = "__vardel_rowid";
 // has a text column or a text literal next to the operator, unless the other operand is a
 // column that holds no text or either operand already names a collation; and after every
 // Order By and Group By term that is a text column (also by its alias or number). A column is
-// looked up in the tables the statement names (t.Name in the table of t), and in all tables
-// when it is none of theirs. Comparisons and sort terms of other columns stay without the
-// collation: it would keep SQLite from their indexes. Like is the module's own function and
-// ignores case by itself; Set assignments are not comparisons. Without column kinds (a
-// dataset's filter) no collation is added.
+// looked up as SQLite resolves it: in the tables that its own level of the statement names in
+// From, Join, Update or Into, then in those of the levels around it (t.Name in the table of t);
+// in all tables when none of them has it. Comparisons and sort terms of other columns stay
+// without the collation: it would keep SQLite from their indexes. Like is the module's own
+// function and ignores case by itself; Set assignments are not comparisons. Without column
+// kinds (a dataset's filter) no collation is added.
 TTranslation TranslateSql(std::string_view accessSql, const TColumnKinds* kinds = nullptr);
 
 // TranslateSql without column kinds, through a module-wide cache of recent statements.

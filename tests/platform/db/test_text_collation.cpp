@@ -98,6 +98,31 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Create Index T_Name On T (Name) Where Name <> ''", nullptr},
         TFormCase {"Pragma encoding = 'UTF-8'", nullptr}));
 
+TEST(ColumnKinds, ByTableAndInAnyTableCaseIgnored)
+{
+    TColumnKinds kinds;
+    kinds.Add("Города", "Название", true);
+    kinds.Add("Города", "ID", false);
+    kinds.Add("dRegionsRF", "ID", true);
+    const struct {
+        const char* table; // "": any table
+        const char* column;
+        TColumnKind kind;
+    } cases[] = {
+        {"ГОРОДА", "название", TColumnKind::ckText}, {"города", "id", TColumnKind::ckOther},
+        {"DREGIONSRF", "Id", TColumnKind::ckText},   {"Города", "Нет", TColumnKind::ckUnknown},
+        {"Нет", "ID", TColumnKind::ckUnknown},       {"", "id", TColumnKind::ckText},
+        {"", "НАЗВАНИЕ", TColumnKind::ckText},        {"", "Нет", TColumnKind::ckUnknown},
+    };
+    for (const auto& c : cases) {
+        const TColumnKind kind = *c.table ? kinds.Kind(c.table, c.column) : kinds.Kind(c.column);
+        EXPECT_EQ(ColumnKindName(kind), ColumnKindName(c.kind)) << c.table << "." << c.column;
+    }
+    EXPECT_TRUE(kinds.HasTable("dregionsrf"));
+    for (const char* type : {"TEXT(50)", "LongText", "VARCHAR(10)", "NCHAR", "CLOB"}) EXPECT_TRUE(IsTextType(type)) << type;
+    for (const char* type : {"INTEGER", "DATETIME", "LONGBINARY", "DOUBLE", "MEMO", ""}) EXPECT_FALSE(IsTextType(type)) << type;
+}
+
 TEST(CollatedForm, NoneWithoutColumnKinds)
 {
     // A dataset's filter compares values it holds itself, as it always has.
