@@ -595,11 +595,15 @@ private:
         return Column(name == start ? nullptr : &nodes[start], nodes[name]);
     }
 
-    // The list of In: its values, or a sub-query that decides nothing here.
+    // The list of In: its values, or the one column of a sub-query.
     TOperand ListOperand(const TNode& list) const
     {
         if (list.kind != TKind::tkGroup) return TOperand::opOther;
-        if (IsSubquery(list)) return TOperand::opOther;
+        if (IsSubquery(list)) {
+            const TScope inner(list.children, scope_.Kinds(), &scope_);
+            const std::vector<bool> columns = TTextCollation(inner).ReadSelectList(list.children).text;
+            return columns.size() == 1 && columns.front() ? TOperand::opTextColumn : TOperand::opOther;
+        }
         TOperand found = TOperand::opOther;
         for (const TNode& item : list.children) {
             if (item.kind == TKind::tkString) return TOperand::opTextLiteral;

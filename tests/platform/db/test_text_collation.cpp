@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select * From T Where Name In ('a', 'b') and Code Not In (Select Code From U)",
                    "Select * From T Where Name COLLATE RU_NOCASE In ('a', 'b') and Code COLLATE RU_NOCASE Not In (Select "
                    "Code From U)"},
+        TFormCase {"Select * From W Where :P In (Select Code From T) and :Q In (Select Nn From T)",
+                   "Select * From W Where :P COLLATE RU_NOCASE In (Select Code From T) and :Q In (Select Nn From T)"},
         TFormCase {"Select * From T Where Name Between 'а' And 'м'",
                    "Select * From T Where Name COLLATE RU_NOCASE Between 'а' And 'м'"},
         TFormCase {"Select IIf(Name = 'x', 1, 0) From T", "Select IIf(Name COLLATE RU_NOCASE = 'x', 1, 0) From T"},
@@ -261,6 +263,8 @@ TEST_F(CaseInsensitiveText, FindsOrdersAndGroupsWithoutRegardToCase)
         {"Select Name As Город From Города Where Nn > 5 Order By Город Desc", {}, "ВОРОНЕЖ,Абакан,Zeta,alpha"},
         {"Select Count(*) From Города Group By Name Order By 1", {}, "1,1,1,1,2,3"},
         {"Select Content From Регионы r Where Exists (Select 1 From Города g Where g.Name = r.Content)", {}, "МОСКВА"},
+        {"Select ID From Регионы Where :N In (Select Name From Города Where Region_ID = 50) Order By ID", {{"N", "ЁЛКА"}},
+         "50,77"},
         {"Select Count(*) From Города g Join Города h On h.Code = g.Code And h.Nn < g.Nn", {}, "4"},
         {"Select Count(*) From Города Where Code = :C", {{"C", "Msk"}}, "2"},
         {"Select Nn From Города Where Mid(Code, 1, 1) = 'E' Order By Nn", {}, "3,4,5"},
