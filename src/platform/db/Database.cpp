@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/Errors.h"
+#include "platform/db/SchemaUpgrade.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
@@ -9,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace vardel::db {
 
@@ -32,7 +36,7 @@ std::string ReadValue(std::string_view text, size_t& pos)
         const char quote = text[pos];
         const size_t close = text.find(quote, pos + 1);
         if (close == std::string_view::npos)
-            throw TError("Незакрытая кавычка в строке подключения: " + std::string(text));
+            throw TDbError::ConnectionString("Незакрытая кавычка в строке подключения: ", text);
         std::string value(text.substr(pos + 1, close - pos - 1));
         pos = text.find(';', close);
         pos = pos == std::string_view::npos ? text.size() : pos + 1;
@@ -52,7 +56,73 @@ std::string AccessTypeName(const std::string& declared, bool primaryKey, bool au
     return declared;
 }
 
+// A connection being opened: closed again unless it is handed over.
+class TOpening {
+public:
+    TOpening() = default;
+    ~TOpening() { sqlite3_close_v2(handle_); }
+    TOpening(const TOpening&) = delete;
+    TOpening& operator=(const TOpening&) = delete;
+    sqlite3* Get() const { return handle_; }
+    sqlite3** Out() { return &handle_; }
+    void Reset(sqlite3* handle)
+    {
+        sqlite3_close_v2(handle_);
+        handle_ = handle;
+    }
+    sqlite3* Release() { return std::exchange(handle_, nullptr); }
+
+private:
+    sqlite3* handle_ = nullptr;
+};
+
+std::vector<std::string> Column0(sqlite3* db, const std::string& sql)
+{
+    std::vector<std::string> values;
+    TStatement statement(db, sql, sql);
+    while (statement.Step()) values.push_back(statement.Column(0).AsString());
+    return values;
+}
+
+// The kinds of the columns of every table and view; a view that no longer reads (its table is
+// gone) adds nothing.
+TColumnKinds ReadColumnKinds(sqlite3* db)
+{
+    TColumnKinds kinds;
+    for (const std::string& table :
+         Column0(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_'")) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + Quoted(table) + ")").c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            continue;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            if (name) kinds.Add(table, name, IsTextType(type ? type : ""));
+        }
+        sqlite3_finalize(statement);
+    }
+    return kinds;
+}
+
+// Statements after which the tables may be other than they were: definitions, and a rollback
+// that may take one back.
+bool ChangesTables(const std::string& native)
+{
+    return ChangesNames(native) || os::UpperCase(os::Trim(native).substr(0, 8)).rfind("ROLLBACK", 0) == 0;
+}
+
 } // namespace
+
+std::string_view OpenModeName(TOpenMode mode)
+{
+    switch (mode) {
+    case TOpenMode::omReadWrite: return "ReadWrite";
+    case TOpenMode::omReadOnly: return "Read";
+    }
+    return "ReadWrite";
+}
 
 TConnectionParams ParseConnectionString(std::string_view text)
 {
@@ -66,6 +136,8 @@ TConnectionParams ParseConnectionString(std::string_view text)
         std::string value = ReadValue(text, pos);
         if (os::SameText(key, "Provider")) params.provider = std::move(value);
         else if (os::SameText(key, "Data Source")) params.dataSource = std::move(value);
+        else if (os::SameText(key, "Mode") && os::SameText(value, OpenModeName(TOpenMode::omReadOnly)))
+            params.mode = TOpenMode::omReadOnly;
     }
     return params;
 }
@@ -78,64 +150,70 @@ void TDatabase::Open(const std::string& connectionString)
 {
     const TConnectionParams params = ParseConnectionString(connectionString);
     if (!os::SameText(params.provider, kProviderName))
-        throw TError("Поставщик данных \"" + params.provider + "\" не поддерживается (строка подключения: " +
-                     connectionString + ").");
+        throw TDbError::Provider(params.provider, connectionString);
     if (params.dataSource.empty())
-        throw TError("В строке подключения не указан файл базы данных: " + connectionString);
-    OpenFile(params.dataSource);
+        throw TDbError::ConnectionString("В строке подключения не указан файл базы данных: ", connectionString);
+    OpenFile(params.dataSource, params.mode);
 }
 
-void TDatabase::OpenFile(const std::filesystem::path& path)
+void TDatabase::OpenFile(const std::filesystem::path& path, TOpenMode mode)
 {
     Close();
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        throw TError("Файл базы данных \"" + path.string() + "\" не найден.");
-    if (!std::filesystem::is_regular_file(path, error))
-        throw TError("\"" + path.string() + "\" не является файлом базы данных.");
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
-        sqlite3_close_v2(handle);
-        throw TError("Не удалось открыть базу данных \"" + path.string() + "\": " + message);
-    }
+    if (!std::filesystem::exists(path, error)) throw TDbError::FileMissing(path);
+    if (!std::filesystem::is_regular_file(path, error)) throw TDbError::NotAFile(path);
+    TOpening opening;
+    const int flags = mode == TOpenMode::omReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(path.c_str(), opening.Out(), flags, nullptr);
+    if (rc != SQLITE_OK) throw TDbError::CannotOpen(path, opening.Get() ? sqlite3_errmsg(opening.Get()) : sqlite3_errstr(rc));
     // The header is read only by the first statement: that is where a foreign file shows.
-    const int check = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(handle);
-        sqlite3_close_v2(handle);
-        if (check == SQLITE_NOTADB) throw TError("Файл \"" + path.string() + "\" не является базой данных SQLite.");
-        throw TError("Не удалось открыть базу данных \"" + path.string() + "\": " + message);
-    }
-    sqlite3_busy_timeout(handle, 5000);
+    const int check = sqlite3_exec(opening.Get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check == SQLITE_NOTADB) throw TDbError::NotSqlite(path);
+    if (check != SQLITE_OK) throw TDbError::CannotOpen(path, sqlite3_errmsg(opening.Get()));
+    sqlite3_busy_timeout(opening.Get(), 5000);
+    RegisterTextFunctions(opening.Get());
     try {
-        RegisterTextFunctions(handle);
-    } catch (...) {
-        sqlite3_close_v2(handle);
-        throw;
+        if (NamesModuleCollation(opening.Get())) {
+            if (sqlite3_db_readonly(opening.Get(), "main") == 1) {
+                // The file cannot take the new definitions: a copy in memory does, and is read
+                // as the file would be, read-only.
+                opening.Reset(CopyToMemory(opening.Get()));
+                RegisterTextFunctions(opening.Get());
+                DropModuleCollation(opening.Get());
+                TStatement(opening.Get(), "PRAGMA query_only = ON", "PRAGMA query_only = ON").Step();
+            } else {
+                DropModuleCollation(opening.Get());
+            }
+        }
+    } catch (const TError& e) {
+        throw TDbError::Conversion(path, e.what());
     }
-    handle_ = handle;
+    kinds_ = ReadColumnKinds(opening.Get());
+    kindsLoaded_ = true;
+    handle_ = opening.Release();
     file_ = path;
 }
 
 void TDatabase::CreateFile(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (std::filesystem::exists(path, error)) throw TError("Файл \"" + path.string() + "\" уже существует.");
+    if (std::filesystem::exists(path, error)) throw TDbError::FileExists(path);
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Writing the header makes the file a database for every reader, not only for SQLite.
     if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "PRAGMA user_version = 0; VACUUM", nullptr, nullptr, nullptr);
     const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
     sqlite3_close_v2(handle);
-    if (rc != SQLITE_OK) throw TError("Не удалось создать базу данных \"" + path.string() + "\": " + message);
+    if (rc != SQLITE_OK) throw TDbError::CannotCreate(path, message);
 }
 
 void TDatabase::Close()
 {
     if (!handle_) return;
     spelling_.Invalidate();
+    kinds_.Clear();
+    kindsLoaded_ = false;
+    translations_.clear();
     prepared_.clear();
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
@@ -144,13 +222,43 @@ void TDatabase::Close()
 
 sqlite3* TDatabase::Handle() const
 {
-    if (!handle_) throw TError("Соединение с базой данных не открыто.");
+    if (!handle_) throw TDbError::NotConnected();
     return handle_;
 }
 
 std::string TDatabase::SpellNames(const std::string& translated) { return spelling_.Apply(Handle(), translated); }
 
-std::string TDatabase::Native(const std::string& sql) { return SpellNames(TranslateSqlCached(sql).sql); }
+const TColumnKinds& TDatabase::Kinds()
+{
+    if (!kindsLoaded_) {
+        kinds_ = ReadColumnKinds(Handle());
+        kindsLoaded_ = true;
+    }
+    return kinds_;
+}
+
+const TTranslation& TDatabase::Translate(const std::string& sql)
+{
+    // The system runs a few hundred distinct texts; the cache is emptied when full.
+    constexpr size_t kCachedLimit = 4096;
+    if (const auto found = translations_.find(sql); found != translations_.end()) return found->second;
+    TTranslation translation = TranslateSql(sql, &Kinds());
+    translation.sql = SpellNames(translation.sql);
+    if (!translation.sqlWithRowId.empty()) translation.sqlWithRowId = SpellNames(translation.sqlWithRowId);
+    if (!translation.firstTable.empty()) translation.firstTable = SpellNames(translation.firstTable);
+    if (translations_.size() >= kCachedLimit) translations_.clear();
+    return translations_.emplace(sql, std::move(translation)).first->second;
+}
+
+void TDatabase::Forget(const std::string& native)
+{
+    if (!ChangesTables(native)) return;
+    spelling_.Invalidate();
+    kindsLoaded_ = false;
+    translations_.clear();
+}
+
+std::string TDatabase::Native(const std::string& sql) { return Translate(sql).sql; }
 
 std::unique_ptr<TStatement> TDatabase::Prepare(const std::string& native, const std::string& shown)
 {
@@ -182,7 +290,7 @@ void TDatabase::Recycle(std::unique_ptr<TStatement> statement) noexcept
 std::int64_t TDatabase::Execute(const std::string& sql, const TParams& params)
 {
     const std::string native = Native(sql);
-    if (ChangesNames(native)) spelling_.Invalidate();
+    Forget(native);
     TCachedStatement statement(*this, native, sql);
     statement->Bind(params);
     while (statement->Step()) {
@@ -196,7 +304,7 @@ std::int64_t TDatabase::ExecuteInsert(const std::string& sql, const TParams& par
     statement->Bind(params);
     while (statement->Step()) {
     }
-    if (sqlite3_changes64(handle_) == 0) throw TError("Запрос не добавил ни одной строки.\nЗапрос: " + sql);
+    if (sqlite3_changes64(handle_) == 0) throw TDbError::NothingInserted(sql);
     return sqlite3_last_insert_rowid(handle_);
 }
 

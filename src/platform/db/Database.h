@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/NameSpelling.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Value.h"
 
@@ -19,11 +20,18 @@ namespace vardel::db {
 // The provider that connection strings name on this platform.
 inline constexpr const char* kProviderName = "SQLite3";
 
-// "Provider=...;Data Source=...": the two keys a connection string needs. Keys compare without
-// regard to case; a value may be enclosed in double or single quotes (then it may hold ";").
+// How a connection may use its file.
+enum class TOpenMode { omReadWrite, omReadOnly };
+// The value of the key "Mode" of a connection string that asks for the mode, as ADO writes it.
+std::string_view OpenModeName(TOpenMode mode);
+
+// "Provider=...;Data Source=...": the two keys a connection string needs; "Mode=Read" opens the
+// file read-only (any other mode reads and writes). Keys compare without regard to case; a value
+// may be enclosed in double or single quotes (then it may hold ";").
 struct TConnectionParams {
     std::string provider;
     std::string dataSource;
+    TOpenMode mode = TOpenMode::omReadWrite;
 };
 TConnectionParams ParseConnectionString(std::string_view text);
 
@@ -50,8 +58,13 @@ public:
     // Opens the file that the connection string names. Never creates a file: a missing file, a
     // folder or a file that is not a SQLite database gives a TError naming the file, as does a
     // provider other than kProviderName.
+    // A database written by an earlier version, whose definitions name the module's collation,
+    // is rebuilt without it first (SchemaUpgrade); when that fails the file stays as it was and
+    // the TError names it. A database opened read-only (by its mode or because the file cannot
+    // be written) that needs it is converted as a copy in memory, which stays read-only: the
+    // connection reads it as it would read the file, and the file is not touched.
     void Open(const std::string& connectionString);
-    void OpenFile(const std::filesystem::path& path);
+    void OpenFile(const std::filesystem::path& path, TOpenMode mode = TOpenMode::omReadWrite);
     // Makes a new, empty database file (for the schema builder and tests); an existing file is
     // an error.
     static void CreateFile(const std::filesystem::path& path);
@@ -78,6 +91,10 @@ public:
     sqlite3* Handle() const;
     // A translated statement with its names spelled as this database stores them.
     std::string SpellNames(const std::string& translated);
+    // A statement of the system translated for this database (its column kinds decide the
+    // comparisons that ignore case) with its names spelled as stored; cached per connection
+    // until a definition changes the tables.
+    const TTranslation& Translate(const std::string& sql);
 
     // A statement of SQLite text `native`, prepared once per connection: the cached one when it is
     // free, else a new one. Recycle gives it back, reset and unbound, once its rows are read.
@@ -87,9 +104,16 @@ public:
 private:
     // The SQLite text of a statement of the system.
     std::string Native(const std::string& sql);
+    // What the tables are changes with `native`: the names, the column kinds and the
+    // translations made from them are read again before the next statement.
+    void Forget(const std::string& native);
+    const TColumnKinds& Kinds();
 
     sqlite3* handle_ = nullptr;
     TNameSpelling spelling_;
+    TColumnKinds kinds_;
+    bool kindsLoaded_ = false;
+    std::unordered_map<std::string, TTranslation> translations_;
     std::unordered_map<std::string, std::unique_ptr<TStatement>> prepared_;
     std::filesystem::path file_;
 };

@@ -1,6 +1,7 @@
 #include "platform/db/Dataset.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
@@ -59,7 +60,7 @@ std::int64_t TField::AsInteger() const
     try {
         return Value().AsInteger();
     } catch (const TError& e) {
-        throw TError("Поле \"" + Name() + "\": " + e.what());
+        throw TDbError::FieldValue(Name(), e.what());
     }
 }
 
@@ -68,7 +69,7 @@ double TField::AsFloat() const
     try {
         return Value().AsFloat();
     } catch (const TError& e) {
-        throw TError("Поле \"" + Name() + "\": " + e.what());
+        throw TDbError::FieldValue(Name(), e.what());
     }
 }
 
@@ -95,10 +96,7 @@ TDataset::TDataset(TDatabase& db, const std::string& sql, const TParams& params)
 void TDataset::Open(const std::string& sql, const TParams& params)
 {
     Close();
-    TTranslation translation = TranslateSqlCached(sql);
-    translation.sql = db_.SpellNames(translation.sql);
-    if (!translation.sqlWithRowId.empty()) translation.sqlWithRowId = db_.SpellNames(translation.sqlWithRowId);
-    if (!translation.firstTable.empty()) translation.firstTable = db_.SpellNames(translation.firstTable);
+    TTranslation translation = db_.Translate(sql);
     std::optional<TCachedStatement> statement;
     bool hasRowId = false;
     if (!translation.sqlWithRowId.empty()) {
@@ -107,6 +105,7 @@ void TDataset::Open(const std::string& sql, const TParams& params)
             hasRowId = true;
         } catch (const TError&) {
             // a view or a table without row identifiers: the rows can be read, not changed
+            translation.rowIdLack = TRowIdLack::rlNoRowId;
         }
     }
     if (!statement) statement.emplace(db_, translation.sql, sql);
@@ -118,6 +117,9 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     bool more = query.Step();
     TResultColumns infos = query.Columns();
     const int columns = static_cast<int>(infos->size()) - (hasRowId ? 1 : 0);
+    // A view gives Null for the row identifier instead of refusing it: no table stands behind it.
+    const bool rowsOfTable = hasRowId && !infos->back().Table.empty();
+    if (hasRowId && !rowsOfTable) translation.rowIdLack = TRowIdLack::rlNoRowId;
     std::vector<TField> fields(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         TField& field = fields[static_cast<size_t>(i)];
@@ -140,7 +142,7 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     sql_ = sql;
     params_ = params;
     translation_ = std::move(translation);
-    hasRowId_ = hasRowId;
+    hasRowId_ = rowsOfTable;
     columns_ = std::move(infos);
     fields_ = std::move(fields);
     rows_ = std::move(rows);
@@ -174,7 +176,7 @@ void TDataset::Close()
 
 void TDataset::CheckActive() const
 {
-    if (state_ == TDatasetState::dsInactive) throw TError("Набор данных закрыт.");
+    if (state_ == TDatasetState::dsInactive) throw TDbError::DatasetClosed();
 }
 
 void TDataset::CheckBrowse()
@@ -186,7 +188,7 @@ void TDataset::CheckBrowse()
 void TDataset::CheckCurrentRow() const
 {
     CheckActive();
-    if (visible_.empty()) throw TError("Набор данных пуст.\nЗапрос: " + sql_);
+    if (visible_.empty()) throw TDbError::DatasetEmpty(sql_);
 }
 
 void TDataset::MoveTo(size_t position)
@@ -231,14 +233,14 @@ void TDataset::SetRecNo(int recNo)
 {
     CheckBrowse();
     if (recNo < 1 || static_cast<size_t>(recNo) > visible_.size())
-        throw TError("Нет строки с номером " + std::to_string(recNo) + ".\nЗапрос: " + sql_);
+        throw TDbError::NoSuchRow(recNo, RecordCount(), sql_);
     MoveTo(static_cast<size_t>(recNo - 1));
 }
 
 TField& TDataset::Field(int index)
 {
     if (index < 0 || index >= FieldCount())
-        throw TError("Нет поля с номером " + std::to_string(index) + ".\nЗапрос: " + sql_);
+        throw TDbError::NoSuchFieldIndex(index, FieldCount(), sql_);
     return fields_[static_cast<size_t>(index)];
 }
 
@@ -255,8 +257,10 @@ TField* TDataset::FindField(std::string_view name)
 TField& TDataset::FieldByName(std::string_view name)
 {
     TField* field = FindField(name);
-    if (!field) throw TError("Поле \"" + std::string(name) + "\" не найдено.\nЗапрос: " + sql_);
-    return *field;
+    if (field) return *field;
+    std::vector<std::string> names;
+    for (const TField& known : fields_) names.push_back(known.Name());
+    throw TDbError::FieldNotFound(name, names, sql_);
 }
 
 const TValue& TDataset::CurrentValue(int index) const
@@ -270,11 +274,9 @@ const TValue& TDataset::CurrentValue(int index) const
 void TDataset::SetCurrentValue(int index, TValue value)
 {
     if (state_ != TDatasetState::dsEdit && state_ != TDatasetState::dsInsert)
-        throw TError("Набор данных не находится в режиме изменения.\nЗапрос: " + sql_);
+        throw TDbError::NotEditing(sql_);
     const TField& field = fields_[static_cast<size_t>(index)];
-    if (!field.writable_)
-        throw TError("Поле \"" + field.Name() + "\" нельзя изменить: оно не относится к таблице \"" +
-                     translation_.firstTable + "\".\nЗапрос: " + sql_);
+    if (!field.writable_) throw TDbError::FieldReadOnly(field.Name(), translation_.firstTable, sql_);
     buffer_[static_cast<size_t>(index)] = std::move(value);
     modified_[static_cast<size_t>(index)] = true;
 }
@@ -284,7 +286,7 @@ void TDataset::Edit()
     CheckActive();
     if (state_ != TDatasetState::dsBrowse) return;
     CheckCurrentRow();
-    if (!hasRowId_) throw TError("Набор данных нельзя изменить.\nЗапрос: " + sql_);
+    if (!hasRowId_) throw TDbError::NotEditable(translation_.rowIdLack, translation_.firstTable, sql_);
     buffer_ = rows_[visible_[cursor_]];
     modified_.assign(fields_.size(), false);
     state_ = TDatasetState::dsEdit;
@@ -293,7 +295,7 @@ void TDataset::Edit()
 void TDataset::Insert()
 {
     CheckBrowse();
-    if (translation_.firstTable.empty()) throw TError("В набор данных нельзя добавить строку.\nЗапрос: " + sql_);
+    if (translation_.firstTable.empty()) throw TDbError::NoInsert(translation_.rowIdLack, sql_);
     buffer_.assign(fields_.size(), TValue());
     modified_.assign(fields_.size(), false);
     state_ = TDatasetState::dsInsert;
@@ -393,7 +395,7 @@ void TDataset::Delete()
     if (state_ == TDatasetState::dsInsert) return Cancel();
     Cancel();
     CheckCurrentRow();
-    if (!hasRowId_) throw TError("Из набора данных нельзя удалить строку.\nЗапрос: " + sql_);
+    if (!hasRowId_) throw TDbError::NoDelete(translation_.rowIdLack, translation_.firstTable, sql_);
     const size_t row = visible_[cursor_];
     const std::string sql = "DELETE FROM " + Quoted(translation_.firstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
@@ -452,8 +454,7 @@ void TDataset::ApplyFilter()
         }
         const auto found = std::find_if(filterParams_.begin(), filterParams_.end(),
                                         [&](const TParam& param) { return os::SameText(param.name, name); });
-        if (found == filterParams_.end())
-            throw TError("Не задано значение параметра \"" + name + "\".\nФильтр: " + filter_);
+        if (found == filterParams_.end()) throw TDbError::ParameterMissing(name, "Фильтр", filter_);
         fixed.emplace_back(p, &found->value);
     }
     for (size_t row = 0; row < rows_.size(); ++row) {

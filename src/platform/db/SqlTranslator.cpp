@@ -1,12 +1,16 @@
 #include "platform/db/SqlTranslator.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vardel::db {
@@ -191,19 +195,13 @@ TNodes BuildTree(TNodes tokens, std::string_view sql)
 
 // ---- table definitions -------------------------------------------------------------------
 
-bool HasWord(const TNodes& nodes, std::string_view lower)
-{
-    return std::any_of(nodes.begin(), nodes.end(), [&](const TNode& n) { return IsWord(n, lower); });
-}
-
 // Rewrites the type of one column definition (`def[1]`) from its Access name; returns the
-// name of the column when it is a counter.
+// name of the column when it is a counter. Text columns get no collation: the definition must
+// open in any SQLite program, and text compares without regard to case at query time.
 std::string MapColumnType(TNodes& def)
 {
     if (def.size() < 2 || def[1].kind != TKind::tkWord) return {};
     const std::string type = AsciiLower(def[1].text);
-    const bool collated = HasWord(def, "collate");
-    const std::string collation = std::string("COLLATE ") + kTextCollation;
     if (type == "counter" || type == "autoincrement") {
         def[1] = Raw("INTEGER PRIMARY KEY AUTOINCREMENT");
         for (size_t i = 2; i + 1 < def.size(); ++i) {
@@ -213,14 +211,7 @@ std::string MapColumnType(TNodes& def)
         }
         return def[0].text;
     }
-    if (type == "memo" || type == "longtext" || type == "longchar" || type == "note") {
-        def[1] = Raw(collated ? "LONGTEXT" : "LONGTEXT " + collation);
-        return {};
-    }
-    if (!collated && (type == "text" || type == "varchar" || type == "char" || type == "nvarchar" || type == "character")) {
-        const size_t at = def.size() > 2 && def[2].kind == TKind::tkGroup ? 3 : 2;
-        def.insert(def.begin() + static_cast<std::ptrdiff_t>(at), Raw(collation));
-    }
+    if (type == "memo" || type == "longtext" || type == "longchar" || type == "note") def[1] = Raw("LONGTEXT");
     return {};
 }
 
@@ -260,8 +251,26 @@ void MapCreateTable(TNode& columns)
     }
 }
 
+bool IsDefinition(const TNodes& top) { return !top.empty() && IsWordIn(top[0], {"create", "alter"}); }
+
+// Drops "COLLATE RU_NOCASE" wherever a definition names it: no other program knows it.
+void DropModuleCollation(TNodes& nodes)
+{
+    for (TNode& node : nodes)
+        if (node.kind == TKind::tkGroup) DropModuleCollation(node.children);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const TNode& name = nodes[i + 1];
+        const bool module = (name.kind == TKind::tkWord || name.kind == TKind::tkIdent || name.kind == TKind::tkDString) &&
+                            AsciiLower(name.text) == AsciiLower(kTextCollation);
+        if (!IsWord(nodes[i], "collate") || !module) continue;
+        nodes[i] = Raw("");
+        nodes[i + 1] = Raw("");
+    }
+}
+
 void MapDefinitions(TNodes& top)
 {
+    if (IsDefinition(top)) DropModuleCollation(top);
     if (top.size() < 3) return;
     if (IsWord(top[0], "create")) {
         size_t i = 1;
@@ -300,8 +309,9 @@ bool IsConcatBoundary(const TNode& node)
 }
 
 // a & b & c -> (as_text(a) || as_text(b) || as_text(c)); as_text gives Null as empty text and
-// numbers as Access writes them (SqlFunctions).
-TNode Concatenation(TNodes segment)
+// numbers as Access writes them (SqlFunctions). A definition is read by programs that do not
+// have as_text: there ifnull(a, '') gives Null as empty text, numbers as SQLite writes them.
+TNode Concatenation(TNodes segment, bool definition)
 {
     TNode result {TKind::tkGroup, {}, segment.front().space, {}};
     segment.front().space = false;
@@ -312,22 +322,26 @@ TNode Concatenation(TNodes segment)
     }
     for (size_t k = 0; k < operands.size(); ++k) {
         if (k > 0) result.children.push_back(Raw("||"));
-        result.children.push_back(TNode {TKind::tkWord, "as_text", k > 0, {}});
+        result.children.push_back(TNode {TKind::tkWord, definition ? "ifnull" : "as_text", k > 0, {}});
         TNode args {TKind::tkGroup, {}, false, std::move(operands[k])};
         if (!args.children.empty()) args.children.front().space = false;
+        if (definition) {
+            args.children.push_back(TNode {TKind::tkComma, ",", false, {}});
+            args.children.push_back(TNode {TKind::tkString, "''", true, {}});
+        }
         result.children.push_back(std::move(args));
     }
     return result;
 }
 
-TNodes RewriteConcatenation(TNodes nodes)
+TNodes RewriteConcatenation(TNodes nodes, bool definition)
 {
     if (std::none_of(nodes.begin(), nodes.end(), [](const TNode& n) { return IsOp(n, "&"); })) return nodes;
     TNodes out;
     TNodes segment;
     auto flush = [&] {
         if (std::any_of(segment.begin(), segment.end(), [](const TNode& n) { return IsOp(n, "&"); }))
-            out.push_back(Concatenation(std::move(segment)));
+            out.push_back(Concatenation(std::move(segment), definition));
         else
             for (TNode& node : segment) out.push_back(std::move(node));
         segment.clear();
@@ -344,10 +358,10 @@ TNodes RewriteConcatenation(TNodes nodes)
     return out;
 }
 
-void RewriteLevel(TNodes& nodes)
+void RewriteLevel(TNodes& nodes, bool definition)
 {
     for (TNode& node : nodes)
-        if (node.kind == TKind::tkGroup) RewriteLevel(node.children);
+        if (node.kind == TKind::tkGroup) RewriteLevel(node.children, definition);
 
     TNodes out;
     std::string limit;
@@ -383,6 +397,8 @@ void RewriteLevel(TNodes& nodes)
                 node.text = "substr";
             } else if (word == "len" && nextIsGroup) {
                 node.text = "length";
+            } else if (definition && (word == "ucase" || word == "lcase") && nextIsGroup) {
+                node.text = word == "ucase" ? "upper" : "lower";
             } else if ((word == "true" || word == "false") && !nextIsGroup) {
                 node = TNode {TKind::tkNumber, word == "true" ? "1" : "0", node.space, {}};
             } else if (word == "band" || word == "bor") {
@@ -403,7 +419,7 @@ void RewriteLevel(TNodes& nodes)
         }
         out.push_back(std::move(node));
     }
-    out = RewriteConcatenation(std::move(out));
+    out = RewriteConcatenation(std::move(out), definition);
     if (!limit.empty()) {
         size_t at = out.size();
         if (at > 0 && IsOp(out[at - 1], ";")) --at;
@@ -411,6 +427,318 @@ void RewriteLevel(TNodes& nodes)
     }
     nodes = std::move(out);
 }
+
+// ---- text compared without regard to case ------------------------------------------------
+
+TNode Collation() { return Raw(std::string("COLLATE ") + kTextCollation); }
+
+bool IsName(const TNode& node) { return node.kind == TKind::tkWord || node.kind == TKind::tkIdent; }
+
+bool IsComparison(const TNode& node)
+{
+    return node.kind == TKind::tkOp && (node.text == "=" || node.text == "==" || node.text == "<>" || node.text == "!=" ||
+                                        node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+}
+
+// The statements whose comparisons are made at query time; definitions store theirs.
+bool ReadsRows(const TNodes& top)
+{
+    return !top.empty() && IsWordIn(top[0], {"select", "insert", "update", "delete", "replace", "with", "values", "explain"});
+}
+
+// Where an Order By or Group By list, or a select list, ends.
+bool EndsClause(const TNode& node)
+{
+    return IsOp(node, ";") || (node.kind == TKind::tkRaw && node.text == "LIMIT") ||
+           IsWordIn(node, {"from", "where", "group", "order", "having", "limit", "offset", "union", "intersect", "except",
+                           "window"});
+}
+
+// The tables one level of a statement names in its From, Join, Update or Into, by their names
+// and by the aliases it gives them (only tables of the database count), within the levels
+// around it: a name is looked up here first, then outwards, as SQLite resolves it.
+class TScope {
+public:
+    TScope(const TNodes& level, const TColumnKinds& kinds, const TScope* outer = nullptr) : kinds_(kinds), outer_(outer)
+    {
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (!IsWordIn(level[i], {"from", "join", "update", "into"})) continue;
+            size_t at = ReadTable(level, i + 1);
+            while (IsWord(level[i], "from") && at < level.size() && level[at].kind == TKind::tkComma)
+                at = ReadTable(level, at + 1);
+        }
+    }
+
+    const TColumnKinds& Kinds() const { return kinds_; }
+
+    // The kind of a column, of the table `qualifier` stands for when there is one; of all
+    // tables when no level knows it (an alias of the select list, a table of no level).
+    TColumnKind Kind(const TNode* qualifier, const TNode& column) const
+    {
+        for (const TScope* scope = this; scope; scope = scope->outer_) {
+            if (qualifier) {
+                const auto found = scope->aliases_.find(os::FoldCase(qualifier->text));
+                if (found != scope->aliases_.end()) return kinds_.Kind(found->second, column.text);
+                continue;
+            }
+            TColumnKind kind = TColumnKind::ckUnknown;
+            for (const std::string& table : scope->tables_) {
+                const TColumnKind here = kinds_.Kind(table, column.text);
+                if (here == TColumnKind::ckText) return here;
+                if (here == TColumnKind::ckOther) kind = here;
+            }
+            if (kind != TColumnKind::ckUnknown) return kind;
+        }
+        return kinds_.Kind(column.text);
+    }
+
+private:
+    // Reads "table [As] [alias]" at `at`; returns where it ends.
+    size_t ReadTable(const TNodes& nodes, size_t at)
+    {
+        const bool table = at < nodes.size() && IsName(nodes[at]) && !(at + 1 < nodes.size() && IsOp(nodes[at + 1], "."));
+        if (!table) return at;
+        const std::string name = os::FoldCase(nodes[at].text);
+        const bool known = kinds_.HasTable(name);
+        if (known) {
+            tables_.push_back(name);
+            aliases_[name] = name;
+        }
+        if (++at < nodes.size() && IsWord(nodes[at], "as")) ++at;
+        const bool alias = at < nodes.size() &&
+                           (nodes[at].kind == TKind::tkIdent ||
+                            (nodes[at].kind == TKind::tkWord &&
+                             !IsWordIn(nodes[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
+                                                   "limit", "on", "cross", "natural", "full", "union", "having", "set",
+                                                   "values", "select", "default", "using", "intersect", "except", "indexed",
+                                                   "not", "returning"})));
+        if (!alias) return at;
+        if (known) aliases_[os::FoldCase(nodes[at].text)] = name;
+        return at + 1;
+    }
+
+    const TColumnKinds& kinds_;
+    const TScope* outer_;
+    std::vector<std::string> tables_;                      // folded
+    std::unordered_map<std::string, std::string> aliases_; // folded alias or name -> folded table
+};
+
+// A parenthesised level that is a query of its own, with tables of its own.
+bool IsSubquery(const TNode& node)
+{
+    return node.kind == TKind::tkGroup && !node.children.empty() && IsWordIn(node.children.front(), {"select", "with", "values"});
+}
+
+enum class TOperand {
+    opOther,       // an expression, a parameter, a number, a name of no table
+    opTextColumn,
+    opTextLiteral,
+    opOtherColumn, // a column that is text in no table
+};
+
+class TTextCollation {
+public:
+    explicit TTextCollation(const TScope& scope) : scope_(scope) {}
+
+    // One level of the statement and, first, the levels in its parentheses.
+    void Apply(TNodes& nodes) const
+    {
+        for (TNode& node : nodes) {
+            if (!IsSubquery(node)) {
+                if (node.kind == TKind::tkGroup) Apply(node.children);
+                continue;
+            }
+            const TScope inner(node.children, scope_.Kinds(), &scope_);
+            TTextCollation(inner).Apply(node.children);
+        }
+        Comparisons(nodes);
+        SortTerms(nodes);
+    }
+
+private:
+    struct TSelectList {
+        std::vector<bool> text;                     // per item: a text column
+        std::unordered_set<std::string> textAliases; // folded
+    };
+
+    TOperand Column(const TNode* qualifier, const TNode& name) const
+    {
+        switch (scope_.Kind(qualifier, name)) {
+        case TColumnKind::ckText: return TOperand::opTextColumn;
+        case TColumnKind::ckOther: return TOperand::opOtherColumn;
+        case TColumnKind::ckUnknown: break;
+        }
+        return TOperand::opOther;
+    }
+
+    static const TNode* QualifierBefore(const TNodes& nodes, size_t name)
+    {
+        return name >= 2 && IsOp(nodes[name - 1], ".") && IsName(nodes[name - 2]) ? &nodes[name - 2] : nullptr;
+    }
+
+    // The operand that ends at nodes[end]: a column reference ends with its name.
+    TOperand LeftOperand(const TNodes& nodes, size_t end) const
+    {
+        if (nodes[end].kind == TKind::tkString) return TOperand::opTextLiteral;
+        return IsName(nodes[end]) ? Column(QualifierBefore(nodes, end), nodes[end]) : TOperand::opOther;
+    }
+
+    // The operand that begins at nodes[start]: Name, t.Name, [Name]; a name before "(" calls a function.
+    TOperand RightOperand(const TNodes& nodes, size_t start) const
+    {
+        const TNode& node = nodes[start];
+        if (node.kind == TKind::tkString) return TOperand::opTextLiteral;
+        if (!IsName(node)) return TOperand::opOther;
+        size_t name = start;
+        if (start + 2 < nodes.size() && IsOp(nodes[start + 1], ".") && IsName(nodes[start + 2])) name = start + 2;
+        if (name + 1 < nodes.size() && nodes[name + 1].kind == TKind::tkGroup) return TOperand::opOther;
+        return Column(name == start ? nullptr : &nodes[start], nodes[name]);
+    }
+
+    // The list of In: its values, or the one column of a sub-query.
+    TOperand ListOperand(const TNode& list) const
+    {
+        if (list.kind != TKind::tkGroup) return TOperand::opOther;
+        if (IsSubquery(list)) {
+            const TScope inner(list.children, scope_.Kinds(), &scope_);
+            const std::vector<bool> columns = TTextCollation(inner).ReadSelectList(list.children).text;
+            return columns.size() == 1 && columns.front() ? TOperand::opTextColumn : TOperand::opOther;
+        }
+        TOperand found = TOperand::opOther;
+        for (const TNode& item : list.children) {
+            if (item.kind == TKind::tkString) return TOperand::opTextLiteral;
+            if (IsName(item) && Column(nullptr, item) == TOperand::opTextColumn) found = TOperand::opTextColumn;
+        }
+        return found;
+    }
+
+    static bool NeedsCollation(TOperand left, TOperand right)
+    {
+        const auto text = [](TOperand op) { return op == TOperand::opTextColumn || op == TOperand::opTextLiteral; };
+        // Against a column that holds numbers SQLite compares numbers: the collation would only
+        // cost that column its index.
+        if (left == TOperand::opOtherColumn || right == TOperand::opOtherColumn) return false;
+        return text(left) || text(right);
+    }
+
+    // Either operand of the comparison between nodes[end] and nodes[start] names its own collation.
+    static bool NamesCollation(const TNodes& nodes, size_t end, size_t start)
+    {
+        const auto stop = [](const TNode& node) { return IsConcatBoundary(node) || IsComparison(node); };
+        for (size_t i = end + 1; i-- > 0 && !stop(nodes[i]);)
+            if (IsWord(nodes[i], "collate")) return true;
+        for (size_t i = start; i < nodes.size() && !stop(nodes[i]); ++i)
+            if (IsWord(nodes[i], "collate")) return true;
+        return false;
+    }
+
+    void Comparisons(TNodes& nodes) const
+    {
+        std::vector<size_t> after; // the nodes that end a left operand to collate
+        bool assigning = false;    // the Set list of an Update: "=" assigns there
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const TNode& node = nodes[i];
+            if (IsWord(node, "set")) assigning = true;
+            if (IsWordIn(node, {"where", "from", "returning"})) assigning = false;
+            const bool list = IsWord(node, "in");
+            if (assigning || i == 0 || i + 1 >= nodes.size() || !(IsComparison(node) || list || IsWord(node, "between")))
+                continue;
+            size_t end = i - 1;
+            if (!IsComparison(node) && IsWord(nodes[end], "not")) {
+                if (end == 0) continue;
+                --end;
+            }
+            const TNode& last = nodes[end];
+            const bool endsOperand = last.kind == TKind::tkGroup || last.kind == TKind::tkString ||
+                                     last.kind == TKind::tkNumber || last.kind == TKind::tkParam ||
+                                     last.kind == TKind::tkIdent || (last.kind == TKind::tkWord && !IsConcatBoundary(last));
+            if (!endsOperand || NamesCollation(nodes, end, i + 1)) continue;
+            const TOperand right = list ? ListOperand(nodes[i + 1]) : RightOperand(nodes, i + 1);
+            if (NeedsCollation(LeftOperand(nodes, end), right)) after.push_back(end);
+        }
+        for (auto it = after.rbegin(); it != after.rend(); ++it)
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(*it + 1), Collation());
+    }
+
+    // The text name that a one-node or "t.Name" expression in [begin, end) is; -1 when none.
+    std::ptrdiff_t TextColumnAt(const TNodes& nodes, size_t begin, size_t end) const
+    {
+        if (end == begin + 1 && IsName(nodes[begin]) && Column(nullptr, nodes[begin]) == TOperand::opTextColumn)
+            return static_cast<std::ptrdiff_t>(begin);
+        if (end == begin + 3 && IsName(nodes[begin]) && IsOp(nodes[begin + 1], ".") && IsName(nodes[begin + 2]) &&
+            Column(&nodes[begin], nodes[begin + 2]) == TOperand::opTextColumn)
+            return static_cast<std::ptrdiff_t>(begin + 2);
+        return -1;
+    }
+
+    TSelectList ReadSelectList(const TNodes& nodes) const
+    {
+        TSelectList list;
+        if (nodes.empty() || !IsWord(nodes[0], "select")) return list;
+        size_t begin = 1;
+        if (begin < nodes.size() && IsWordIn(nodes[begin], {"distinct", "all"})) ++begin;
+        for (size_t i = begin; i <= nodes.size(); ++i) {
+            const bool last = i == nodes.size() || EndsClause(nodes[i]);
+            if (!last && nodes[i].kind != TKind::tkComma) continue;
+            size_t end = i;
+            std::string alias;
+            if (end >= begin + 3 && IsWord(nodes[end - 2], "as") && IsName(nodes[end - 1])) {
+                alias = nodes[end - 1].text;
+                end -= 2;
+            } else if ((end == begin + 2 || (end == begin + 4 && IsOp(nodes[begin + 1], "."))) && IsName(nodes[end - 1]) &&
+                       IsName(nodes[end - 2])) {
+                alias = nodes[end - 1].text; // Name N, t.Name N
+                --end;
+            }
+            const bool text = TextColumnAt(nodes, begin, end) >= 0;
+            list.text.push_back(text);
+            if (text && !alias.empty()) list.textAliases.insert(os::FoldCase(alias));
+            if (last) break;
+            begin = i + 1;
+        }
+        return list;
+    }
+
+    // Order By and Group By terms that are text columns, also by their alias or number.
+    void SortTerms(TNodes& nodes) const
+    {
+        std::vector<size_t> after;
+        std::optional<TSelectList> select;
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            if (!IsWordIn(nodes[i], {"order", "group"}) || !IsWord(nodes[i + 1], "by")) continue;
+            if (!select) select = ReadSelectList(nodes);
+            size_t begin = i + 2;
+            for (size_t k = begin; k <= nodes.size(); ++k) {
+                const bool last = k == nodes.size() || EndsClause(nodes[k]);
+                if (!last && nodes[k].kind != TKind::tkComma) continue;
+                size_t end = k;
+                if (end >= begin + 2 && IsWordIn(nodes[end - 1], {"first", "last"}) && IsWord(nodes[end - 2], "nulls")) end -= 2;
+                if (end > begin && IsWordIn(nodes[end - 1], {"asc", "desc"})) --end;
+                const bool collated = std::any_of(nodes.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                  nodes.begin() + static_cast<std::ptrdiff_t>(end),
+                                                  [](const TNode& n) { return IsWord(n, "collate"); });
+                if (!collated && end > begin) {
+                    const std::ptrdiff_t column = TextColumnAt(nodes, begin, end);
+                    const TNode& term = nodes[begin];
+                    if (column >= 0) {
+                        after.push_back(static_cast<size_t>(column));
+                    } else if (end == begin + 1 && IsName(term) && select->textAliases.count(os::FoldCase(term.text))) {
+                        after.push_back(begin);
+                    } else if (end == begin + 1 && term.kind == TKind::tkNumber) {
+                        const size_t number = static_cast<size_t>(std::atoi(term.text.c_str()));
+                        if (number >= 1 && number <= select->text.size() && select->text[number - 1]) after.push_back(begin);
+                    }
+                }
+                if (last) break;
+                begin = k + 1;
+            }
+        }
+        for (auto it = after.rbegin(); it != after.rend(); ++it)
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(*it + 1), Collation());
+    }
+
+    const TScope& scope_;
+};
 
 void Emit(const TNodes& nodes, std::string& out)
 {
@@ -441,11 +769,14 @@ std::string Emit(const TNodes& nodes)
 // The first table of a single SELECT and the SELECT with its row identifier appended.
 void AnalyseSelect(const TNodes& top, TTranslation& result)
 {
+    result.rowIdLack = TRowIdLack::rlNoBaseTable;
     if (top.empty() || !IsWord(top[0], "select")) return;
     size_t from = 0;
-    bool plain = true;
+    TRowIdLack lack = TRowIdLack::rlNone;
     for (size_t i = 1; i < top.size(); ++i) {
-        if (IsWordIn(top[i], {"union", "intersect", "except", "group", "distinct"})) plain = false;
+        if (IsWordIn(top[i], {"union", "intersect", "except"})) lack = TRowIdLack::rlCompound;
+        else if (IsWord(top[i], "group") && lack != TRowIdLack::rlCompound) lack = TRowIdLack::rlGrouped;
+        else if (IsWord(top[i], "distinct") && lack == TRowIdLack::rlNone) lack = TRowIdLack::rlDistinct;
         if (from == 0 && IsWord(top[i], "from")) from = i;
     }
     if (from == 0 || from + 1 >= top.size()) return;
@@ -461,7 +792,8 @@ void AnalyseSelect(const TNodes& top, TTranslation& result)
                              !IsWordIn(top[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
                                                  "limit", "on", "cross", "natural", "full", "union", "having"}))))
         qualifier = top[at].text;
-    if (!plain) return;
+    result.rowIdLack = lack;
+    if (lack != TRowIdLack::rlNone) return;
     TNodes withRowId = top;
     withRowId.insert(withRowId.begin() + static_cast<std::ptrdiff_t>(from),
                      {TNode {TKind::tkComma, ",", false, {}},
@@ -471,11 +803,77 @@ void AnalyseSelect(const TNodes& top, TTranslation& result)
 
 } // namespace
 
-TTranslation TranslateSql(std::string_view accessSql)
+bool IsTextType(std::string_view declared)
+{
+    const std::string upper = os::UpperCase(declared);
+    return upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+           upper.find("TEXT") != std::string::npos;
+}
+
+std::string_view ColumnKindName(TColumnKind kind)
+{
+    switch (kind) {
+    case TColumnKind::ckUnknown: return "нет такого поля";
+    case TColumnKind::ckText: return "текст";
+    case TColumnKind::ckOther: return "не текст";
+    }
+    return "";
+}
+
+void TColumnKinds::Add(std::string_view table, std::string_view column, bool text)
+{
+    const std::string folded = os::FoldCase(column);
+    TTable& of = tables_[os::FoldCase(table)];
+    (text ? of.text : of.other).insert(folded);
+    (text ? all_.text : all_.other).insert(folded);
+}
+
+void TColumnKinds::Clear()
+{
+    tables_.clear();
+    all_ = {};
+}
+
+bool TColumnKinds::HasTable(std::string_view table) const { return tables_.count(os::FoldCase(table)) > 0; }
+
+TColumnKind TColumnKinds::Kind(std::string_view table, std::string_view column) const
+{
+    const auto found = tables_.find(os::FoldCase(table));
+    if (found == tables_.end()) return TColumnKind::ckUnknown;
+    const std::string folded = os::FoldCase(column);
+    if (found->second.text.count(folded)) return TColumnKind::ckText;
+    return found->second.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
+}
+
+TColumnKind TColumnKinds::Kind(std::string_view column) const
+{
+    const std::string folded = os::FoldCase(column);
+    if (all_.text.count(folded)) return TColumnKind::ckText;
+    return all_.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
+}
+
+std::string_view RowIdLackText(TRowIdLack lack)
+{
+    switch (lack) {
+    case TRowIdLack::rlNone: return "";
+    case TRowIdLack::rlNoBaseTable: return "у запроса нет основной таблицы (первым в From стоит не таблица)";
+    case TRowIdLack::rlGrouped: return "строки запроса сгруппированы (Group By)";
+    case TRowIdLack::rlDistinct: return "запрос убирает повторы строк (Distinct)";
+    case TRowIdLack::rlCompound: return "запрос объединяет строки нескольких запросов (Union, Intersect, Except)";
+    case TRowIdLack::rlNoRowId: return "основная таблица запроса — представление или таблица без идентификаторов строк";
+    }
+    return "";
+}
+
+TTranslation TranslateSql(std::string_view accessSql, const TColumnKinds* kinds)
 {
     TNodes top = BuildTree(Tokenize(accessSql), accessSql);
     MapDefinitions(top);
-    RewriteLevel(top);
+    RewriteLevel(top, IsDefinition(top));
+    if (kinds && ReadsRows(top)) {
+        const TScope scope(top, *kinds);
+        TTextCollation(scope).Apply(top);
+    }
     TTranslation result;
     result.sql = Emit(top);
     AnalyseSelect(top, result);

@@ -1,6 +1,6 @@
 #include "platform/db/Statement.h"
 
-#include "platform/os/Error.h"
+#include "platform/db/Errors.h"
 #include "platform/os/Text.h"
 
 #include <sqlite3.h>
@@ -11,22 +11,21 @@ namespace vardel::db {
 
 void ThrowDbError(sqlite3* db, const std::string& shownText)
 {
-    throw TError("Ошибка базы данных: " + std::string(db ? sqlite3_errmsg(db) : "нет соединения") +
-                 "\nЗапрос: " + shownText);
+    throw TDbError::Statement(db ? sqlite3_errmsg(db) : "нет соединения", shownText);
 }
 
 TStatement::TStatement(sqlite3* db, const std::string& sqliteText, std::string shownText)
     : db_(db), native_(sqliteText), shown_(std::move(shownText))
 {
-    if (!db_) throw TError("Соединение с базой данных не открыто.\nЗапрос: " + shown_);
+    if (!db_) throw TDbError::NotConnected(shown_);
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db_, sqliteText.c_str(), static_cast<int>(sqliteText.size()), &stmt_, &tail) != SQLITE_OK)
         Fail();
-    if (!stmt_) throw TError("Пустой запрос.\nЗапрос: " + shown_);
+    if (!stmt_) throw TDbError::EmptyStatement(shown_);
     for (; tail && *tail; ++tail) {
         if (*tail == ';' || std::isspace(static_cast<unsigned char>(*tail))) continue;
         sqlite3_finalize(stmt_); // the destructor does not run for a constructor that throws
-        throw TError("Текст запроса содержит больше одного оператора.\nЗапрос: " + shown_);
+        throw TDbError::SeveralStatements(shown_);
     }
 }
 
@@ -70,9 +69,7 @@ void TStatement::Bind(const TParams& params)
                     break;
                 }
         }
-        if (!found)
-            throw TError("Не задано значение параметра \"" + (name.empty() ? std::to_string(i) : name) +
-                         "\".\nЗапрос: " + shown_);
+        if (!found) throw TDbError::ParameterMissing(name.empty() ? std::to_string(i) : name, "Запрос", shown_);
         BindValue(i, found->value);
     }
 }

@@ -47,6 +47,30 @@ TEST(ConnectionString, ReadsProviderAndFile)
     EXPECT_EQ(quoted.dataSource, "/a;b/x.mdb");
 }
 
+TEST(ConnectionString, ModeReadOpensReadOnly)
+{
+    const struct {
+        const char* text;
+        TOpenMode mode;
+    } cases[] = {
+        {"Provider=SQLite3;Data Source=a.mdb", TOpenMode::omReadWrite},
+        {"Provider=SQLite3;Data Source=a.mdb;Mode=Read", TOpenMode::omReadOnly},
+        {"Provider=SQLite3;Data Source=a.mdb; mode = read ", TOpenMode::omReadOnly},
+        {"Provider=SQLite3;Data Source=a.mdb;Mode=Share Deny None", TOpenMode::omReadWrite},
+        {"Provider=SQLite3;Data Source=a.mdb;Mode=ReadWrite", TOpenMode::omReadWrite},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OpenModeName(ParseConnectionString(c.text).mode), OpenModeName(c.mode)) << c.text;
+
+    os::TTempFolder folder("vardel-db");
+    const auto file = folder.Path() / "Справочники.mdb";
+    TDatabase::CreateFile(file);
+    TDatabase("Provider=SQLite3;Data Source=" + file.string()).Execute("Create Table T (ID COUNTER PRIMARY KEY)");
+    TDatabase db("Provider=SQLite3;Data Source=" + file.string() + ";Mode=Read");
+    EXPECT_EQ(db.Scalar("Select Count(*) From T").AsInteger(), 0);
+    EXPECT_THAT(ErrorOf([&] { db.Execute("Insert Into T Default Values"); }),
+                AllOf(HasSubstr("readonly database"), HasSubstr("Insert Into T Default Values")));
+}
+
 TEST(Connection, RefusesWhatIsNotAnExistingDatabaseAndCreatesNothing)
 {
     os::TTempFolder folder("vardel-db");

@@ -1,11 +1,15 @@
 // Datasets: navigation, fields, editing of the first table, binary fields, filter and locate.
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vardel::db {
 namespace {
@@ -173,6 +177,62 @@ TEST_F(DatasetTest, FilterAndLocate)
         const bool found = q.Locate(c.field, c.value, c.options);
         EXPECT_EQ(found, c.id != 0) << c.field << " " << c.value.AsString();
         EXPECT_EQ(q.FieldByName("ID").AsInteger(), c.id ? c.id : 2);
+    }
+}
+
+// Each recurring failure names what it is about and why; its text begins as it always has.
+TEST_F(DatasetTest, FailuresNameTheirObjectAndReason)
+{
+    db_.Execute("Create View Документы As Select * From Documents");
+    const std::string byId = "Select ID, NameDoc As Название From Documents Order By ID";
+    const struct {
+        std::function<void(TDatabase&)> action;
+        TDbFailure kind;
+        std::string object;
+        std::string beginning;
+        std::string detail;
+    } cases[] = {
+        {[&](TDatabase& db) { TDataset(db, byId).FieldByName("Нет_такого"); }, TDbFailure::dfFieldNotFound, "Нет_такого",
+         "Поле \"Нет_такого\" не найдено.\nЗапрос: " + byId, "\nПоля набора данных: ID, Название."},
+        {[&](TDatabase& db) { TDataset(db, byId).Field(2); }, TDbFailure::dfNoSuchFieldIndex, "2",
+         "Нет поля с номером 2.\nЗапрос: " + byId, "Полей в наборе данных: 2"},
+        {[&](TDatabase& db) { TDataset(db, byId).SetRecNo(9); }, TDbFailure::dfNoSuchRow, "9",
+         "Нет строки с номером 9.\nЗапрос: " + byId, "Строк в наборе данных: 3."},
+        {[&](TDatabase& db) { TDataset(db, byId).FieldByName("Название").SetValue("x"); }, TDbFailure::dfNotEditing,
+         byId, "Набор данных не находится в режиме изменения.\nЗапрос: " + byId, ""},
+        {[](TDatabase& db) { TDataset(db, "Select NameDoc From Documents Group By NameDoc").Edit(); },
+         TDbFailure::dfNotEditable, "Documents", "Набор данных нельзя изменить.\nЗапрос: ", "сгруппированы (Group By)"},
+        {[](TDatabase& db) { TDataset(db, "Select Distinct NameDoc From Documents").Delete(); }, TDbFailure::dfNoDelete,
+         "Documents", "Из набора данных нельзя удалить строку.\nЗапрос: ", "повторы строк (Distinct)"},
+        {[](TDatabase& db) { TDataset(db, "Select ID From Documents Union Select ID From Basic_Documents").Edit(); },
+         TDbFailure::dfNotEditable, "Documents", "Набор данных нельзя изменить.\nЗапрос: ", "нескольких запросов (Union"},
+        {[](TDatabase& db) { TDataset(db, "Select * From Документы").Edit(); }, TDbFailure::dfNotEditable, "Документы",
+         "Набор данных нельзя изменить.\nЗапрос: ", "представление или таблица без идентификаторов строк"},
+        {[](TDatabase& db) { TDataset(db, "Select * From (Select ID From Documents)").Insert(); }, TDbFailure::dfNoInsert,
+         "Select * From (Select ID From Documents)", "В набор данных нельзя добавить строку.\nЗапрос: ",
+         "нет основной таблицы"},
+        {[](TDatabase& db) {
+             TDataset q(db, "Select b.Nn, NameDoc From Basic_Documents b Join Documents d On d.ID = b.Document_ID");
+             q.Edit();
+             q.FieldByName("NameDoc").SetValue("x");
+         },
+         TDbFailure::dfFieldReadOnly, "NameDoc", "Поле \"NameDoc\" нельзя изменить: оно не относится к таблице \"Basic_Documents\".",
+         ""},
+        {[](TDatabase& db) { db.Scalar("Select * From Documents Where ID = :ID"); }, TDbFailure::dfParameterMissing, "ID",
+         "Не задано значение параметра \"ID\".\nЗапрос: ", ""},
+        {[](TDatabase& db) { db.Execute("Select Nowhere From Documents"); }, TDbFailure::dfStatement,
+         "Select Nowhere From Documents", "Ошибка базы данных: no such column: Nowhere\nЗапрос: ", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.action(db_);
+            ADD_FAILURE() << "no error: " << c.beginning;
+        } catch (const TDbError& e) {
+            EXPECT_EQ(FailureName(e.Kind()), FailureName(c.kind)) << e.what();
+            EXPECT_EQ(e.Object(), c.object) << e.what();
+            EXPECT_THAT(std::string(e.what()), testing::StartsWith(c.beginning));
+            EXPECT_THAT(std::string(e.what()), testing::HasSubstr(c.detail));
+        }
     }
 }
 

@@ -47,12 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "Select IssueOrgan, \"Desc\", Nn From D Order By \"Desc\", Nn Desc"},
         TFormCase {"Select Min(Nn) as \"NnMin\", N--1 From OKS", "Select Min(Nn) as \"NnMin\", N- -1 From OKS"},
         TFormCase {"Select * From T Where ID=:ID and Name=:Имя", "Select * From T Where ID=:ID and Name=:Имя"},
+        // Definitions name nothing that only this module has: no collation, no function of its own.
         TFormCase {"Create Table T (ID Counter Primary Key, Name Text(50), Desc Memo, Flag YesNo, Data LongBinary)",
-                   "Create Table T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name Text(50) COLLATE RU_NOCASE, \"Desc\" "
-                   "LONGTEXT COLLATE RU_NOCASE, Flag YesNo, Data LongBinary)"},
+                   "Create Table T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name Text(50), \"Desc\" LONGTEXT, Flag YesNo, "
+                   "Data LongBinary)"},
         TFormCase {"Create Table T (ID COUNTER, Code TEXT, Constraint PK Primary Key (ID))",
-                   "Create Table T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT COLLATE RU_NOCASE)"},
-        TFormCase {"Alter Table T Add Column Note MEMO", "Alter Table T Add Column Note LONGTEXT COLLATE RU_NOCASE"}));
+                   "Create Table T (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT)"},
+        TFormCase {"Alter Table T Add Column Note MEMO", "Alter Table T Add Column Note LONGTEXT"},
+        TFormCase {"Create Table T (Code TEXT(12) Collate RU_NOCASE Primary Key, Name Text(50) Collate Nocase)",
+                   "Create Table T (Code TEXT(12) Primary Key, Name Text(50) Collate Nocase)"},
+        TFormCase {"Create Index T_Name On T (Name Collate \"ru_nocase\", Code)", "Create Index T_Name On T (Name, Code)"},
+        TFormCase {"Create Table T (A TEXT, B TEXT, C TEXT Default ('x' & 'y'), Check (UCase(A) <> LCase(B)))",
+                   "Create Table T (A TEXT, B TEXT, C TEXT Default ((ifnull('x', '') || ifnull('y', ''))), "
+                   "Check (upper(A) <> lower(B)))"}));
 
 TEST(SqlTranslator, RejectsBrokenText)
 {
