@@ -18,16 +18,6 @@ namespace vardel::db {
 
 namespace {
 
-std::string Quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + '"';
-}
-
 // A value of a connection string: up to ";", or enclosed in quotes.
 std::string ReadValue(std::string_view text, size_t& pos)
 {
@@ -92,7 +82,7 @@ TColumnKinds ReadColumnKinds(sqlite3* db)
     for (const std::string& table :
          Column0(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_'")) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + Quoted(table) + ")").c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + SqlName(table) + ")").c_str(), -1, &statement, nullptr) != SQLITE_OK) {
             sqlite3_finalize(statement);
             continue;
         }
@@ -339,7 +329,7 @@ std::vector<TColumnInfo> TDatabase::TableColumns(const std::string& table)
     if (!lookup.Step()) return {};
     const std::string stored = lookup.Column(0).AsString();
     const bool autoIncrement = os::UpperCase(lookup.Column(1).AsString()).find("AUTOINCREMENT") != std::string::npos;
-    const std::string sql = "PRAGMA table_info(" + Quoted(stored) + ")";
+    const std::string sql = "PRAGMA table_info(" + SqlName(stored) + ")";
     TStatement statement(Handle(), sql, sql);
     std::vector<TColumnInfo> columns;
     while (statement.Step()) {

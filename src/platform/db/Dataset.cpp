@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/Statement.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
@@ -20,16 +21,6 @@ namespace {
 
 const TValue kNull;
 constexpr std::string_view kFilterSlot = "__f";
-
-std::string Quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + '"';
-}
 
 bool IsNumber(const TValue& value) { return value.IsInteger() || value.IsFloat(); }
 
@@ -314,14 +305,14 @@ std::int64_t TDataset::Post()
         changed.push_back(i);
     }
     sqlite3* handle = db_.Handle();
-    const std::string table = Quoted(translation_.firstTable);
+    const std::string table = SqlName(translation_.firstTable);
 
     if (state_ == TDatasetState::dsEdit) {
         const size_t row = visible_[cursor_];
         if (!changed.empty()) {
             std::string sql = "UPDATE " + table + " SET ";
             for (size_t k = 0; k < changed.size(); ++k)
-                sql += (k ? ", " : "") + Quoted(fields_[changed[k]].ColumnName()) + " = ?";
+                sql += (k ? ", " : "") + SqlName(fields_[changed[k]].ColumnName()) + " = ?";
             sql += " WHERE rowid = ?";
             TStatement statement(handle, sql, sql);
             int slot = 1;
@@ -342,7 +333,7 @@ std::int64_t TDataset::Post()
         std::string names;
         std::string slots;
         for (size_t k = 0; k < changed.size(); ++k) {
-            names += (k ? ", " : "") + Quoted(fields_[changed[k]].ColumnName());
+            names += (k ? ", " : "") + SqlName(fields_[changed[k]].ColumnName());
             slots += k ? ", ?" : "?";
         }
         sql += " (" + names + ") VALUES (" + slots + ")";
@@ -372,8 +363,8 @@ void TDataset::RefreshInserted(std::int64_t rowId)
         if (fields_[i].writable_) own.push_back(i);
     if (own.empty()) return;
     std::string sql = "SELECT ";
-    for (size_t k = 0; k < own.size(); ++k) sql += (k ? ", " : "") + Quoted(fields_[own[k]].ColumnName());
-    sql += " FROM " + Quoted(translation_.firstTable) + " WHERE rowid = ?";
+    for (size_t k = 0; k < own.size(); ++k) sql += (k ? ", " : "") + SqlName(fields_[own[k]].ColumnName());
+    sql += " FROM " + SqlName(translation_.firstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
     statement.BindValue(1, TValue(static_cast<long long>(rowId)));
     if (!statement.Step()) return;
@@ -397,7 +388,7 @@ void TDataset::Delete()
     CheckCurrentRow();
     if (!hasRowId_) throw TDbError::NoDelete(translation_.rowIdLack, translation_.firstTable, sql_);
     const size_t row = visible_[cursor_];
-    const std::string sql = "DELETE FROM " + Quoted(translation_.firstTable) + " WHERE rowid = ?";
+    const std::string sql = "DELETE FROM " + SqlName(translation_.firstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
     statement.BindValue(1, TValue(static_cast<long long>(rowIds_[row])));
     statement.Step();
@@ -441,7 +432,7 @@ void TDataset::ApplyFilter()
     // The expression is evaluated by SQLite over one row of values at a time.
     std::string sql = "SELECT 1 FROM (SELECT ";
     for (size_t i = 0; i < fields_.size(); ++i)
-        sql += (i ? ", :" : ":") + std::string(kFilterSlot) + std::to_string(i) + " AS " + Quoted(fields_[i].Name());
+        sql += (i ? ", :" : ":") + std::string(kFilterSlot) + std::to_string(i) + " AS " + SqlName(fields_[i].Name());
     sql += ") WHERE " + TranslateSqlCached(filter_).sql;
     TStatement statement(db_.Handle(), sql, filter_);
     std::vector<std::pair<int, const TValue*>> fixed;

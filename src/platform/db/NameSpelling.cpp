@@ -1,4 +1,5 @@
 #include "platform/db/NameSpelling.h"
+#include "platform/db/SqlTranslator.h"
 
 #include "platform/os/Text.h"
 
@@ -29,16 +30,6 @@ std::vector<std::string> Column0(sqlite3* db, const std::string& sql)
     return values;
 }
 
-std::string QuotedName(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        if (c == '"') quoted.push_back('"');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
-
 } // namespace
 
 bool ChangesNames(const std::string& sql)
@@ -59,7 +50,7 @@ void TNameSpelling::Load(sqlite3* db)
     names_.clear();
     for (const auto& table : Column0(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")) {
         Add(table);
-        for (const auto& column : Column0(db, "SELECT name FROM pragma_table_info(" + QuotedName(table) + ")")) Add(column);
+        for (const auto& column : Column0(db, "SELECT name FROM pragma_table_info(" + SqlName(table) + ")")) Add(column);
     }
     loaded_ = true;
 }
@@ -90,7 +81,7 @@ std::string TNameSpelling::Apply(sqlite3* db, const std::string& sql)
                 name.push_back(sql[end]);
                 end += sql[end] == '"' ? 2 : 1;
             }
-            out += QuotedName(respell(name));
+            out += SqlName(respell(name));
             i = end + 1;
         } else if (c == ':' || c == '@' || c == '$') {   // a parameter
             size_t end = i + 1;

@@ -118,16 +118,6 @@ TToken TableNameToken(std::string_view sql)
     return tokens[i];
 }
 
-std::string Quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + '"';
-}
-
 // ---- statements on the raw connection ----------------------------------------------------
 
 using TRow = std::vector<std::string>;
@@ -214,7 +204,7 @@ std::string RowIdName(sqlite3* db, const std::string& table, const std::vector<s
 {
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
         const bool shadowed = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return SameAscii(c, name); });
-        if (!shadowed && Prepares(db, std::string("SELECT ") + name + " FROM " + Quoted(table))) return name;
+        if (!shadowed && Prepares(db, std::string("SELECT ") + name + " FROM " + SqlName(table))) return name;
     }
     return {};
 }
@@ -224,22 +214,22 @@ void RebuildTable(sqlite3* db, const TDefinition& table)
     static const std::string kRebuilt = "__vardel_rebuilt";
     const std::string revised = WithoutModuleCollation(table.sql);
     const TToken name = TableNameToken(revised);
-    Run(db, revised.substr(0, name.begin) + Quoted(kRebuilt) + revised.substr(name.end));
+    Run(db, revised.substr(0, name.begin) + SqlName(kRebuilt) + revised.substr(name.end));
 
     // Ordinary columns only: generated ones are computed again by the new table.
     std::vector<std::string> columns;
     for (const TRow& row : Rows(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = 0", {TValue(table.name)}))
         columns.push_back(row[0]);
     std::string list = RowIdName(db, table.name, columns);
-    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + Quoted(column);
-    Run(db, "INSERT INTO " + Quoted(kRebuilt) + " (" + list + ") SELECT " + list + " FROM " + Quoted(table.name));
+    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + SqlName(column);
+    Run(db, "INSERT INTO " + SqlName(kRebuilt) + " (" + list + ") SELECT " + list + " FROM " + SqlName(table.name));
 
     // Dropping the table drops its AUTOINCREMENT sequence, which may be past the largest key.
     const bool sequences = !Rows(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").empty();
     const std::vector<TRow> sequence =
         sequences ? Rows(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {TValue(table.name)}) : std::vector<TRow>();
-    Run(db, "DROP TABLE " + Quoted(table.name));
-    Run(db, "ALTER TABLE " + Quoted(kRebuilt) + " RENAME TO " + Quoted(table.name));
+    Run(db, "DROP TABLE " + SqlName(table.name));
+    Run(db, "ALTER TABLE " + SqlName(kRebuilt) + " RENAME TO " + SqlName(table.name));
     if (sequence.empty()) return;
     const TValue seq(static_cast<long long>(std::stoll(sequence.front().front())));
     Run(db, "DELETE FROM sqlite_sequence WHERE name = ?1", {TValue(table.name)});
@@ -258,9 +248,9 @@ void Convert(sqlite3* db)
     // Renaming a table checks every trigger and view against the tables: they go first and
     // come back last, as they were written.
     for (auto it = definitions.rbegin(); it != definitions.rend(); ++it)
-        if (it->type == "trigger" || it->type == "view") Run(db, "DROP " + os::UpperCase(it->type) + " " + Quoted(it->name));
+        if (it->type == "trigger" || it->type == "view") Run(db, "DROP " + os::UpperCase(it->type) + " " + SqlName(it->name));
     for (const TDefinition& d : definitions)
-        if (d.type == "index" && !ofRebuilt(d) && NamesCollation(d.sql)) Run(db, "DROP INDEX " + Quoted(d.name));
+        if (d.type == "index" && !ofRebuilt(d) && NamesCollation(d.sql)) Run(db, "DROP INDEX " + SqlName(d.name));
     for (const TDefinition& d : definitions)
         if (IsOrdinaryTable(d) && rebuilt.count(os::FoldCase(d.name))) RebuildTable(db, d);
     for (const TDefinition& d : definitions)

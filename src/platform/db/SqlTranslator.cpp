@@ -91,16 +91,6 @@ std::string ReadQuoted(std::string_view sql, size_t& pos, char quote)
     SyntaxError("Незакрытая строка в запросе.", sql);
 }
 
-std::string QuoteWith(std::string_view text, char quote)
-{
-    std::string out(1, quote);
-    for (char c : text) {
-        out += c;
-        if (c == quote) out += quote;
-    }
-    return out + quote;
-}
-
 TNodes Tokenize(std::string_view sql)
 {
     TNodes tokens;
@@ -116,7 +106,7 @@ TNodes Tokenize(std::string_view sql)
             space = true;
             ++pos;
         } else if (c == '\'') {
-            push(TKind::tkString, QuoteWith(ReadQuoted(sql, pos, '\''), '\''));
+            push(TKind::tkString, os::Quoted(ReadQuoted(sql, pos, '\''), '\''));
         } else if (c == '"') {
             push(TKind::tkDString, ReadQuoted(sql, pos, '"'));
         } else if (c == '`') {
@@ -375,7 +365,7 @@ void RewriteLevel(TNodes& nodes, bool definition)
         if (node.kind == TKind::tkDString) {
             const bool alias = prev && IsWord(*prev, "as");
             node.kind = alias ? TKind::tkIdent : TKind::tkString;
-            if (!alias) node.text = QuoteWith(node.text, '\'');
+            if (!alias) node.text = os::Quoted(node.text, '\'');
         } else if (node.kind == TKind::tkOp && node.text == "/") {
             out.push_back(Raw("*1.0", node.space));
             node.space = false;
@@ -753,7 +743,7 @@ void Emit(const TNodes& nodes, std::string& out)
             Emit(node.children, out);
             out += ')';
             break;
-        case TKind::tkIdent: out += QuoteWith(node.text, '"'); break;
+        case TKind::tkIdent: out += SqlName(node.text); break;
         default: out += node.text; break;
         }
     }
@@ -797,7 +787,7 @@ void AnalyseSelect(const TNodes& top, TTranslation& result)
     TNodes withRowId = top;
     withRowId.insert(withRowId.begin() + static_cast<std::ptrdiff_t>(from),
                      {TNode {TKind::tkComma, ",", false, {}},
-                      Raw(QuoteWith(qualifier, '"') + ".rowid AS " + QuoteWith(kRowIdColumn, '"'))});
+                      Raw(SqlName(qualifier) + ".rowid AS " + SqlName(kRowIdColumn))});
     result.sqlWithRowId = Emit(withRowId);
 }
 

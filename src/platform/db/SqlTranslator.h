@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/os/Text.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace vardel::db {
+
+// A table or column name as SQLite reads it whatever it holds: in double quotes, inner ones doubled.
+inline std::string SqlName(std::string_view name) { return os::Quoted(name, '"'); }
 
 // The module's collation for text: compares and sorts without regard to case (Cyrillic
 // included) in Unicode order (Latin before Cyrillic). Every connection registers it
