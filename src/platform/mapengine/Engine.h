@@ -18,6 +18,8 @@
 
 namespace vardel::mapengine {
 
+class TFunctionCall;
+
 // The embedded map application: open tables, MapBasic variables, the session's coordinate
 // system and units, and the interpreter of statement and expression texts.
 class TMapEngine : public IMapInfoApp {
@@ -41,6 +43,8 @@ public:
     TValue Evaluate(const TExpr& expr, const TScope& scope);
 
 private:
+    friend class TFunctionCall;   // the functions of the language report the engine's state
+
     struct TVariable {
         std::string Name;
         std::string Type;   // lower-case MapBasic type name
@@ -155,7 +159,6 @@ private:
     void SaveWorkspace(const std::filesystem::path& file);
     void RunApplication(TTokenStream& tokens);
     std::string WindowStatements(const TMapWindow& window, const std::filesystem::path& folder) const;
-    std::optional<TValue> WindowFunction(const std::string& name, const TExpr& expr, const TScope& scope);
 
 };
 

@@ -1,6 +1,7 @@
 // Select: filtering, joining, grouping and ordering rows into query tables.
 #include "platform/mapengine/Engine.h"
 
+#include "platform/mapengine/Errors.h"
 #include "platform/os/Error.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ std::shared_ptr<TTable> TMapEngine::RunSelect(TTokenStream& tokens, bool registe
                         if (fn == "count") {
                             entry.Values[column] = TValue::Num(static_cast<double>(entry.Group.size()));
                         } else {
-                            if (call.Args.size() != 1) throw TError("Неверное число аргументов функции " + call.Name);
+                            if (call.Args.size() != 1) throw WrongArgumentCount(call.Name, 1, 1, call.Args.size());
                             std::optional<TValue> acc;
                             double sum = 0;
                             for (const auto& match : entry.Group) {
@@ -401,7 +402,7 @@ std::shared_ptr<TTable> TMapEngine::RunSelect(TTokenStream& tokens, bool registe
     if (!register_) return result;
     result->Name = into.empty() ? "Query" + std::to_string(++queryCounter_) : into;
     if (auto existing = FindTable(result->Name); existing && !SameWord(result->Name, "Selection")) {
-        if (!existing->IsQuery) throw TError("Таблица с именем " + result->Name + " уже открыта");
+        if (!existing->IsQuery) throw TableNameTaken(result->Name, *existing);
         if (result->Base == existing) throw TError("Запрос не может заменить таблицу, из которой выбирает");
         CloseTable(existing);
     }
