@@ -19,6 +19,7 @@
 namespace vardel::mapengine {
 
 class TFunctionCall;
+struct TSelectQuery;
 
 // The embedded map application: open tables, MapBasic variables, the session's coordinate
 // system and units, and the interpreter of statement and expression texts.
@@ -132,6 +133,7 @@ private:
     std::vector<int> MatchingRows(TTable& table, TExpr* where);
     void WriteRow(TTable& table, int row, const std::vector<int>& columns, const std::vector<TValue>& values,
                   const TObjectPtr* object);
+    TSelectQuery ParseSelect(TTokenStream& tokens);   // read, its names bound to its sources
     std::shared_ptr<TTable> RunSelect(TTokenStream& tokens, bool register_);
 
     // map windows

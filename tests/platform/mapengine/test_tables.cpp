@@ -180,3 +180,54 @@ TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
 
 } // namespace
 } // namespace vardel::mapengine::test
+
+namespace vardel::mapengine::test {
+namespace {
+
+// The result of a Select as a text: "name:type,..." of its columns, then its rows, "|" between.
+class TSelectResults : public TTables {
+protected:
+    std::string Result(const std::string& select)
+    {
+        Do(select + " Into r NoSelect");
+        const int columns = std::stoi(Eval("TableInfo(r, 4)"));
+        std::string text;
+        for (int c = 1; c <= columns; ++c) {
+            const std::string col = "Col" + std::to_string(c);
+            text += (c > 1 ? "," : "") + Eval("ColumnInfo(r, " + col + ", 1)") + ":" + Eval("ColumnInfo(r, " + col + ", 3)");
+        }
+        for (Do("Fetch First From r"); Eval("EOT(r)") == "F"; Do("Fetch Next From r")) {
+            text += "|";
+            for (int c = 1; c <= columns; ++c) text += (c > 1 ? "," : "") + Eval("r.Col" + std::to_string(c));
+        }
+        return text;
+    }
+};
+
+TEST_F(TSelectResults, ColumnsTypesAndRowsOfEachFormOfSelect)
+{
+    CreateContours();
+    const struct {
+        const char* Select;
+        const char* Result;
+    } cases[] = {
+        // a view: the base's columns as they are
+        {"Select Nn, Mt From ОКС Where Nn > 1 Order By Nn Desc", "Nn:4,Mt:3|4,0.1|3,0.1|2,0.1"},
+        // computed items take an alias or COLn and the type of their first value
+        {"Select Nn \"Номер\", Nn * 2, Nn > 2, Тип_контура + \"!\" From ОКС Order By Col2 Desc",
+         "Номер:4,COL2:3,COL3:7,COL4:1|4,8,T,удал!|3,6,T,обр!|2,4,F,обр!|1,2,F,сущ!"},
+        // groups in order of first appearance, then ordered; aggregates over each group
+        {"Select Тип_контура, Count(*), Sum(Nn), Avg(Nn), Min(ID_контура), Max(Nn) From ОКС Group By Тип_контура",
+         "Тип_контура:1,COL2:3,COL3:3,COL4:3,COL5:1,COL6:3|обр,2,5,2.5,к2,3|сущ,1,1,1,к1,1|удал,1,4,4,к4,4"},
+        {"Select Номер_ОН, Count(*) From ОКС Group By Col1 Order By Col2 Desc, Col1", "Номер_ОН:4,COL2:3|7,3|8,1"},
+        // aggregates without Group By: one row, even over no rows
+        {"Select Count(*), Sum(Nn) From ОКС Where Nn > 100", "COL1:3,COL2:3|0,0"},
+        {"Select * From ОКС Where Тип_контура = \"сущ\"",
+         "Nn:4,Номер_ОН:4,Тип_контура:1,Mt:3,Площадь:2,ID_контура:1|1,7,сущ,0.1,12.35,к1"},
+        {"Select Nn From ОКС Where Nn = 99", "Nn:4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Result(c.Select), c.Result) << c.Select;
+}
+
+} // namespace
+} // namespace vardel::mapengine::test
