@@ -131,13 +131,14 @@ TEST_F(TTables, CreateRefusesAnExistingTableAndBadColumns)
     CreateContours();
     Do("Commit Table ОКС");
     Do("Close All");
-    EXPECT_THROW(Do("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""), TError);
+    EXPECT_THAT(DoError("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""),
+                HasSubstr("Таблица \"" + Path("ОКС.tab") + "\" уже существует"));
     EXPECT_TRUE(std::filesystem::exists(Path("ОКС.map")));   // the existing table is untouched
-    EXPECT_THROW(Do("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), TError);
-    EXPECT_THROW(Do("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), TError);
+    EXPECT_THAT(DoError("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), HasSubstr("Неверная ширина колонки a"));
+    EXPECT_THAT(DoError("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), HasSubstr("Неизвестный тип колонки a: blob"));
     Do("Open Table \"" + Path("ОКС.tab") + "\"");
-    EXPECT_THROW(Do("Insert Into ОКС (Nope) Values (1)"), TError);
-    EXPECT_THROW(Do("Insert Into ОКС (Nn) Values (1, 2)"), TError);
+    EXPECT_THAT(DoError("Insert Into ОКС (Nope) Values (1)"), HasSubstr("Колонка Nope не найдена в таблице ОКС"));
+    EXPECT_THAT(DoError("Insert Into ОКС (Nn) Values (1, 2)"), HasSubstr("Число значений не совпадает с числом колонок таблицы ОКС"));
     EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");   // a refused insert leaves no row behind
     Do("Drop Table ОКС");
     EXPECT_FALSE(std::filesystem::exists(Path("ОКС.tab")));
@@ -172,8 +173,8 @@ TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
     EXPECT_EQ(Eval("TableInfo(copy, 8)"), "4");
     EXPECT_EQ(Eval("TableInfo(ОКС, 19)"), Path("ОКС.tab"));
     // bounds that leave an object outside would move it onto their edge: refused, nothing written
-    EXPECT_THROW(Do("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
-                 TError);
+    EXPECT_THAT(DoError("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
+                HasSubstr("Объект записи 2 таблицы ОКС лежит вне границ ее системы координат"));
     EXPECT_FALSE(std::filesystem::exists(Path("small.tab")));
     EXPECT_FALSE(std::filesystem::exists(Path("small~new.tab")));
 }
