@@ -18,7 +18,7 @@ std::string NameList(const TNames& items, TName name)
     std::string list;
     size_t count = 0;
     for (const auto& item : items) {
-        if (count++ == kListedNames) continue;
+        if (count++ >= kListedNames) continue;
         if (!list.empty()) list += ", ";
         list += name(item);
     }

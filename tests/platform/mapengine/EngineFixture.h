@@ -15,6 +15,7 @@
 namespace vardel::mapengine::test {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 // The text of the error an action fails with; "(no error)" when it succeeds.
