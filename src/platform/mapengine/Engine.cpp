@@ -1,5 +1,6 @@
 #include "platform/mapengine/Engine.h"
 
+#include "platform/mapengine/Errors.h"
 #include "platform/os/Error.h"
 
 #include <ogr_geometry.h>
@@ -106,7 +107,7 @@ std::shared_ptr<TTable> TMapEngine::FindTable(std::string_view name) const
 std::shared_ptr<TTable> TMapEngine::RequireTable(std::string_view name) const
 {
     auto table = FindTable(name);
-    if (!table) throw TError("Таблица " + std::string(name) + " не открыта");
+    if (!table) throw TableNotOpen(name, tables_);
     return table;
 }
 
@@ -173,7 +174,7 @@ TValue TMapEngine::ColumnValue(TTable& table, int row, std::string_view column)
     int index = ColNumber(column) - 1;
     if (index < 0) index = table.FindColumn(column);
     if (index < 0 || index >= static_cast<int>(table.Columns.size()))
-        throw TError("Колонка " + std::string(column) + " не найдена в таблице " + table.Name);
+        throw ColumnNotFound(column, table);
     return table.Cell(row, index);
 }
 
@@ -204,7 +205,7 @@ TValue TMapEngine::ResolveMember(const TExpr& expr, const TScope& scope)
     for (const auto& source : scope)
         if (SameName(source.Table->Name, expr.Name)) return ColumnValue(*source.Table, source.Row, expr.Member);
     auto table = FindTable(expr.Name);
-    if (!table) throw TError("Таблица " + expr.Name + " не открыта");
+    if (!table) throw TableNotOpen(expr.Name, tables_);
     if (table->Cursor < 1 || table->Cursor > table->RowCount())
         throw TError("Нет текущей записи в таблице " + table->Name);
     return ColumnValue(*table, table->Cursor, expr.Member);
@@ -222,7 +223,7 @@ void TMapEngine::Bind(TExpr& expr, const TScope& scope)
                 int index = ColNumber(expr.Member) - 1;
                 if (index < 0) index = scope[s].Table->FindColumn(expr.Member);
                 if (index < 0 || index >= static_cast<int>(scope[s].Table->Columns.size()))
-                    throw TError("Колонка " + expr.Member + " не найдена в таблице " + scope[s].Table->Name);
+                    throw ColumnNotFound(expr.Member, *scope[s].Table);
                 expr.Bind = bkColumn;
                 expr.BindColumn = index;
             }

@@ -18,6 +18,9 @@
 
 namespace vardel::mapengine {
 
+class TFunctionCall;
+struct TSelectQuery;
+
 // The embedded map application: open tables, MapBasic variables, the session's coordinate
 // system and units, and the interpreter of statement and expression texts.
 class TMapEngine : public IMapInfoApp {
@@ -41,6 +44,8 @@ public:
     TValue Evaluate(const TExpr& expr, const TScope& scope);
 
 private:
+    friend class TFunctionCall;   // the functions of the language report the engine's state
+
     struct TVariable {
         std::string Name;
         std::string Type;   // lower-case MapBasic type name
@@ -128,6 +133,7 @@ private:
     std::vector<int> MatchingRows(TTable& table, TExpr* where);
     void WriteRow(TTable& table, int row, const std::vector<int>& columns, const std::vector<TValue>& values,
                   const TObjectPtr* object);
+    TSelectQuery ParseSelect(TTokenStream& tokens);   // read, its names bound to its sources
     std::shared_ptr<TTable> RunSelect(TTokenStream& tokens, bool register_);
 
     // map windows
@@ -155,7 +161,6 @@ private:
     void SaveWorkspace(const std::filesystem::path& file);
     void RunApplication(TTokenStream& tokens);
     std::string WindowStatements(const TMapWindow& window, const std::filesystem::path& folder) const;
-    std::optional<TValue> WindowFunction(const std::string& name, const TExpr& expr, const TScope& scope);
 
 };
 

@@ -1,6 +1,7 @@
 // The statements of the map application's language.
 #include "platform/mapengine/Engine.h"
 
+#include "platform/mapengine/Errors.h"
 #include "platform/mapengine/Style.h"
 #include "platform/mapengine/TabFile.h"
 #include "platform/os/Encoding.h"
@@ -66,7 +67,7 @@ void TMapEngine::OpenTable(TTokenStream& tokens)
     std::error_code ec;
     for (const auto& table : tables_)
         if (!table->IsQuery && fs::equivalent(table->File, file, ec)) return;   // already open
-    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    if (const auto holder = FindTable(name)) throw TableNameTaken(name, *holder);
     auto table = ReadTable(file, name);
     table->ReadOnly = readOnly;
     AddTable(std::move(table));
@@ -103,7 +104,7 @@ void TMapEngine::CreateStatement(TTokenStream& tokens)
         tokens.ExpectSymbol("(");
         do {
             const std::string column = tokens.ExpectName();
-            if (table->FindColumn(column) < 0) throw TError("Колонка " + column + " не найдена в таблице " + table->Name);
+            if (table->FindColumn(column) < 0) throw ColumnNotFound(column, *table);
         } while (tokens.AcceptSymbol(","));
         tokens.ExpectSymbol(")");
         tokens.ExpectEnd();
@@ -155,7 +156,7 @@ void TMapEngine::CreateTable(TTokenStream& tokens)
         else if (tokens.Accept("charset")) tokens.ExpectString();
         else tokens.Fail("неизвестный параметр Create Table");
     }
-    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    if (const auto holder = FindTable(name)) throw TableNameTaken(name, *holder);
     if (TableFilesExist(file)) throw TError("Таблица \"" + file.string() + "\" уже существует");
     table->File = file;
     WriteTable(*table, file, nullptr);
@@ -169,7 +170,7 @@ std::shared_ptr<const TCoordSys> TMapEngine::ParseCoordSysClause(TTokenStream& t
         tokens.Next();
         tokens.Next();
         auto table = RequireTable(tokens.ExpectName());
-        if (!table->Crs) throw TError("Таблица " + table->Name + " не картографическая");
+        if (!table->Crs) throw NotMappable(*table);
         return table->Crs;
     }
     const std::string clause = tokens.Source().substr(tokens.Peek().Offset);
@@ -183,7 +184,7 @@ void TMapEngine::CreateMap(TTokenStream& tokens)
     auto table = RequireTable(tokens.ExpectName());
     auto crs = tokens.AtEnd() ? coordSys_ : ParseCoordSysClause(tokens);
     tokens.ExpectEnd();
-    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->IsQuery) throw NotBaseTable(*table);
     if (table->Mappable()) throw TError("Таблица " + table->Name + " уже картографическая");
     WriteTable(*table, table->File, crs);
     table->Crs = crs;
@@ -211,8 +212,8 @@ void TMapEngine::CommitTable(TTokenStream& tokens)
         WriteTable(*table, *copy, crs);
         return;
     }
-    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
-    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    if (table->IsQuery) throw NotBaseTable(*table);
+    if (table->ReadOnly) throw TableNotEditable(*table, TEditRefusal::ReadOnly);
     WriteTable(*table, table->File, crs);
     table->Crs = crs;
     table->Edited = false;
@@ -223,7 +224,7 @@ void TMapEngine::Rollback(TTokenStream& tokens)
     tokens.Expect("table");
     auto table = RequireTable(tokens.ExpectName());
     tokens.ExpectEnd();
-    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->IsQuery) throw NotBaseTable(*table);
     auto fresh = ReadTable(table->File, table->Name);
     std::vector<std::shared_ptr<TTable>> dependent;
     for (const auto& other : tables_)
@@ -243,8 +244,8 @@ void TMapEngine::DropTable(TTokenStream& tokens)
     tokens.Expect("table");
     auto table = RequireTable(tokens.ExpectName());
     tokens.ExpectEnd();
-    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
-    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    if (table->IsQuery) throw NotBaseTable(*table);
+    if (table->ReadOnly) throw TableNotEditable(*table, TEditRefusal::ReadOnly);
     CloseTable(table);
     RemoveTableFiles(table->File);
 }
@@ -253,7 +254,7 @@ void TMapEngine::MetaData(TTokenStream& tokens)
 {
     tokens.Expect("table");
     auto table = RequireTable(tokens.ExpectName());
-    if (table->IsQuery) throw TError("Таблица " + table->Name + " не является базовой");
+    if (table->IsQuery) throw NotBaseTable(*table);
     if (tokens.Accept("setkey")) {
         const std::string key = tokens.ExpectString();
         tokens.Expect("to");
@@ -311,7 +312,7 @@ void TMapEngine::Import(TTokenStream& tokens)
     if (fs::exists(target, ec))   // a file not there yet is no open table's
         for (const auto& table : tables_)
             if (!table->IsQuery && fs::equivalent(table->File, target, ec)) throw TError("Таблица " + table->Name + " открыта");
-    if (FindTable(name)) throw TError("Таблица с именем " + name + " уже открыта");
+    if (const auto holder = FindTable(name)) throw TableNameTaken(name, *holder);
     if (TableFilesExist(target) && !overwrite) throw TError("Таблица \"" + target.string() + "\" уже существует");
     auto imported = ReadTable(source, name);
     auto crs = imported->Crs ? imported->Crs : TCoordSys::Default();
@@ -330,7 +331,7 @@ void TMapEngine::WriteRow(TTable& table, int row, const std::vector<int>& column
     if (!columns.empty()) table.ValuesChanged();   // before a write that may stop half-way
     for (size_t i = 0; i < columns.size(); ++i) target.Values[columns[i]] = ConvertForColumn(values[i], table.Columns[columns[i]]);
     if (object) {
-        if (*object && !table.Mappable()) throw TError("Таблица " + table.Name + " не картографическая");
+        if (*object && !table.Mappable()) throw NotMappable(table);
         target.Object = *object ? Transformed(*object, table.Crs) : nullptr;
         table.Changed();
     }
@@ -341,8 +342,8 @@ void TMapEngine::Insert(TTokenStream& tokens)
 {
     tokens.Expect("into");
     auto table = RequireTable(tokens.ExpectName());
-    if (table->IsQuery) throw TError("В таблицу " + table->Name + " нельзя добавлять записи");
-    if (table->ReadOnly) throw TError("Таблица " + table->Name + " открыта только для чтения");
+    if (table->IsQuery) throw TableNotEditable(*table, TEditRefusal::QueryRows);
+    if (table->ReadOnly) throw TableNotEditable(*table, TEditRefusal::ReadOnly);
     std::vector<std::string> names;
     if (tokens.AcceptSymbol("(")) {
         do names.push_back(tokens.ExpectName());
@@ -361,7 +362,7 @@ void TMapEngine::Insert(TTokenStream& tokens)
         }
         const int index = ColNumber(names[i]) > 0 ? ColNumber(names[i]) - 1 : table->FindColumn(names[i]);
         if (index < 0 || index >= static_cast<int>(table->Columns.size()))
-            throw TError("Колонка " + names[i] + " не найдена в таблице " + table->Name);
+            throw ColumnNotFound(names[i], *table);
         columns.push_back(index);
     }
     std::vector<std::vector<TValue>> rows;
@@ -463,8 +464,8 @@ void TMapEngine::Update(TTokenStream& tokens)
         if (!IsObjectName(name)) {
             const int index = ColNumber(name) > 0 ? ColNumber(name) - 1 : table->FindColumn(name);
             if (index < 0 || index >= static_cast<int>(table->Columns.size()))
-                throw TError("Колонка " + name + " не найдена в таблице " + table->Name);
-            if (table->IsQuery && !table->IsView) throw TError("Колонки таблицы " + table->Name + " вычислены и не изменяются");
+                throw ColumnNotFound(name, *table);
+            if (table->IsQuery && !table->IsView) throw TableNotEditable(*table, TEditRefusal::ComputedColumns);
             target.Column = table->IsView ? table->ColumnMap[index] : index;
         }
         targets.push_back(target);
@@ -477,8 +478,8 @@ void TMapEngine::Update(TTokenStream& tokens)
         std::vector<TValue> values;
         for (auto& [name, expr] : assignments) values.push_back(Evaluate(*expr, scope));
         auto [base, baseRow] = table->EditTarget(row);
-        if (!base || baseRow < 1) throw TError("Запись " + std::to_string(row) + " таблицы " + table->Name + " не изменяется");
-        if (base->ReadOnly) throw TError("Таблица " + base->Name + " открыта только для чтения");
+        if (!base || baseRow < 1) throw RowNotEditable(*table, row, TRowEdit::Update);
+        if (base->ReadOnly) throw TableNotEditable(*base, TEditRefusal::ReadOnly);
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i].Column >= 0) {
                 WriteRow(*base, baseRow, {targets[i].Column}, {values[i]}, nullptr);
@@ -502,8 +503,8 @@ void TMapEngine::Delete(TTokenStream& tokens)
     std::vector<std::pair<TTable*, int>> targets;
     for (const int row : rows) {
         auto target = table->EditTarget(row);
-        if (!target.first || target.second < 1) throw TError("Запись " + std::to_string(row) + " таблицы " + table->Name + " не удаляется");
-        if (target.first->ReadOnly) throw TError("Таблица " + target.first->Name + " открыта только для чтения");
+        if (!target.first || target.second < 1) throw RowNotEditable(*table, row, TRowEdit::Delete);
+        if (target.first->ReadOnly) throw TableNotEditable(*target.first, TEditRefusal::ReadOnly);
         targets.push_back(target);
     }
     for (auto [base, row] : targets) {

@@ -1,5 +1,6 @@
 #include "platform/mapengine/Window.h"
 
+#include "platform/mapengine/Errors.h"
 #include "platform/mapengine/Expression.h"
 #include "platform/os/Error.h"
 
@@ -77,8 +78,15 @@ TMapWindow* TWindowList::Find(int id)
 TMapWindow& TWindowList::Require(int id)
 {
     TMapWindow* window = Find(id);
-    if (!window) throw TError("Окно " + std::to_string(id) + " не существует");
+    if (!window) throw WindowNotFound(std::to_string(id), *this);
     return *window;
+}
+
+std::vector<int> TWindowList::Ids() const
+{
+    std::vector<int> ids;
+    for (const auto& window : windows_) ids.push_back(window->Id);
+    return ids;
 }
 
 void TWindowList::Close(int id)

@@ -109,6 +109,7 @@ public:
     void BringToFront(int id) { front_ = id; }
     int Front() const { return front_; }
     int Count() const { return static_cast<int>(windows_.size()); }
+    std::vector<int> Ids() const;   // in the order of opening
     TMapWindow& At(int index) { return *windows_.at(index); }   // 0-based
     // The table goes from every window; a window left without layers closes.
     void ForgetTable(const TTable* table);

@@ -1,6 +1,8 @@
 // The map window statements and functions of the map application's language.
 #include "platform/mapengine/Engine.h"
 
+#include "platform/mapengine/Errors.h"
+#include "platform/mapengine/Functions.h"
 #include "platform/mapengine/Render.h"
 #include "platform/mapengine/Style.h"
 #include "platform/os/Encoding.h"
@@ -36,7 +38,7 @@ void RequireBoundNames(const TExpr& expr, const TTable& table, const std::functi
 {
     for (const auto& arg : expr.Args) RequireBoundNames(*arg, table, isVariable);
     if (expr.Kind == ekName && expr.Bind == bkNone && !isVariable(expr.Name))
-        throw TError("Колонка " + expr.Name + " не найдена в таблице " + table.Name);
+        throw ColumnNotFound(expr.Name, table);
 }
 
 std::string Num(double value) { return FormatNumber(value); }
@@ -92,7 +94,7 @@ int TMapEngine::WindowArgument(const TValue& id)
     const int number = static_cast<int>(std::lround(id.AsNumber()));
     if (windows_.Find(number)) return number;
     if (number >= 1 && number <= windows_.Count()) return windows_.At(number - 1).Id;
-    throw TError("Окно " + id.AsText() + " не существует");
+    throw WindowNotFound(id.AsText(), windows_);
 }
 
 double TMapEngine::PaperInches(TTokenStream& tokens, double value)
@@ -157,7 +159,7 @@ void TMapEngine::MapFrom(TTokenStream& tokens)
     TMapWindow window;
     do {
         auto table = RequireTable(tokens.ExpectName());
-        if (!table->Mappable()) throw TError("Таблица " + table->Name + " не картографическая");
+        if (!table->Mappable()) throw NotMappable(*table);
         TLayer layer;
         layer.Table = table;
         window.Layers.push_back(std::move(layer));
@@ -195,7 +197,7 @@ void TMapEngine::AddMap(TTokenStream& tokens)
     std::vector<TLayer> added;
     do {
         auto table = RequireTable(tokens.ExpectName());
-        if (!table->Mappable()) throw TError("Таблица " + table->Name + " не картографическая");
+        if (!table->Mappable()) throw NotMappable(*table);
         TLayer layer;
         layer.Table = table;
         added.push_back(std::move(layer));
@@ -224,7 +226,7 @@ void TMapEngine::SetMap(TTokenStream& tokens)
                 if (tokens.Accept("layer")) {
                     const TToken& token = tokens.Next();
                     layer = window.FindLayer(token.Text);
-                    if (layer == 0) throw TError("Слой " + token.Text + " не найден в окне карты");
+                    if (layer == 0) throw LayerNotFound(token.Text, window);
                 }
                 if (TBox box; window.ContentBounds(layer, box)) window.ZoomTo(box);
             } else {
@@ -279,7 +281,7 @@ void TMapEngine::SetLayer(TMapWindow& window, TTokenStream& tokens)
 {
     const TToken& name = tokens.Next();
     const int index = window.FindLayer(name.Text);
-    if (index == 0) throw TError("Слой " + name.Text + " не найден в окне карты");
+    if (index == 0) throw LayerNotFound(name.Text, window);
     TLayer& layer = window.Layers[index - 1];
     while (!tokens.AtEnd()) {
         if (tokens.Accept("editable")) {
@@ -427,7 +429,7 @@ void TMapEngine::Shade(TTokenStream& tokens)
     TMapWindow& window = windows_.Require(id);
     const TToken& layerName = tokens.Next();
     const int index = window.FindLayer(layerName.Text);
-    if (index == 0) throw TError("Слой " + layerName.Text + " не найден в окне карты");
+    if (index == 0) throw LayerNotFound(layerName.Text, window);
     tokens.Expect("with");
     TTheme theme;
     const size_t begin = tokens.Peek().Offset;
@@ -493,7 +495,7 @@ void TMapEngine::RemoveMap(TTokenStream& tokens)
     do {
         const TToken& token = tokens.Next();
         const int index = window.FindLayer(token.Text);
-        if (index == 0) throw TError("Слой " + token.Text + " не найден в окне карты");
+        if (index == 0) throw LayerNotFound(token.Text, window);
         remove.push_back(index);
     } while (tokens.AcceptSymbol(","));
     tokens.Accept("interactive");
@@ -687,98 +689,92 @@ void TMapEngine::RunApplication(TTokenStream& tokens)
 
 // ---- functions ----
 
-std::optional<TValue> TMapEngine::WindowFunction(const std::string& name, const TExpr& expr, const TScope& scope)
-{
-    auto arg = [&](size_t i) { return Evaluate(*expr.Args.at(i), scope); };
-    auto arity = [&](size_t least, size_t most) {
-        if (expr.Args.size() < least || expr.Args.size() > most)
-            throw TError("Неверное число аргументов функции " + expr.Name);
-    };
-    auto code = [&](size_t i) { return static_cast<int>(std::lround(arg(i).AsNumber())); };
-    auto fromInches = [&](double inches) { return inches * DistanceUnitFactor("in") / DistanceUnitFactor(paperUnits_); };
+namespace functions {
 
-    if (name == "numwindows") {
-        arity(0, 0);
-        return TValue::Num(windows_.Count());
-    }
-    if (name == "frontwindow") {
-        arity(0, 0);
-        return TValue::Num(windows_.Front());
-    }
-    if (name == "windowid") {
-        arity(1, 1);
-        const int index = code(0);
-        if (index < 1 || index > windows_.Count()) throw TError("Неверный номер окна: " + std::to_string(index));
-        return TValue::Num(windows_.At(index - 1).Id);
-    }
-    if (name == "windowinfo") {
-        arity(2, 2);
-        const TValue id = arg(0);
-        const int what = code(1);
-        if (std::lround(id.AsNumber()) == kApplicationWindowId) {
-            if (what == 4) return TValue::Num(fromInches(kApplicationWidthIn));
-            if (what == 5) return TValue::Num(fromInches(kApplicationHeightIn));
-            throw TError("Неверный номер атрибута WindowInfo: " + std::to_string(what));
-        }
-        const TMapWindow& window = windows_.Require(WindowArgument(id));
-        switch (what) {
-        case 1: return TValue::Str(window.Title);
-        case 3: return TValue::Num(1);   // a map window
-        case 4: return TValue::Num(fromInches(window.Width));
-        case 5: return TValue::Num(fromInches(window.Height));
-        case 6: return TValue::Num(fromInches(window.X));
-        case 7: return TValue::Num(fromInches(window.Y));
-        case 15: return TValue::Str(WindowStatements(window, {}));
-        default: throw TError("Неверный номер атрибута WindowInfo: " + std::to_string(what));
-        }
-    }
-    if (name == "mapperinfo") {
-        arity(2, 2);
-        const TMapWindow& window = windows_.Require(WindowArgument(arg(0)));
-        const double half = window.Zoom * window.CoordUnitsPerDistanceUnit() / 2;
-        const double halfH = half * window.Height / window.Width;
-        switch (code(1)) {
-        case 1: return TValue::Num(window.Zoom);
-        case 2: return TValue::Num(window.Zoom / fromInches(window.Width));
-        case 3: return TValue::Num(window.CenterX);
-        case 4: return TValue::Num(window.CenterY);
-        case 5: return TValue::Num(window.CenterX - half);
-        case 6: return TValue::Num(window.CenterY - halfH);
-        case 7: return TValue::Num(window.CenterX + half);
-        case 8: return TValue::Num(window.CenterY + halfH);
-        case 9: return TValue::Num(static_cast<double>(window.Layers.size()));
-        case 10: return TValue::Num(window.EditLayer);
-        case 11: return TValue::Str(window.XYUnits);
-        case 12: return TValue::Str(window.DistanceUnits);
-        case 13: return TValue::Str(window.AreaUnits);
-        case 14: return TValue::Bool(window.ScrollBars);
-        case 15: {
-            const std::string display = FoldKey(window.Display);
-            return TValue::Num(display == "scale" ? 0 : display == "zoom" ? 1 : display == "position" ? 2 : 3);
-        }
-        case 17: return TValue::Str(window.Crs->ClauseWithoutBounds());
-        default: throw TError("Неверный номер атрибута MapperInfo: " + std::to_string(code(1)));
-        }
-    }
-    if (name == "layerinfo") {
-        arity(3, 3);
-        const TMapWindow& window = windows_.Require(WindowArgument(arg(0)));
-        const int index = window.FindLayer(arg(1).AsText());
-        if (index == 0) throw TError("Слой " + arg(1).AsText() + " не найден в окне карты");
-        const TLayer& layer = window.Layers[index - 1];
-        switch (code(2)) {
-        case 1: return TValue::Str(layer.Table->Name);
-        case 2: return TValue::Bool(layer.Editable);
-        case 3: return TValue::Bool(layer.Selectable);
-        case 7: return TValue::Bool(false);   // no cosmetic layer here
-        case 8: return TValue::Str(layer.Table->File.string());
-        case 9: return TValue::Num(!layer.Visible ? 0 : layer.Themes.empty() ? 1 : 3);
-        case 24: return TValue::Num(0);   // an ordinary layer
-        case 28: return TValue::Bool(layer.Label.Auto && !layer.Label.Expression.empty());
-        default: throw TError("Неверный номер атрибута LayerInfo: " + std::to_string(code(2)));
-        }
-    }
-    return std::nullopt;
+TValue NumWindows(const TFunctionCall& call) { return TValue::Num(call.Windows().Count()); }
+
+TValue FrontWindow(const TFunctionCall& call) { return TValue::Num(call.Windows().Front()); }
+
+TValue WindowId(const TFunctionCall& call)
+{
+    const int index = call.Integer(0);
+    if (index < 1 || index > call.Windows().Count()) throw TError("Неверный номер окна: " + std::to_string(index));
+    return TValue::Num(call.Windows().At(index - 1).Id);
 }
+
+TValue WindowInfo(const TFunctionCall& call)
+{
+    const TValue id = call.Arg(0);
+    const int what = call.Integer(1);
+    if (std::lround(id.AsNumber()) == kApplicationWindowId) {
+        if (what == 4) return TValue::Num(call.InPaperUnits(kApplicationWidthIn));
+        if (what == 5) return TValue::Num(call.InPaperUnits(kApplicationHeightIn));
+        throw TError("Неверный номер атрибута WindowInfo: " + std::to_string(what));
+    }
+    const TMapWindow& window = call.Window(id);
+    switch (what) {
+    case 1: return TValue::Str(window.Title);
+    case 3: return TValue::Num(1);   // a map window
+    case 4: return TValue::Num(call.InPaperUnits(window.Width));
+    case 5: return TValue::Num(call.InPaperUnits(window.Height));
+    case 6: return TValue::Num(call.InPaperUnits(window.X));
+    case 7: return TValue::Num(call.InPaperUnits(window.Y));
+    case 15: return TValue::Str(call.CloneStatements(window));
+    default: throw TError("Неверный номер атрибута WindowInfo: " + std::to_string(what));
+    }
+}
+
+TValue MapperInfo(const TFunctionCall& call)
+{
+    const TMapWindow& window = call.Window(call.Arg(0));
+    const double half = window.Zoom * window.CoordUnitsPerDistanceUnit() / 2;
+    const double halfH = half * window.Height / window.Width;
+    const int code = call.Integer(1);
+    switch (code) {
+    case 1: return TValue::Num(window.Zoom);
+    case 2: return TValue::Num(window.Zoom / call.InPaperUnits(window.Width));
+    case 3: return TValue::Num(window.CenterX);
+    case 4: return TValue::Num(window.CenterY);
+    case 5: return TValue::Num(window.CenterX - half);
+    case 6: return TValue::Num(window.CenterY - halfH);
+    case 7: return TValue::Num(window.CenterX + half);
+    case 8: return TValue::Num(window.CenterY + halfH);
+    case 9: return TValue::Num(static_cast<double>(window.Layers.size()));
+    case 10: return TValue::Num(window.EditLayer);
+    case 11: return TValue::Str(window.XYUnits);
+    case 12: return TValue::Str(window.DistanceUnits);
+    case 13: return TValue::Str(window.AreaUnits);
+    case 14: return TValue::Bool(window.ScrollBars);
+    case 15: {
+        const std::string display = FoldKey(window.Display);
+        return TValue::Num(display == "scale" ? 0 : display == "zoom" ? 1 : display == "position" ? 2 : 3);
+    }
+    case 17: return TValue::Str(window.Crs->ClauseWithoutBounds());
+    default: throw TError("Неверный номер атрибута MapperInfo: " + std::to_string(code));
+    }
+}
+
+TValue LayerInfo(const TFunctionCall& call)
+{
+    const TMapWindow& window = call.Window(call.Arg(0));
+    const std::string name = call.Text(1);
+    const int index = window.FindLayer(name);
+    if (index == 0) throw LayerNotFound(name, window);
+    const TLayer& layer = window.Layers[index - 1];
+    const int code = call.Integer(2);
+    switch (code) {
+    case 1: return TValue::Str(layer.Table->Name);
+    case 2: return TValue::Bool(layer.Editable);
+    case 3: return TValue::Bool(layer.Selectable);
+    case 7: return TValue::Bool(false);   // no cosmetic layer here
+    case 8: return TValue::Str(layer.Table->File.string());
+    case 9: return TValue::Num(!layer.Visible ? 0 : layer.Themes.empty() ? 1 : 3);
+    case 24: return TValue::Num(0);   // an ordinary layer
+    case 28: return TValue::Bool(layer.Label.Auto && !layer.Label.Expression.empty());
+    default: throw TError("Неверный номер атрибута LayerInfo: " + std::to_string(code));
+    }
+}
+
+} // namespace functions
 
 } // namespace vardel::mapengine

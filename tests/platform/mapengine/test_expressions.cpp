@@ -80,17 +80,10 @@ TEST_F(TExpressions, UnknownNamesAndBadTextAreErrorsNamingThem)
         {"Undim missing", true, "missing"},
         {"Dim v As Whatever", true, "whatever"},
     };
-    EXPECT_THROW(Eval(std::string(5000, '(') + "1" + std::string(5000, ')')), TError);
-    EXPECT_THROW(Eval(std::string(100000, '-') + "1"), TError);
+    EXPECT_THAT(EvalError(std::string(5000, '(') + "1" + std::string(5000, ')')), HasSubstr("слишком глубокая вложенность выражения"));
+    EXPECT_THAT(EvalError(std::string(100000, '-') + "1"), HasSubstr("слишком глубокая вложенность выражения"));
     EXPECT_EQ(Eval(std::string(50, '(') + "1" + std::string(50, ')')), "1");
-    for (const auto& c : cases) {
-        try {
-            c.Statement ? Do(c.Text) : static_cast<void>(Eval(c.Text));
-            ADD_FAILURE() << c.Text << " was accepted";
-        } catch (const TError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Named), std::string::npos) << c.Text << ": " << e.what();
-        }
-    }
+    for (const auto& c : cases) EXPECT_THAT(c.Statement ? DoError(c.Text) : EvalError(c.Text), HasSubstr(c.Named)) << c.Text;
 }
 
 TEST_F(TExpressions, VariablesKeepTheirTypeAndAreReleased)
@@ -103,8 +96,8 @@ TEST_F(TExpressions, VariablesKeepTheirTypeAndAreReleased)
     EXPECT_EQ(Eval("x * 2"), "5");
     EXPECT_EQ(Eval("s + \"!\""), "1.5!");
     Do("Undim n");
-    EXPECT_THROW(Eval("n"), TError);
-    EXPECT_THROW(Do("Dim x As Object"), TError);   // already declared
+    EXPECT_THAT(EvalError("n"), HasSubstr("Неизвестное имя: n"));
+    EXPECT_THAT(DoError("Dim x As Object"), HasSubstr("Имя x уже используется"));
 }
 
 } // namespace
@@ -150,7 +143,7 @@ TEST_F(TExpressions, RepeatedTextsFollowTheirNames)
     Do("Fetch Next From t");
     EXPECT_EQ(Eval("t.a"), "8");
     Do("Drop Table t");
-    EXPECT_THROW(Eval("t.a"), TError);
+    EXPECT_THAT(EvalError("t.a"), StartsWith("Таблица t не открыта"));
     Do("Create Table t (b Char(5), a Char(5)) File \"" + Path("t.tab") + "\"");
     Do("Insert Into t (b, a) Values (\"x\", \"y\")");
     Do("Fetch First From t");
@@ -159,8 +152,8 @@ TEST_F(TExpressions, RepeatedTextsFollowTheirNames)
     // More texts than are kept parsed, each seen twice: every one answers its own value.
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 6000; ++i) ASSERT_EQ(Eval(std::to_string(i) + " + 1"), std::to_string(i + 1));
-    EXPECT_THROW(Eval("1 +"), TError);   // a faulty text is refused every time
-    EXPECT_THROW(Eval("1 +"), TError);
+    for (int time = 0; time < 2; ++time)   // a faulty text is refused every time
+        EXPECT_THAT(EvalError("1 +"), HasSubstr("Ошибка синтаксиса")) << time;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "FakeMapInfo.h"
 
 #include "platform/os/Error.h"
@@ -6,6 +7,9 @@
 
 namespace vardel::test {
 namespace {
+
+using mapengine::test::ErrorOf;
+using testing::HasSubstr;
 
 TEST(FakeMapInfo, RecordsAnswersAndFails)
 {
@@ -17,9 +21,9 @@ TEST(FakeMapInfo, RecordsAnswersAndFails)
     EXPECT_EQ(mi.Eval("NumTables()"), "2");
     EXPECT_EQ(mi.Eval("TableInfo(2,1)"), "t2");
     EXPECT_EQ(mi.Eval("Timer()"), "");
-    EXPECT_THROW(mi.Do("Drop Table x"), TError);
+    EXPECT_THAT(ErrorOf([&] { mi.Do("Drop Table x"); }), HasSubstr("Нельзя"));
     mi.Strict = true;
-    EXPECT_THROW(mi.Eval("Timer()"), TError);
+    EXPECT_THAT(ErrorOf([&] { mi.Eval("Timer()"); }), HasSubstr("Нет ответа для выражения: Timer()"));
     EXPECT_EQ(mi.Texts(), (std::vector<std::string> {"Set ProgressBars Off", "NumTables()", "TableInfo(2,1)", "Timer()",
                                                       "Drop Table x", "Timer()"}));
     EXPECT_TRUE(mi.Calls[1].IsEval);
@@ -35,8 +39,9 @@ TEST(FakeMapInfo, CursorsOverGivenRows)
         seen += mi.Eval("q_bld_pnt.Номер_точки") + "/" + mi.Eval("q_bld_pnt.Col2") + ";";
     EXPECT_EQ(seen, "1/0.1;2/0.2;");
     EXPECT_EQ(mi.Eval("TableInfo(q_bld_pnt, 8)"), "2");
-    EXPECT_THROW(mi.Eval("q_bld_pnt.Mt"), TError);   // past the end there is no current row
-    EXPECT_THROW(mi.Do("Fetch Rec 3 From q_bld_pnt"), TError);
+    // past the end there is no current row
+    EXPECT_THAT(ErrorOf([&] { mi.Eval("q_bld_pnt.Mt"); }), HasSubstr("Нет текущей записи в таблице q_bld_pnt"));
+    EXPECT_THAT(ErrorOf([&] { mi.Do("Fetch Rec 3 From q_bld_pnt"); }), HasSubstr("Неверный номер записи 3"));
 }
 
 } // namespace

@@ -37,8 +37,8 @@ TEST_F(TObjects, RegionsAreNumberedAsRingsWithoutTheClosingNode)
         {"ObjectInfo(v, 2)", "Pen (1,2,0)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.Expression), c.Answer) << c.Expression;
-    EXPECT_THROW(Eval("ObjectNodeX(v, 2, 5)"), TError);
-    EXPECT_THROW(Eval("ObjectInfo(v, 25)"), TError);
+    EXPECT_THAT(EvalError("ObjectNodeX(v, 2, 5)"), HasSubstr("Неверный номер узла объекта: 2, 5"));
+    EXPECT_THAT(EvalError("ObjectInfo(v, 25)"), HasSubstr("Неверный код ObjectInfo для объекта Region: 25"));
 }
 
 TEST_F(TObjects, TheOnePolygonFormTakesItsNodeCount)
@@ -48,7 +48,8 @@ TEST_F(TObjects, TheOnePolygonFormTakesItsNodeCount)
     EXPECT_EQ(Eval("ObjectInfo(v, 2)"), "Pen (2,2,255)");
     EXPECT_EQ(Eval("ObjectInfo(v, 3)"), "Brush (2,65280,16777215)");
     EXPECT_EQ(Eval("CentroidX(v) + \",\" + CentroidY(v)"), "5,5");
-    EXPECT_THROW(Do("Create Region Into Variable v 5 (0,0)(10,0)(10,10)(0,10)"), TError);
+    EXPECT_THAT(DoError("Create Region Into Variable v 5 (0,0)(10,0)(10,10)(0,10)"),
+                HasSubstr("Число узлов области (4) не равно указанному (5)"));
 }
 
 TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
@@ -79,19 +80,23 @@ TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
     Do("Close Table Надписи");
     Do("Open Table \"" + Path("Надписи.tab") + "\"");
     Do("Insert Into Надписи (Номер, obj) Values (2, w)");
-    EXPECT_THROW(Do("Commit Table Надписи"), TError) << "a multipoint would come back as rows of points";
+    // a multipoint would come back as rows of points
+    EXPECT_THAT(DoError("Commit Table Надписи"), HasSubstr("Объект записи 2 таблицы Надписи - набор точек (Multipoint)"));
     Do("Rollback Table Надписи");
     Do("Fetch First From Надписи");
     EXPECT_EQ(Eval("Str$(Надписи.obj)"), "Text");
     EXPECT_EQ(Eval("ObjectInfo(Надписи.obj, 3)"), "Участок \"12\"");
     EXPECT_EQ(Eval("CentroidX(Надписи.obj)"), "10");
 
-    const char* wrong[] = {
-        "Create Multipoint Into Variable w 3 (1,1) (2,2)",
-        "Create Text Into Variable v 12 (0,0)(1,1)",
-        "Create Text Into Variable v \"a\" (0,0)(1,1) Justify Up",
+    const struct {
+        const char* Statement;
+        const char* Error;
+    } wrong[] = {
+        {"Create Multipoint Into Variable w 3 (1,1) (2,2)", "Число точек (2) не равно указанному (3)"},
+        {"Create Text Into Variable v 12 (0,0)(1,1)", "Текст объекта должен быть строкой"},
+        {"Create Text Into Variable v \"a\" (0,0)(1,1) Justify Up", "(ожидается Left, Center или Right) у \"Up\""},
     };
-    for (const char* statement : wrong) EXPECT_THROW(Do(statement), TError) << statement;
+    for (const auto& c : wrong) EXPECT_THAT(DoError(c.Statement), HasSubstr(c.Error)) << c.Statement;
 }
 
 TEST_F(TObjects, AlterNodesInfoAndGeography)
@@ -109,7 +114,7 @@ TEST_F(TObjects, AlterNodesInfoAndGeography)
     Do("Alter Object w Geography 1, 5.5");
     EXPECT_EQ(Eval("CentroidX(w) + \";\" + CentroidY(w)"), "5.5;7654321.123");
     EXPECT_EQ(Eval("ObjectInfo(w, 2)"), "Symbol (34,0,6)");
-    EXPECT_THROW(Do("Alter Object w Node Add (1, 1)"), TError);
+    EXPECT_THAT(DoError("Alter Object w Node Add (1, 1)"), HasSubstr("Узлы объекта Point не изменяются"));
 }
 
 TEST_F(TObjects, ExtractConvertAndBuffer)
@@ -126,7 +131,7 @@ TEST_F(TObjects, ExtractConvertAndBuffer)
     Do("Create Point Into Variable w (0, 0)");
     Do("Create Object As Buffer From w Into Variable v Width 1 Units \"m\" Resolution 64");
     EXPECT_NEAR(std::stod(Eval("Area(v, \"sq m\")")), 3.14159, 0.01);
-    EXPECT_THROW(Do("w = ExtractNodes(v, 2, 1, 2, 0)"), TError);
+    EXPECT_THAT(DoError("w = ExtractNodes(v, 2, 1, 2, 0)"), HasSubstr("Неверный номер полигона: 2"));
 }
 
 TEST_F(TObjects, SpatialOperatorsFollowTheApplication)

@@ -98,7 +98,7 @@ TEST_F(TQueries, CoordinatesFollowTheSessionSystem)
     EXPECT_EQ(Eval("Round(CentroidY(utm.obj), 1)"), "6094791");
     Do("Set CoordSys Earth Projection 1, 104");
     EXPECT_EQ(Eval("Round(CentroidX(utm.obj), 0.000001)"), "39");
-    EXPECT_THROW(Eval("Area(utm.obj, \"sq m\")"), TError);   // no Cartesian measure in degrees
+    EXPECT_THAT(EvalError("Area(utm.obj, \"sq m\")"), HasSubstr("Декартовы расстояния в географической системе координат не вычисляются"));
 }
 
 TEST_F(TQueries, ImportedMifOpensAsATable)
@@ -124,7 +124,8 @@ TEST_F(TQueries, ImportedMifOpensAsATable)
     EXPECT_EQ(Eval("ObjectInfo(v, 2) + \" \" + ObjectInfo(v, 3)"), "Pen (1,2,255) Brush (1,0,16777215)");
     Do("Fetch Next From tmp_mif");
     EXPECT_EQ(Eval("Str$(tmp_mif.obj) + \":\" + ObjectInfo(tmp_mif.obj, 21)"), "Polyline:2");
-    EXPECT_THROW(Do("Import \"" + Path("tmp_mif.mif") + "\" Type \"MIF\" Into \"" + Path("tmp_mif.tab") + "\""), TError);
+    EXPECT_THAT(DoError("Import \"" + Path("tmp_mif.mif") + "\" Type \"MIF\" Into \"" + Path("tmp_mif.tab") + "\""),
+                HasSubstr("Таблица tmp_mif открыта"));
     Do("Drop Table tmp_mif");
     EXPECT_FALSE(std::filesystem::exists(Path("tmp_mif.tab")));
 }

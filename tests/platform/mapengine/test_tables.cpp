@@ -131,13 +131,14 @@ TEST_F(TTables, CreateRefusesAnExistingTableAndBadColumns)
     CreateContours();
     Do("Commit Table ОКС");
     Do("Close All");
-    EXPECT_THROW(Do("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""), TError);
+    EXPECT_THAT(DoError("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""),
+                HasSubstr("Таблица \"" + Path("ОКС.tab") + "\" уже существует"));
     EXPECT_TRUE(std::filesystem::exists(Path("ОКС.map")));   // the existing table is untouched
-    EXPECT_THROW(Do("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), TError);
-    EXPECT_THROW(Do("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), TError);
+    EXPECT_THAT(DoError("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), HasSubstr("Неверная ширина колонки a"));
+    EXPECT_THAT(DoError("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), HasSubstr("Неизвестный тип колонки a: blob"));
     Do("Open Table \"" + Path("ОКС.tab") + "\"");
-    EXPECT_THROW(Do("Insert Into ОКС (Nope) Values (1)"), TError);
-    EXPECT_THROW(Do("Insert Into ОКС (Nn) Values (1, 2)"), TError);
+    EXPECT_THAT(DoError("Insert Into ОКС (Nope) Values (1)"), HasSubstr("Колонка Nope не найдена в таблице ОКС"));
+    EXPECT_THAT(DoError("Insert Into ОКС (Nn) Values (1, 2)"), HasSubstr("Число значений не совпадает с числом колонок таблицы ОКС"));
     EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");   // a refused insert leaves no row behind
     Do("Drop Table ОКС");
     EXPECT_FALSE(std::filesystem::exists(Path("ОКС.tab")));
@@ -172,10 +173,61 @@ TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
     EXPECT_EQ(Eval("TableInfo(copy, 8)"), "4");
     EXPECT_EQ(Eval("TableInfo(ОКС, 19)"), Path("ОКС.tab"));
     // bounds that leave an object outside would move it onto their edge: refused, nothing written
-    EXPECT_THROW(Do("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
-                 TError);
+    EXPECT_THAT(DoError("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
+                HasSubstr("Объект записи 2 таблицы ОКС лежит вне границ ее системы координат"));
     EXPECT_FALSE(std::filesystem::exists(Path("small.tab")));
     EXPECT_FALSE(std::filesystem::exists(Path("small~new.tab")));
+}
+
+} // namespace
+} // namespace vardel::mapengine::test
+
+namespace vardel::mapengine::test {
+namespace {
+
+// The result of a Select as a text: "name:type,..." of its columns, then its rows, "|" between.
+class TSelectResults : public TTables {
+protected:
+    std::string Result(const std::string& select)
+    {
+        Do(select + " Into r NoSelect");
+        const int columns = std::stoi(Eval("TableInfo(r, 4)"));
+        std::string text;
+        for (int c = 1; c <= columns; ++c) {
+            const std::string col = "Col" + std::to_string(c);
+            text += (c > 1 ? "," : "") + Eval("ColumnInfo(r, " + col + ", 1)") + ":" + Eval("ColumnInfo(r, " + col + ", 3)");
+        }
+        for (Do("Fetch First From r"); Eval("EOT(r)") == "F"; Do("Fetch Next From r")) {
+            text += "|";
+            for (int c = 1; c <= columns; ++c) text += (c > 1 ? "," : "") + Eval("r.Col" + std::to_string(c));
+        }
+        return text;
+    }
+};
+
+TEST_F(TSelectResults, ColumnsTypesAndRowsOfEachFormOfSelect)
+{
+    CreateContours();
+    const struct {
+        const char* Select;
+        const char* Result;
+    } cases[] = {
+        // a view: the base's columns as they are
+        {"Select Nn, Mt From ОКС Where Nn > 1 Order By Nn Desc", "Nn:4,Mt:3|4,0.1|3,0.1|2,0.1"},
+        // computed items take an alias or COLn and the type of their first value
+        {"Select Nn \"Номер\", Nn * 2, Nn > 2, Тип_контура + \"!\" From ОКС Order By Col2 Desc",
+         "Номер:4,COL2:3,COL3:7,COL4:1|4,8,T,удал!|3,6,T,обр!|2,4,F,обр!|1,2,F,сущ!"},
+        // groups in order of first appearance, then ordered; aggregates over each group
+        {"Select Тип_контура, Count(*), Sum(Nn), Avg(Nn), Min(ID_контура), Max(Nn) From ОКС Group By Тип_контура",
+         "Тип_контура:1,COL2:3,COL3:3,COL4:3,COL5:1,COL6:3|обр,2,5,2.5,к2,3|сущ,1,1,1,к1,1|удал,1,4,4,к4,4"},
+        {"Select Номер_ОН, Count(*) From ОКС Group By Col1 Order By Col2 Desc, Col1", "Номер_ОН:4,COL2:3|7,3|8,1"},
+        // aggregates without Group By: one row, even over no rows
+        {"Select Count(*), Sum(Nn) From ОКС Where Nn > 100", "COL1:3,COL2:3|0,0"},
+        {"Select * From ОКС Where Тип_контура = \"сущ\"",
+         "Nn:4,Номер_ОН:4,Тип_контура:1,Mt:3,Площадь:2,ID_контура:1|1,7,сущ,0.1,12.35,к1"},
+        {"Select Nn From ОКС Where Nn = 99", "Nn:4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Result(c.Select), c.Result) << c.Select;
 }
 
 } // namespace

@@ -199,8 +199,10 @@ TEST_F(TWindowTest, RangeThemesShadeByTheRangeTheValueFallsIn)
     }
     const std::string recreate = Eval("WindowInfo(FrontWindow(),15)");
     EXPECT_NE(recreate.find("Ranges\n  0 : 20000 Brush (2,255,0)\n  Default"), std::string::npos) << recreate;
-    EXPECT_THROW(Do("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 5 : 1 Brush (2,255,0)"), TError);
-    EXPECT_THROW(Do("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 1 5 Brush (2,255,0)"), TError);
+    EXPECT_THAT(DoError("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 5 : 1 Brush (2,255,0)"),
+                HasSubstr("Неверный диапазон: 5 : 1"));
+    EXPECT_THAT(DoError("Shade Window FrontWindow() Участки With Area(obj, \"sq m\") Ranges 1 5 Brush (2,255,0)"),
+                HasSubstr("(ожидается \":\") у \"5 Brush"));
 }
 
 TEST_F(TWindowTest, RegionsKeepTheirHolesAcrossTheBandsOfThePicture)
@@ -225,10 +227,12 @@ TEST_F(TWindowTest, RegionsKeepTheirHolesAcrossTheBandsOfThePicture)
 TEST_F(TWindowTest, AFailedSaveLeavesNoHalfImage)
 {
     std::filesystem::create_directory(Path("занято.png"));
-    EXPECT_THROW(Do("Save Window FrontWindow() As \"" + Path("занято.png") + "\" Type \"PNG\" Resolution 96"), TError);
+    EXPECT_THAT(DoError("Save Window FrontWindow() As \"" + Path("занято.png") + "\" Type \"PNG\" Resolution 96"),
+                HasSubstr("Не удалось записать файл \"" + Path("занято.png") + "\""));
     EXPECT_TRUE(std::filesystem::is_directory(Path("занято.png")));
     EXPECT_FALSE(std::filesystem::exists(Path("занято.png.part")));
-    EXPECT_THROW(Do("Save Window FrontWindow() As \"" + Path("нет/окно.png") + "\" Type \"PNG\""), TError);
+    EXPECT_THAT(DoError("Save Window FrontWindow() As \"" + Path("нет/окно.png") + "\" Type \"PNG\""),
+                HasSubstr("Папка \"" + Path("нет") + "\" не существует"));
 }
 
 TEST_F(TWindowTest, TheProjectionIsChosenAmongTheSystemsTheEngineKnows)
@@ -297,21 +301,24 @@ TEST_F(TWindowTest, WindowFunctionsDescribeTheWindow)
     Do("Close Table Участки");
     EXPECT_EQ(Eval("NumWindows()"), "0");
     EXPECT_EQ(Eval("FrontWindow()"), "0");
-    EXPECT_THROW(Eval("WindowInfo(" + id + ",1)"), TError);
+    EXPECT_THAT(EvalError("WindowInfo(" + id + ",1)"), StartsWith("Окно " + id + " не существует; открытых окон нет"));
 }
 
 TEST_F(TWindowTest, WrongWindowStatementsFailWithoutChangingTheWindow)
 {
     const std::string id = Eval("FrontWindow()");
-    const char* statements[] = {
-        "Set Map Window 99999 Zoom 10",
-        "Set Map Layer Кварталы Editable On",
-        "Shade Window FrontWindow() Участки With НетТакой Values 1 Brush (2,0,0)",
-        "Map From НетТакой",
-        "Save Window FrontWindow() As \"x.bmp\" Type \"BMP\"",
-        "Set Map Zoom -5",
+    const struct {
+        const char* Statement;
+        std::string Error;
+    } cases[] = {
+        {"Set Map Window 99999 Zoom 10", "Окно 99999 не существует; открыты окна: " + id},
+        {"Set Map Layer Кварталы Editable On", "Слой Кварталы не найден в окне карты; слои окна " + id + ": Участки"},
+        {"Shade Window FrontWindow() Участки With НетТакой Values 1 Brush (2,0,0)", "Колонка НетТакой не найдена в таблице Участки"},
+        {"Map From НетТакой", "Таблица НетТакой не открыта; открыты: Участки"},
+        {"Save Window FrontWindow() As \"x.bmp\" Type \"BMP\"", "Тип изображения BMP не поддерживается"},
+        {"Set Map Zoom -5", "Неверный масштаб окна карты"},
     };
-    for (const char* statement : statements) EXPECT_THROW(Do(statement), TError) << statement;
+    for (const auto& c : cases) EXPECT_THAT(DoError(c.Statement), StartsWith(c.Error)) << c.Statement;
     EXPECT_EQ(Eval("MapperInfo(" + id + ",1)"), "200");
 }
 
