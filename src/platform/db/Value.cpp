@@ -19,14 +19,16 @@ std::string FormatFloat(double value)
 
 bool ParseInteger(std::string_view text, std::int64_t& out)
 {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    const auto value = os::ParseNumber<std::int64_t>(text);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 bool ParseFloat(std::string_view text, double& out)
 {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    const auto value = os::ParseNumber<double>(text);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 [[noreturn]] void NotANumber(const std::string& text)

@@ -18,13 +18,6 @@ namespace vardel::mapengine {
 
 namespace {
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 // Characters `first`..`first + count - 1` (1-based) of UTF-8 text.
 std::string Substring(const std::string& text, size_t first, size_t count)
 {
@@ -247,7 +240,7 @@ TValue StyleOf(const TFunctionCall& call, const char* keyword, std::initializer_
     size_t i = 0;
     for (const bool asString : quoted) {
         if (i > 0) text += ",";
-        text += asString ? Quoted(call.Text(i)) : call.Text(i);
+        text += asString ? os::Quoted(call.Text(i)) : call.Text(i);
         ++i;
     }
     return TValue::Str(text + ")");

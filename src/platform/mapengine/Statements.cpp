@@ -7,6 +7,7 @@
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Text.h"
 
 #include <ogr_geometry.h>
 
@@ -281,15 +282,7 @@ void TMapEngine::MetaData(TTokenStream& tokens)
     if (begin != std::string::npos) text.erase(begin);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     text += "\r\n";
-    if (!table->Metadata.empty()) {
-        text += "begin_metadata\r\n";
-        for (const auto& [key, value] : table->Metadata) {
-            std::string escaped;
-            for (const char c : value) escaped += c == '"' ? std::string("\"\"") : std::string(1, c);
-            text += "\"" + key + "\" = \"" + escaped + "\"\r\n";
-        }
-        text += "end_metadata\r\n";
-    }
+    text += MetadataBlock(*table);
     os::WriteFileReplacing(table->File, os::ToAnsi(text));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/mapengine/Lexer.h"
 #include "platform/mapengine/Value.h"
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 namespace vardel::mapengine {
 
@@ -39,9 +40,7 @@ std::string StyleText(std::string_view keyword, const std::vector<std::string>& 
     for (size_t i = 0; i < args.size(); ++i) {
         if (i) text += ",";
         if (i < quoted.size() && quoted[i]) {
-            text += '"';
-            for (char c : args[i]) text += c == '"' ? std::string("\"\"") : std::string(1, c);
-            text += '"';
+            text += os::Quoted(args[i]);
         } else {
             text += args[i];
         }

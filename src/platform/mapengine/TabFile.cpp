@@ -3,6 +3,7 @@
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -513,6 +514,14 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
     return table;
 }
 
+std::string MetadataBlock(const TTable& table)
+{
+    if (table.Metadata.empty()) return {};
+    std::string block = "begin_metadata\r\n";
+    for (const auto& [key, value] : table.Metadata) block += os::Quoted(key) + " = " + os::Quoted(value) + "\r\n";
+    return block + "end_metadata\r\n";
+}
+
 void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs, TWriteMode mode)
 {
     const auto sync = [mode](const fs::path& path) {
@@ -607,14 +616,7 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
         // Metadata keys go into the .tab text, where the application keeps them.
         if (!table.Metadata.empty()) {
             std::ofstream out(temp, std::ios::binary | std::ios::app);
-            std::string block = "begin_metadata\r\n";
-            for (const auto& [key, value] : table.Metadata) {
-                std::string escaped;
-                for (const char c : value) escaped += c == '"' ? std::string("\"\"") : std::string(1, c);
-                block += "\"" + key + "\" = \"" + escaped + "\"\r\n";
-            }
-            block += "end_metadata\r\n";
-            out << os::ToAnsi(block);
+            out << os::ToAnsi(MetadataBlock(table));
             if (!out.flush()) throw TError("Не удается записать файл \"" + temp.string() + "\"");
         }
         Notify("written");

@@ -22,6 +22,10 @@ std::shared_ptr<TTable> ReadTable(const std::filesystem::path& file, const std::
 // the disk before and after the renaming; a scratch write (the result of Import, read back at once
 // and mostly dropped soon after) keeps the same order of renames without waiting for the disk.
 enum TWriteMode { wmDurable, wmScratch };
+// The metadata keys of `table` as the .tab text keeps them ("begin_metadata" ... "end_metadata"), or ""
+// when it has none.
+std::string MetadataBlock(const TTable& table);
+
 void WriteTable(const TTable& table, const std::filesystem::path& file, const std::shared_ptr<const TCoordSys>& crs,
                 TWriteMode mode = wmDurable);
 

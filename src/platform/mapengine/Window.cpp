@@ -3,6 +3,7 @@
 #include "platform/mapengine/Errors.h"
 #include "platform/mapengine/Expression.h"
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,10 +13,8 @@ namespace vardel::mapengine {
 
 int TMapWindow::FindLayer(std::string_view nameOrNumber) const
 {
-    int number = 0;
-    const auto [end, error] = std::from_chars(nameOrNumber.data(), nameOrNumber.data() + nameOrNumber.size(), number);
-    if (error == std::errc() && end == nameOrNumber.data() + nameOrNumber.size())
-        return number >= 1 && number <= static_cast<int>(Layers.size()) ? number : 0;
+    if (const auto number = os::ParseNumber<int>(nameOrNumber))
+        return *number >= 1 && *number <= static_cast<int>(Layers.size()) ? *number : 0;
     const std::string key = FoldKey(nameOrNumber);
     for (size_t i = 0; i < Layers.size(); ++i)
         if (FoldKey(Layers[i].Table->Name) == key) return static_cast<int>(i) + 1;

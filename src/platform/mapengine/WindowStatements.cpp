@@ -7,6 +7,7 @@
 #include "platform/mapengine/Style.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,13 +26,6 @@ namespace {
 // The application's own window as the engine reports it: 1280 by 720 screen pixels.
 constexpr double kApplicationWidthIn = 1280.0 / 96;
 constexpr double kApplicationHeightIn = 720.0 / 96;
-
-std::string Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
 
 // A name the table does not have is a mistake of the statement, unless it is a variable.
 void RequireBoundNames(const TExpr& expr, const TTable& table, const std::function<bool(const std::string&)>& isVariable)
@@ -573,11 +567,11 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
     for (size_t i = 0; i < window.Layers.size(); ++i) out << (i ? "," : "") << window.Layers[i].Table->Name;
     out << "\n  Position (" << Num(window.X) << "," << Num(window.Y) << ") Units \"in\"\n  Width " << Num(window.Width)
         << " Units \"in\" Height " << Num(window.Height) << " Units \"in\"\n";
-    out << "Set Window FrontWindow() Title " << Quote(window.Title) << (window.SnapMode ? " Snap Mode On" : "")
+    out << "Set Window FrontWindow() Title " << os::Quoted(window.Title) << (window.SnapMode ? " Snap Mode On" : "")
         << (window.ScrollBars ? " ScrollBars On" : "") << "\n";
     out << "Set Map\n  Center (" << Num(window.CenterX) << "," << Num(window.CenterY) << ")\n  Zoom " << Num(window.Zoom)
-        << " Units " << Quote(window.DistanceUnits) << "\n  Distance Units " << Quote(window.DistanceUnits)
-        << " Area Units " << Quote(window.AreaUnits) << " XY Units " << Quote(window.XYUnits) << "\n  Display "
+        << " Units " << os::Quoted(window.DistanceUnits) << "\n  Distance Units " << os::Quoted(window.DistanceUnits)
+        << " Area Units " << os::Quoted(window.AreaUnits) << " XY Units " << os::Quoted(window.XYUnits) << "\n  Display "
         << window.Display << " Redraw " << (window.Redraw ? "On" : "Off") << "\n";
     for (size_t i = 0; i < window.Layers.size(); ++i) {
         const TLayer& layer = window.Layers[i];
@@ -610,7 +604,7 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
             out << "Shade " << i + 1 << " With " << theme.Expression << " Values";
             for (size_t v = 0; v < theme.Values.size(); ++v) {
                 const TValue& value = theme.Values[v].Value;
-                out << (v ? "," : "") << "\n  " << (value.Kind == vkString ? Quote(value.Text) : value.AsText()) << " "
+                out << (v ? "," : "") << "\n  " << (value.Kind == vkString ? os::Quoted(value.Text) : value.AsText()) << " "
                     << StyleSetText(theme.Values[v].Style);
             }
             if (theme.HasDefault) out << "\n  Default " << StyleSetText(theme.Default);
@@ -630,7 +624,7 @@ void TMapEngine::SaveWorkspace(const fs::path& file)
         std::error_code ec;
         fs::path path = table->File;
         if (!folder.empty() && fs::equivalent(path.parent_path(), folder, ec)) path = path.filename();
-        out << "Open Table " << Quote(path.string()) << " As " << table->Name << " Interactive\n";
+        out << "Open Table " << os::Quoted(path.string()) << " As " << table->Name << " Interactive\n";
     }
     for (int i = 0; i < windows_.Count(); ++i) {
         const TMapWindow& window = windows_.At(i);
