@@ -144,6 +144,22 @@ std::string TTokenStream::ExpectString()
     return Next().Text;
 }
 
+std::string_view TTokenStream::ExpectClause()
+{
+    const size_t begin = Peek().Offset;
+    Next();
+    ExpectSymbol("(");
+    int depth = 1;
+    size_t end = begin;
+    while (depth > 0) {
+        if (AtEnd()) Fail("не закрыта скобка стиля");
+        const TToken& token = Next();
+        if (token.Kind == tkSymbol && token.Text == "(") ++depth;
+        if (token.Kind == tkSymbol && token.Text == ")" && --depth == 0) end = token.Offset + 1;
+    }
+    return std::string_view(source_).substr(begin, end - begin);
+}
+
 double TTokenStream::ExpectNumber()
 {
     const bool negative = AcceptSymbol("-");

@@ -49,6 +49,9 @@ public:
     void ExpectSymbol(std::string_view symbol);
     std::string ExpectName();      // a name (table, column, variable)
     std::string ExpectString();    // a string literal
+    // A keyword with its parenthesised arguments, "Pen (1,2,0)", taken as written: from the keyword
+    // to the parenthesis that closes the first one (nested ones included).
+    std::string_view ExpectClause();
     double ExpectNumber();         // a number, with an optional sign
     void ExpectEnd();
     [[noreturn]] void Fail(const std::string& what) const;

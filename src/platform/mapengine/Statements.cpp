@@ -27,25 +27,10 @@ namespace {
 
 std::string StyleText(TTokenStream& tokens)
 {
-    // "Pen (1,2,0)" as written: from the keyword to the closing parenthesis.
-    const size_t begin = tokens.Peek().Offset;
-    const std::string keyword = tokens.Next().Text;
-    tokens.ExpectSymbol("(");
-    int depth = 1;
-    size_t end = begin;
-    while (depth > 0) {
-        if (tokens.AtEnd()) tokens.Fail("не закрыта скобка стиля");
-        const TToken& token = tokens.Next();
-        if (token.Kind == tkSymbol && token.Text == "(") ++depth;
-        if (token.Kind == tkSymbol && token.Text == ")") {
-            --depth;
-            end = token.Offset + 1;
-        }
-    }
-    std::string text = tokens.Source().substr(begin, end - begin);
+    const std::string keyword = tokens.Peek().Text;
+    const std::string_view text = tokens.ExpectClause();
     // one blank between the keyword and its parenthesis, as the application prints styles
-    const size_t open = text.find('(');
-    return keyword + " " + text.substr(open);
+    return keyword + " " + std::string(text.substr(text.find('(')));
 }
 
 } // namespace

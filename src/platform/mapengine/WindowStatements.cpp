@@ -112,18 +112,7 @@ void TMapEngine::ReadPosition(TTokenStream& tokens, TMapWindow& window)
 
 std::string TMapEngine::ReadStyleClause(TTokenStream& tokens)
 {
-    const size_t begin = tokens.Peek().Offset;
-    tokens.Next();
-    tokens.ExpectSymbol("(");
-    int depth = 1;
-    size_t end = begin;
-    while (depth > 0) {
-        if (tokens.AtEnd()) tokens.Fail("не закрыта скобка стиля");
-        const TToken& token = tokens.Next();
-        if (token.Kind == tkSymbol && token.Text == "(") ++depth;
-        if (token.Kind == tkSymbol && token.Text == ")" && --depth == 0) end = token.Offset + 1;
-    }
-    return CanonicalStyle(tokens.Source().substr(begin, end - begin));
+    return CanonicalStyle(std::string(tokens.ExpectClause()));
 }
 
 TStyleSet TMapEngine::ReadStyleSet(TTokenStream& tokens)
