@@ -31,15 +31,16 @@ struct TFamilyNames {
     TPlace X, Y, YFallback, Traversal, BoundaryPoint, Precision, Fixing;
 };
 
-TFamilyNames NamesOf(int docCode)
+TFamilyNames NamesOf(const TExtractFormat* format)
 {
+    if (!format) throw TError("Не указан вид документа для чтения геометрии.");
     const auto unitOrdinates = [](const char* unit) {
         return std::string("*[local-name()=\"") + unit + "\"]/*[local-name()=\"Ordinate\"] | *[local-name()=\"" + unit +
                "\"]/*[local-name()=\"NewOrdinate\"]";
     };
-    switch (FamilyOf(docCode)) {
+    switch (format->Schema) {
     case TSchemaFamily::sfU: {
-        const bool full = docCode == 1 || docCode == 101;
+        const bool full = format->PointDetails;
         return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]", unitOrdinates("Spelement_Unit"),
                 {"X"}, {"Y"}, {}, full ? TPlace {"Su_Nmb"} : TPlace {}, full ? TPlace {"Num_Geopoint"} : TPlace {},
                 full ? TPlace {"Delta_Geopoint"} : TPlace {}, full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
@@ -50,7 +51,7 @@ TFamilyNames NamesOf(int docCode)
     case TSchemaFamily::sfE:
         return {".//entity_spatial/spatials_elements/spatial_element", "ordinates/ordinate", {"x", true}, {"y", true},
                 {"_y", true}, {"ord_nmb", true}, {"num_geopoint", true}, {"delta_geopoint", true},
-                docCode == 1101 ? TPlace {} : TPlace {"geopoint_zacrep", true}};
+                format->PointFixing ? TPlace {"geopoint_zacrep", true} : TPlace {}};
     }
     return {};
 }
@@ -216,25 +217,9 @@ private:
 
 } // namespace
 
-TSchemaFamily FamilyOf(int docCode)
-{
-    switch (docCode) {
-    case 1:
-    case 101:
-    case 301: return TSchemaFamily::sfU;
-    case 401:
-    case 501:
-    case 601:
-    case 701:
-    case 1101:
-    case 1301: return TSchemaFamily::sfE;
-    default: return TSchemaFamily::sfC;
-    }
-}
-
 TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
 {
-    const TFamilyNames names = NamesOf(request.DocCode);
+    const TFamilyNames names = NamesOf(request.Format);
     TPoligons poligons;
     const xml::TNodeList elements = request.IsSpatialElement ? xml::TNodeList {element} : element.SelectNodes(names.SpatialElements);
     for (const xml::TNode& spatial : elements) {
@@ -242,7 +227,7 @@ TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
         poligon.Pnts = spatial.SelectNodes(names.Ordinates);
         if (poligon.Pnts.size() == 1) poligon.PolType = 0;
         if (poligon.Pnts.size() > 1) {
-            const TPlace y = NamesOf(request.DocCode).Y;
+            const TPlace y = names.Y;
             const auto text = [&](const xml::TNode& node, const TPlace& place) { return Read(node, place).value_or(""); };
             const bool closed = text(poligon.Pnts.front(), names.X) == text(poligon.Pnts.back(), names.X) &&
                                 text(poligon.Pnts.front(), y) == text(poligon.Pnts.back(), y);
@@ -260,7 +245,7 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
     try {
         TScopedVariable point(mi, mi.Dim("Object"));
         if (point.Name().empty()) return grFailed;
-        const TFamilyNames names = NamesOf(request.DocCode);
+        const TFamilyNames names = NamesOf(request.Format);
         TPoligons poligons = ReadPoligons(element, request);
         std::erase_if(poligons, [](const TPoligon& p) { return p.PolType < 0; });
         if (poligons.empty()) return grNothing;

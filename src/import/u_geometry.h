@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/u_extractformat.h"
 #include "platform/xml/Node.h"
 
 #include <cstdint>
@@ -10,10 +11,6 @@
 namespace vardel {
 
 class TMapInfo;
-
-// The schema families of the registry documents, by their document code.
-enum class TSchemaFamily { sfU, sfC, sfE };
-TSchemaFamily FamilyOf(int docCode);
 
 // One spatial element of a registry document.
 struct TPoligon {
@@ -26,7 +23,7 @@ using TPoligons = std::vector<TPoligon>;
 enum TPointNumbering { pnNone = 0, pnTraversal = 1, pnBoundaryPoint = 2, pnRunning = 3 };
 
 struct TGeometryRequest {
-    int DocCode = 0;
+    const TExtractFormat* Format = nullptr;   // the document's; required
     std::string CoordSys;     // the target table's coordinate-system clause
     std::string Symbol;       // style of points
     std::string Pen;          // style of lines and ring outlines

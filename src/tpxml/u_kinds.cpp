@@ -1,8 +1,15 @@
 #include "tpxml/u_kinds.h"
 
+#include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
 namespace vardel::tpxml {
+
+void FailStoredKind(std::string_view what, std::int64_t stored, const std::string& valid)
+{
+    throw TError(std::string(what) + ": неизвестное значение " + std::to_string(stored) + " (допустимые значения: " +
+                 valid + ").");
+}
 
 const char* OksTypeElement(TOksType type)
 {

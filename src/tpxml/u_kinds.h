@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -10,8 +11,8 @@ namespace vardel::tpxml {
 
 // The kinds the project database stores as numbers. Each is an enum class whose values are the
 // stored numbers, with the list of its values, one function that names each value, and one
-// checked conversion from a stored number (an optional: every reader has a way on for a value it
-// does not know).
+// checked conversion from a stored number: an optional for a reader that has a way on for a value
+// it does not know, RequireStoredKind for one that has none.
 
 // The number a kind is stored as.
 template <class TKind>
@@ -27,6 +28,26 @@ constexpr std::optional<TKind> StoredKind(const std::array<TKind, N>& all, std::
     for (const TKind kind : all)
         if (StoredValue(kind) == stored) return kind;
     return std::nullopt;
+}
+
+// "1, 10, 20": the stored numbers of `all`, for messages about a value that is none of them.
+template <class TKind, size_t N>
+std::string StoredValues(const std::array<TKind, N>& all)
+{
+    std::string text;
+    for (const TKind kind : all) text += (text.empty() ? "" : ", ") + std::to_string(StoredValue(kind));
+    return text;
+}
+
+// Throws the TError for a stored number of `what` that is no kind: it names the value and the valid ones.
+[[noreturn]] void FailStoredKind(std::string_view what, std::int64_t stored, const std::string& valid);
+
+// The kind among `all` stored as `stored`, for a caller that cannot go on without one.
+template <class TKind, size_t N>
+TKind RequireStoredKind(const std::array<TKind, N>& all, std::int64_t stored, std::string_view what)
+{
+    if (const auto kind = StoredKind(all, stored)) return *kind;
+    FailStoredKind(what, stored, StoredValues(all));
 }
 
 // --- kinds of object (OKS.OKS_Type, and TP.Тип: the kind of object the plan is made for) ----------
