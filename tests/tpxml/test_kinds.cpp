@@ -3,6 +3,9 @@
 // and a value that is no kind is told apart.
 #include "tpxml/u_kinds.h"
 
+#include "platform/os/Error.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -94,6 +97,32 @@ TEST(Kinds, ContourKindsAreReadFromTheirLabelsWhateverTheCase)
     EXPECT_EQ(ContourKindOf("ОБР"), TContourKind::ckFormed);
     EXPECT_EQ(ContourKindOf("Удал"), TContourKind::ckDeleted);
     for (const char* other : {"", "об", "обр ", "учтен"}) EXPECT_EQ(ContourKindOf(other), std::nullopt) << other;
+}
+
+TEST(Kinds, AReaderThatNeedsAKindNamesTheValueAndTheValidOnes)
+{
+    EXPECT_EQ(RequireStoredKind(kOksTypes, 30, "Вид объекта недвижимости"), TOksType::otUncompleted);
+    const struct {
+        std::int64_t Stored;
+        std::string Expected;
+    } cases[] = {
+        {7, "Вид объекта недвижимости: неизвестное значение 7 (допустимые значения: 1, 10, 20, 30, 40, 50)."},
+        {-1, "Вид объекта недвижимости: неизвестное значение -1 (допустимые значения: 1, 10, 20, 30, 40, 50)."},
+    };
+    for (const auto& c : cases) {
+        try {
+            RequireStoredKind(kOksTypes, c.Stored, "Вид объекта недвижимости");
+            ADD_FAILURE() << "taken: " << c.Stored;
+        } catch (const TError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Expected);
+        }
+    }
+    try {
+        RequireStoredKind(kWorkKinds, 5, "Вид кадастровых работ");
+        ADD_FAILURE() << "taken: 5";
+    } catch (const TError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("неизвестное значение 5 (допустимые значения: 0, 1, 2, 3, 4)"));
+    }
 }
 
 } // namespace
