@@ -56,10 +56,16 @@ std::string N(double value)
     return FormatGeneral(value);
 }
 
-// The kind of contour an object in `state` is drawn with: its new contour, or the registered one.
+// The label a contour of `kind` is stored with.
+std::string ContourLabel(TContourKind kind)
+{
+    return tpxml::KindName(tpxml::kContourKinds, kind);
+}
+
+// The contour an object in `state` is drawn with: its new contour, or the registered one.
 std::string ContourOf(TOksState state)
 {
-    return tpxml::ContourKindLabel(state == TOksState::osFormed ? TContourKind::ckFormed : TContourKind::ckExisting);
+    return ContourLabel(state == TOksState::osFormed ? TContourKind::ckFormed : TContourKind::ckExisting);
 }
 
 } // namespace
@@ -348,7 +354,7 @@ std::int64_t TSampleBuilder::Part(std::int64_t oksId, TPartKind kind, const std:
         prj_.Execute("Insert Into OKSSubPositionInObject (Nn, Sub_ID, NumberOnPlan, Plan_ID) Values (1, :S, '3', :P)",
                      {{"S", db::TValue(sub)}, {"P", db::TValue(planId)}});
     else
-        Contour(sub, "ЧЗД", tpxml::ContourKindLabel(TContourKind::ckFormed), 12002, 8002, 6, 6, true);
+        Contour(sub, "ЧЗД", ContourLabel(TContourKind::ckFormed), 12002, 8002, 6, 6, true);
     return sub;
 }
 
@@ -373,7 +379,7 @@ void TSampleBuilder::ParkingLocation(std::int64_t distancesKey, int ownerKind, s
         mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_, N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
         mi_.Exec(FormatStr("Insert Into ОКС (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
                            "ID_контура, obj) Values (%d, %d, %s, %s, %s, 0.05, %s, %s, %s)",
-                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q(tpxml::ContourKindLabel(TContourKind::ckFormed)), Q(kCsCode),
+                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q(ContourLabel(TContourKind::ckFormed)), Q(kCsCode),
                             Q("М" + std::to_string(marksOwner) + "_" + std::to_string(n)), object_}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);

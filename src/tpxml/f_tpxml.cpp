@@ -52,7 +52,7 @@ void TfmTPXml::FormShow()
         prj_ = std::make_unique<db::TDatabase>(ConnectionString(PrjPath, kPrjDatabase));
         db::TDataset tp(*prj_, "Select Top 1 * From TP");
         if (tp.IsEmpty()) throw TError("В базе технического плана нет записи о техническом плане (таблица TP).");
-        planType_ = tpxml::OksTypeOf(tp.FieldByName("Тип").AsInteger());
+        planType_ = tpxml::StoredKind(tpxml::kOksTypes, tp.FieldByName("Тип").AsInteger());
         Caption += " версии 07";
         auto& group = Get<ui::TGroupBox>("gbFiles");
         // A plan of premises or of a car-parking space lists no input files of its own here.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,9 +10,16 @@
 namespace vardel::tpxml {
 
 // The kinds the project database stores as numbers. Each is an enum class whose values are the
-// stored numbers, with the list of its values, one function that names each value, and one
-// checked conversion from a stored number: an optional for a reader that has a way on for a value
-// it does not know, RequireStoredKind for one that has none.
+// stored numbers, with one table that lists every value with its name (the element it is written
+// under, or its label). KindName names a value; StoredKind is the checked conversion from a stored
+// number for a reader that has a way on for a value it does not know, RequireStoredKind the one
+// for a reader that has none.
+
+template <class TKind>
+struct TKindName {
+    TKind Kind;
+    const char* Name;
+};
 
 // The number a kind is stored as.
 template <class TKind>
@@ -21,115 +28,89 @@ constexpr std::underlying_type_t<TKind> StoredValue(TKind kind)
     return static_cast<std::underlying_type_t<TKind>>(kind);
 }
 
-// The kind among `all` stored as `stored`; nullopt for any other number.
-template <class TKind, size_t N>
-constexpr std::optional<TKind> StoredKind(const std::array<TKind, N>& all, std::int64_t stored)
+template <class TKind, std::size_t N>
+constexpr const char* KindName(const TKindName<TKind> (&all)[N], TKind kind)
 {
-    for (const TKind kind : all)
-        if (StoredValue(kind) == stored) return kind;
+    for (const auto& entry : all)
+        if (entry.Kind == kind) return entry.Name;
+    return "";
+}
+
+// The kind of `all` stored as `stored`; nullopt for any other number.
+template <class TKind, std::size_t N>
+constexpr std::optional<TKind> StoredKind(const TKindName<TKind> (&all)[N], std::int64_t stored)
+{
+    for (const auto& entry : all)
+        if (StoredValue(entry.Kind) == stored) return entry.Kind;
     return std::nullopt;
 }
 
-// "1, 10, 20": the stored numbers of `all`, for messages about a value that is none of them.
-template <class TKind, size_t N>
-std::string StoredValues(const std::array<TKind, N>& all)
-{
-    std::string text;
-    for (const TKind kind : all) text += (text.empty() ? "" : ", ") + std::to_string(StoredValue(kind));
-    return text;
-}
-
-// Throws the TError for a stored number of `what` that is no kind: it names the value and the valid ones.
+// Throws the TError for a stored number of `what` that is no kind: it names the value and the
+// valid ones (`valid`).
 [[noreturn]] void FailStoredKind(std::string_view what, std::int64_t stored, const std::string& valid);
 
-// The kind among `all` stored as `stored`, for a caller that cannot go on without one.
-template <class TKind, size_t N>
-TKind RequireStoredKind(const std::array<TKind, N>& all, std::int64_t stored, std::string_view what)
+// The kind of `all` stored as `stored`, for a reader that cannot go on without one.
+template <class TKind, std::size_t N>
+TKind RequireStoredKind(const TKindName<TKind> (&all)[N], std::int64_t stored, std::string_view what)
 {
     if (const auto kind = StoredKind(all, stored)) return *kind;
-    FailStoredKind(what, stored, StoredValues(all));
+    std::string valid;
+    for (const auto& entry : all) valid += (valid.empty() ? "" : ", ") + std::to_string(StoredValue(entry.Kind));
+    FailStoredKind(what, stored, valid);
 }
 
-// --- kinds of object (OKS.OKS_Type, and TP.Тип: the kind of object the plan is made for) ----------
-
+// Kinds of object (OKS.OKS_Type; TP.Тип, the kind of object a plan is made for), named by the
+// element of the package each is written under.
 enum class TOksType : int {
     otUnifiedComplex = 1,
     otBuilding = 10,
     otConstruction = 20,
-    otUncompleted = 30,     // an object of unfinished construction
-    otFlat = 40,            // premises
+    otUncompleted = 30,   // an object of unfinished construction
+    otFlat = 40,          // premises
     otCarParkingSpace = 50,
 };
-inline constexpr std::array kOksTypes {TOksType::otUnifiedComplex, TOksType::otBuilding,  TOksType::otConstruction,
-                                       TOksType::otUncompleted,    TOksType::otFlat,      TOksType::otCarParkingSpace};
-// The element of the package the kind is written under ("Building", ..., "UnifiedComplex").
-const char* OksTypeElement(TOksType type);
-std::optional<TOksType> OksTypeOf(std::int64_t stored);
+inline constexpr TKindName<TOksType> kOksTypes[] = {
+    {TOksType::otUnifiedComplex, "UnifiedComplex"}, {TOksType::otBuilding, "Building"},
+    {TOksType::otConstruction, "Construction"},     {TOksType::otUncompleted, "Uncompleted"},
+    {TOksType::otFlat, "Flat"},                     {TOksType::otCarParkingSpace, "CarParkingSpace"}};
 
-// --- kinds of cadastral work (TP.Вид_заявления, the index of the item chosen) ----------------------
+// Kinds of cadastral work (TP.Вид_заявления, the index of the item chosen), named by their item.
+enum class TWorkKind : int { wkCreation = 0, wkFormation = 1, wkPartFormation = 2, wkChange = 3, wkPartChange = 4 };
+inline constexpr TKindName<TWorkKind> kWorkKinds[] = {{TWorkKind::wkCreation, "Создание объекта недвижимости"},
+                                                      {TWorkKind::wkFormation, "Образование объекта недвижимости"},
+                                                      {TWorkKind::wkPartFormation, "Образование части объекта недвижимости"},
+                                                      {TWorkKind::wkChange, "Изменение объекта недвижимости"},
+                                                      {TWorkKind::wkPartChange, "Изменение части объекта недвижимости"}};
 
-enum class TWorkKind : int {
-    wkCreation = 0,
-    wkFormation = 1,
-    wkPartFormation = 2,
-    wkChange = 3,
-    wkPartChange = 4,
-};
-inline constexpr std::array kWorkKinds {TWorkKind::wkCreation, TWorkKind::wkFormation, TWorkKind::wkPartFormation,
-                                        TWorkKind::wkChange, TWorkKind::wkPartChange};
-// The item of the list the kind is chosen from ("Создание объекта недвижимости", ...).
-const char* WorkKindName(TWorkKind kind);
-std::optional<TWorkKind> WorkKindOf(std::int64_t stored);
+// States of an object (OKS.OKS_State), named as the object editor shows them.
+enum class TOksState : int { osFormed = 0, osRegistered = 1, osExcluded = 2, osChanged = 3 };
+inline constexpr TKindName<TOksState> kOksStates[] = {{TOksState::osFormed, "Образуемый"},
+                                                      {TOksState::osRegistered, "Учтенный"},
+                                                      {TOksState::osExcluded, "Исключаемый"},
+                                                      {TOksState::osChanged, "Учтенный изменяемый"}};
 
-// --- states of an object (OKS.OKS_State) ------------------------------------------------------------
-
-enum class TOksState : int {
-    osFormed = 0,       // "Образуемый"
-    osRegistered = 1,   // "Учтенный"
-    osExcluded = 2,     // "Исключаемый"
-    osChanged = 3,      // "Учтенный изменяемый"
-};
-inline constexpr std::array kOksStates {TOksState::osFormed, TOksState::osRegistered, TOksState::osExcluded,
-                                        TOksState::osChanged};
-const char* OksStateName(TOksState state);
-std::optional<TOksState> OksStateOf(std::int64_t stored);
-
-// --- premises and car-parking spaces inside an object (Flats.Flat_Type, Flats.Flat_State) ----------
-
+// Premises and car-parking spaces inside an object (Flats.Flat_Type), named by their element.
 enum class TFlatType : int { ftPremises = 0, ftCarParkingSpace = 1 };
-inline constexpr std::array kFlatTypes {TFlatType::ftPremises, TFlatType::ftCarParkingSpace};
-// The element of one of them in a list of an object ("Flat", "CarParkingSpace").
-const char* FlatTypeElement(TFlatType type);
-std::optional<TFlatType> FlatTypeOf(std::int64_t stored);
+inline constexpr TKindName<TFlatType> kFlatTypes[] = {{TFlatType::ftPremises, "Flat"},
+                                                      {TFlatType::ftCarParkingSpace, "CarParkingSpace"}};
 
-enum class TFlatState : int {
-    fsRegistered = 0,   // registered, data unchanged
-    fsFormed = 1,       // being formed, not in the register yet
-    fsChanged = 2,      // registered, data being changed
-    fsRemoved = 3,      // to be removed from the register
-};
-inline constexpr std::array kFlatStates {TFlatState::fsRegistered, TFlatState::fsFormed, TFlatState::fsChanged,
-                                         TFlatState::fsRemoved};
-// The prefix of the element written for the state in a plan of changes ("New", "Exist", "Defunct";
-// "" for premises that are only named).
-const char* FlatStatePrefix(TFlatState state);
-std::optional<TFlatState> FlatStateOf(std::int64_t stored);
+// States of premises (Flats.Flat_State): registered and unchanged, being formed, registered and
+// being changed, to be removed. Named by the prefix of the element written for them in a plan of
+// changes; premises that are only named have none.
+enum class TFlatState : int { fsRegistered = 0, fsFormed = 1, fsChanged = 2, fsRemoved = 3 };
+inline constexpr TKindName<TFlatState> kFlatStates[] = {
+    {TFlatState::fsRegistered, ""}, {TFlatState::fsFormed, "New"}, {TFlatState::fsChanged, "Exist"},
+    {TFlatState::fsRemoved, "Defunct"}};
 
-// --- parts of an object (OKSSub.Kind) ----------------------------------------------------------------
-
+// Parts of an object (OKSSub.Kind), named by the prefix of their element.
 enum class TPartKind : int { pkNew = 0, pkExisting = 1 };
-inline constexpr std::array kPartKinds {TPartKind::pkNew, TPartKind::pkExisting};
-// The prefix of the part's element ("NewSub", "ExistSub").
-const char* PartKindPrefix(TPartKind kind);
-std::optional<TPartKind> PartKindOf(std::int64_t stored);
+inline constexpr TKindName<TPartKind> kPartKinds[] = {{TPartKind::pkNew, "NewSub"}, {TPartKind::pkExisting, "ExistSub"}};
 
-// --- kinds of contour (Тип_контура of the map tables ОКС and ОКС_части) -----------------------------
-// Stored as text: the enum's values are positions, the stored value is the label.
-
+// Kinds of contour (Тип_контура of the map tables ОКС and ОКС_части). They are stored as their
+// label, so the enum's values are only positions.
 enum class TContourKind { ckFormed, ckExisting, ckDeleted };
-inline constexpr std::array kContourKinds {TContourKind::ckFormed, TContourKind::ckExisting, TContourKind::ckDeleted};
-// The label stored in Тип_контура: "обр", "сущ", "удал".
-const char* ContourKindLabel(TContourKind kind);
+inline constexpr TKindName<TContourKind> kContourKinds[] = {
+    {TContourKind::ckFormed, "обр"}, {TContourKind::ckExisting, "сущ"}, {TContourKind::ckDeleted, "удал"}};
 // The kind whose label is `stored` without regard to case; nullopt for any other text.
 std::optional<TContourKind> ContourKindOf(std::string_view stored);
 

@@ -93,9 +93,9 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
 {
     TMapInfo& mi = ex.MI();
     const std::string alias = "q_con";
-    const std::string formed = ContourKindLabel(TContourKind::ckFormed);
-    const std::string existing = ContourKindLabel(TContourKind::ckExisting);
-    const std::string deleted = ContourKindLabel(TContourKind::ckDeleted);
+    const std::string formed = KindName(kContourKinds, TContourKind::ckFormed);
+    const std::string existing = KindName(kContourKinds, TContourKind::ckExisting);
+    const std::string deleted = KindName(kContourKinds, TContourKind::ckDeleted);
     if (ownerNumber > 0)
         mi.Exec("Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%s\", \"%s\", \"%s\") and Len(Регион) > 0 "
                 "Group By Регион Order By Регион Into %s NoSelect",

@@ -529,8 +529,8 @@ void WriteTopLevel(TTPExport& ex, xml::TNode root)
     const auto attachAppendix = [](xml::TNode parent, xml::TNode appendix) {
         if (appendix) parent.AppendChild(appendix);
     };
-    if (OksTypeOf(ex.TPType) == TOksType::otUnifiedComplex) {
-        const std::string complexElement = OksTypeElement(TOksType::otUnifiedComplex);
+    if (StoredKind(kOksTypes, ex.TPType) == TOksType::otUnifiedComplex) {
+        const std::string complexElement = KindName(kOksTypes, TOksType::otUnifiedComplex);
         xml::TNode complex = AddNode(root, "UnifiedRealEstateComplex");
         xml::TNode unified = WriteUnifiedComplex(ex, complex);
         WriteGeneralWorks(ex, unified);
@@ -544,9 +544,9 @@ void WriteTopLevel(TTPExport& ex, xml::TNode root)
                            {{"Type", db::TValue(StoredValue(TOksType::otUnifiedComplex))}});
         if (types.IsEmpty()) ex.Fail("В техническом плане нет ни одного объекта.");
         for (types.First(); !types.Eof(); types.Next()) {
-            const auto type = OksTypeOf(types.Field(0).AsInteger());
+            const auto type = StoredKind(kOksTypes, types.Field(0).AsInteger());
             if (!type) continue;
-            const std::string name = OksTypeElement(*type);
+            const std::string name = KindName(kOksTypes, *type);
             ex.qOks.SetFilter("OKS_Type = :Type", {{"Type", db::TValue(StoredValue(*type))}});
             xml::TNode element = AddNode(root, name);
             WritePackage(ex, element, *type);

@@ -48,7 +48,7 @@ bool IsKind(const std::string& stored, TContourKind kind)
 
 std::string QuotedKind(TContourKind kind)
 {
-    return TMapInfo::QuotedStr(ContourKindLabel(kind));
+    return TMapInfo::QuotedStr(KindName(kContourKinds, kind));
 }
 
 // A MapBasic Object variable, released on every path.

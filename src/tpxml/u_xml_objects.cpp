@@ -48,11 +48,11 @@ void WriteObjectContours(TTPExport& ex, xml::TNode node, std::int64_t oksId, con
                          bool required)
 {
     TMapInfo& mi = ex.MI();
+    const auto label = [](TContourKind kind) { return std::string(KindName(kContourKinds, kind)); };
     mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_контура in(\"%s\", \"%s\", \"%s\") Order By Col1 Into %s "
             "NoSelect",
-            {std::string("ОКС"), oksId, std::string(ContourKindLabel(TContourKind::ckFormed)),
-             std::string(ContourKindLabel(TContourKind::ckExisting)), std::string(ContourKindLabel(TContourKind::ckDeleted)),
-             alias});
+            {std::string("ОКС"), oksId, label(TContourKind::ckFormed), label(TContourKind::ckExisting),
+             label(TContourKind::ckDeleted), alias});
     bool written = false;
     if (mi.IsSuccess) written = WriteContours(ex, node, alias, "ОКС_точки", false, workValue);
     mi.CloseTable(alias, ctRollback);
@@ -338,8 +338,8 @@ constexpr std::initializer_list<TOksType> kIncludedTypes {TOksType::otBuilding, 
 // The kind of an included object as the code list of kinds of real estate (dRealty) names it.
 std::string EntryObjectType(std::int64_t oksType)
 {
-    if (OksTypeOf(oksType) == TOksType::otBuilding) return "002001002000";
-    if (OksTypeOf(oksType) == TOksType::otUncompleted) return "002001005000";
+    if (StoredKind(kOksTypes, oksType) == TOksType::otBuilding) return "002001002000";
+    if (StoredKind(kOksTypes, oksType) == TOksType::otUncompleted) return "002001005000";
     return "002001004000";
 }
 
@@ -349,7 +349,7 @@ void WriteComposition(TTPExport& ex, xml::TNode el, bool isNew)
     xml::TNode inserts;
     for (q.First(); !q.Eof(); q.Next()) {
         // An object being excluded from the complex is not listed.
-        const auto state = OksStateOf(q.FieldByName("OKS_State").AsInteger());
+        const auto state = StoredKind(kOksStates, q.FieldByName("OKS_State").AsInteger());
         if (!state || state == TOksState::osExcluded) continue;
         const bool formed = state == TOksState::osFormed;
         if (!inserts) inserts = AddNode(AddNode(el, "CompositionENK"), "InsertEntryObjects");
@@ -381,7 +381,7 @@ void WriteComplexParts(TTPExport& ex, xml::TNode package, db::TDataset& complex,
             const std::string objectNumber = FieldText(objects, "Cadastral_Number");
             db::TDataset parts = Parts(ex, Id(objects), kind);
             for (parts.First(); !parts.Eof(); parts.Next()) {
-                xml::TNode part = AddNode(wrapper, std::string(PartKindPrefix(kind)) + "UnifiedComplex");
+                xml::TNode part = AddNode(wrapper, std::string(KindName(kPartKinds, kind)) + "UnifiedComplex");
                 ex.Check(objectNumber, kCadastralNumberNull, "Неправильный кадастровый номер ОКСа: \"%s\".");
                 AddText(part, "CadastralNumber", objectNumber);
                 ++written;
@@ -435,14 +435,14 @@ void ComplexEntries(TTPExport& ex, xml::TNode complex)
     xml::TNode entries;
     try {
         for (q.First(); !q.Eof(); q.Next()) {
-            const auto state = OksStateOf(q.FieldByName("OKS_State").AsInteger());
+            const auto state = StoredKind(kOksStates, q.FieldByName("OKS_State").AsInteger());
             if (state != TOksState::osFormed && state != TOksState::osChanged) continue;
             const int work = StoredValue(state == TOksState::osFormed ? TWorkKind::wkCreation : TWorkKind::wkChange);
             ex.qOks.SetFilter("ID = :ID", {{"ID", db::TValue(Id(q))}});
             if (!entries) entries = AddNode(complex, "EntryUnifiedComplex");
             xml::TNode entry = AddNode(entries, "EntryENK");
             xml::TNode package = AddNode(entry, "Package");
-            const auto type = OksTypeOf(q.FieldByName("OKS_Type").AsInteger());
+            const auto type = StoredKind(kOksTypes, q.FieldByName("OKS_Type").AsInteger());
             if (type == TOksType::otBuilding)
                 WriteBuildings(ex, package, work, false);
             else if (type == TOksType::otConstruction)
@@ -463,7 +463,7 @@ void ComplexEntries(TTPExport& ex, xml::TNode complex)
 
 TWork WorkOf(int workValue)
 {
-    const auto kind = WorkKindOf(workValue);
+    const auto kind = StoredKind(kWorkKinds, workValue);
     if (!kind) return {};
     switch (*kind) {
     case TWorkKind::wkCreation:
@@ -638,15 +638,15 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
                    "Select * From Flats Where OKS_ID=:OKS_ID and Flat_Type=:Flat_Type Order By Flat_State, Nn, ID",
                    {{"OKS_ID", db::TValue(oksId)}, {"Flat_Type", db::TValue(StoredValue(type))}});
     if (q.IsEmpty()) return;
-    const std::string base = FlatTypeElement(type);
+    const std::string base = KindName(kFlatTypes, type);
     const bool byState = !IsNewWork(workValue);
     xml::TNode list = AddNode(node, base + "s");
     for (q.First(); !q.Eof(); q.Next()) {
         const std::int64_t flatId = Id(q);
-        const auto state = FlatStateOf(q.FieldByName("Flat_State").AsInteger());
+        const auto state = StoredKind(kFlatStates, q.FieldByName("Flat_State").AsInteger());
         const bool formed = state == TFlatState::fsFormed;
         // In a plan of changes each is written by its state; in a plan of a new object by its kind alone.
-        const std::string name = byState && state ? FlatStatePrefix(*state) + base : base;
+        const std::string name = byState && state ? KindName(kFlatStates, *state) + base : base;
         const bool req = formed;
         xml::TNode el = AddNode(list, name);
         if (!formed) {
@@ -697,7 +697,7 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
 void WriteObjectParts(TTPExport& ex, xml::TNode node, TOksType oksType, std::int64_t oksId,
                       const std::string& cadastralNumber, bool number, int workValue)
 {
-    const std::string base = OksTypeElement(oksType);
+    const std::string base = KindName(kOksTypes, oksType);
     xml::TNode wrapper;
     if (number)
         wrapper = AddPartsWrapper(ex, node, "Sub" + base + "s", cadastralNumber, true,
@@ -708,7 +708,7 @@ void WriteObjectParts(TTPExport& ex, xml::TNode node, TOksType oksType, std::int
         for (q.First(); !q.Eof(); q.Next()) {
             if (!wrapper) wrapper = AddNode(node, "Sub" + base + "s");
             const std::int64_t subId = Id(q);
-            xml::TNode part = AddNode(wrapper, PartKindPrefix(kind) + base);
+            xml::TNode part = AddNode(wrapper, KindName(kPartKinds, kind) + base);
             SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             const std::string value = RoundField(q.FieldByName("Parameter_Value"), 1);
             ex.Check(value, kPositiveDecimal1,
@@ -752,7 +752,7 @@ void WriteFlatParts(TTPExport& ex, xml::TNode node, std::int64_t oksId, const st
         db::TDataset q = Parts(ex, oksId, kind);
         for (q.First(); !q.Eof(); q.Next()) {
             if (!wrapper) wrapper = AddNode(node, "SubFlats");
-            xml::TNode part = AddNode(wrapper, std::string(PartKindPrefix(kind)) + "Flat");
+            xml::TNode part = AddNode(wrapper, std::string(KindName(kPartKinds, kind)) + "Flat");
             SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             WriteArea(ex, part, RoundField(q.FieldByName("Parameter_Value"), 1),
                       RoundField(q.FieldByName("Parameter_Inaccuracy"), 1), true);

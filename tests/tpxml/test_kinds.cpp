@@ -8,92 +8,58 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vardel::tpxml {
 namespace {
 
-TEST(Kinds, ObjectTypesAreStoredAsTheirCodesAndNameTheirElements)
+// Every stored number of `expected` comes back as the kind stored as it, with its name; the
+// `unknown` numbers are no kind.
+template <class TKind, std::size_t N>
+void ExpectKinds(const TKindName<TKind> (&all)[N], const std::vector<std::pair<std::int64_t, std::string>>& expected,
+                 const std::vector<std::int64_t>& unknown)
 {
-    const struct {
-        int Stored;
-        TOksType Type;
-        const char* Element;
-    } cases[] = {
-        {1, TOksType::otUnifiedComplex, "UnifiedComplex"}, {10, TOksType::otBuilding, "Building"},
-        {20, TOksType::otConstruction, "Construction"},    {30, TOksType::otUncompleted, "Uncompleted"},
-        {40, TOksType::otFlat, "Flat"},                    {50, TOksType::otCarParkingSpace, "CarParkingSpace"},
-    };
-    ASSERT_EQ(std::size(cases), kOksTypes.size());
-    for (const auto& c : cases) {
-        EXPECT_EQ(StoredValue(c.Type), c.Stored);
-        EXPECT_EQ(OksTypeOf(c.Stored), c.Type) << c.Stored;
-        EXPECT_STREQ(OksTypeElement(c.Type), c.Element);
+    EXPECT_EQ(N, expected.size());
+    for (const auto& [stored, name] : expected) {
+        const auto kind = StoredKind(all, stored);
+        ASSERT_TRUE(kind) << stored;
+        EXPECT_EQ(StoredValue(*kind), stored);
+        EXPECT_EQ(KindName(all, *kind), name) << stored;
     }
-    for (const std::int64_t unknown : {0, 2, 11, 41, 60, -10}) EXPECT_EQ(OksTypeOf(unknown), std::nullopt) << unknown;
+    for (const std::int64_t stored : unknown) EXPECT_EQ(StoredKind(all, stored), std::nullopt) << stored;
 }
 
-TEST(Kinds, WorkKindsAreTheIndexesOfTheirItems)
+TEST(Kinds, EveryStoredNumberComesBackAsItsKindWithItsName)
 {
-    const struct {
-        int Stored;
-        TWorkKind Kind;
-        const char* Name;
-    } cases[] = {
-        {0, TWorkKind::wkCreation, "Создание объекта недвижимости"},
-        {1, TWorkKind::wkFormation, "Образование объекта недвижимости"},
-        {2, TWorkKind::wkPartFormation, "Образование части объекта недвижимости"},
-        {3, TWorkKind::wkChange, "Изменение объекта недвижимости"},
-        {4, TWorkKind::wkPartChange, "Изменение части объекта недвижимости"},
-    };
-    ASSERT_EQ(std::size(cases), kWorkKinds.size());
-    for (const auto& c : cases) {
-        EXPECT_EQ(StoredValue(c.Kind), c.Stored);
-        EXPECT_EQ(WorkKindOf(c.Stored), c.Kind) << c.Stored;
-        EXPECT_STREQ(WorkKindName(c.Kind), c.Name);
-    }
-    for (const std::int64_t unknown : {-1, 5, 255}) EXPECT_EQ(WorkKindOf(unknown), std::nullopt) << unknown;
-}
-
-TEST(Kinds, StatesAndKindsOfPremisesAndParts)
-{
-    const std::pair<int, const char*> oksStates[] = {
-        {0, "Образуемый"}, {1, "Учтенный"}, {2, "Исключаемый"}, {3, "Учтенный изменяемый"}};
-    for (const auto& [stored, name] : oksStates) {
-        const auto state = OksStateOf(stored);
-        ASSERT_TRUE(state) << stored;
-        EXPECT_STREQ(OksStateName(*state), name);
-    }
-    EXPECT_EQ(OksStateOf(4), std::nullopt);
-
-    const std::pair<int, const char*> flatStates[] = {{0, ""}, {1, "New"}, {2, "Exist"}, {3, "Defunct"}};
-    for (const auto& [stored, prefix] : flatStates) {
-        const auto state = FlatStateOf(stored);
-        ASSERT_TRUE(state) << stored;
-        EXPECT_STREQ(FlatStatePrefix(*state), prefix);
-    }
-    EXPECT_EQ(FlatStateOf(-1), std::nullopt);
-
-    EXPECT_STREQ(FlatTypeElement(*FlatTypeOf(0)), "Flat");
-    EXPECT_STREQ(FlatTypeElement(*FlatTypeOf(1)), "CarParkingSpace");
-    EXPECT_EQ(FlatTypeOf(2), std::nullopt);
-    EXPECT_STREQ(PartKindPrefix(*PartKindOf(0)), "NewSub");
-    EXPECT_STREQ(PartKindPrefix(*PartKindOf(1)), "ExistSub");
-    EXPECT_EQ(PartKindOf(2), std::nullopt);
+    ExpectKinds(kOksTypes,
+                {{1, "UnifiedComplex"}, {10, "Building"}, {20, "Construction"}, {30, "Uncompleted"}, {40, "Flat"},
+                 {50, "CarParkingSpace"}},
+                {0, 2, 11, 41, 60, -10});
+    ExpectKinds(kWorkKinds,
+                {{0, "Создание объекта недвижимости"}, {1, "Образование объекта недвижимости"},
+                 {2, "Образование части объекта недвижимости"}, {3, "Изменение объекта недвижимости"},
+                 {4, "Изменение части объекта недвижимости"}},
+                {-1, 5, 255});
+    ExpectKinds(kOksStates, {{0, "Образуемый"}, {1, "Учтенный"}, {2, "Исключаемый"}, {3, "Учтенный изменяемый"}}, {4, -1});
+    ExpectKinds(kFlatTypes, {{0, "Flat"}, {1, "CarParkingSpace"}}, {2});
+    ExpectKinds(kFlatStates, {{0, ""}, {1, "New"}, {2, "Exist"}, {3, "Defunct"}}, {-1, 4});
+    ExpectKinds(kPartKinds, {{0, "NewSub"}, {1, "ExistSub"}}, {2});
+    EXPECT_EQ(StoredKind(kOksTypes, 10), TOksType::otBuilding);
+    EXPECT_EQ(StoredKind(kWorkKinds, 3), TWorkKind::wkChange);
+    EXPECT_EQ(StoredKind(kFlatStates, 1), TFlatState::fsFormed);
 }
 
 TEST(Kinds, ContourKindsAreReadFromTheirLabelsWhateverTheCase)
 {
     const std::pair<const char*, TContourKind> cases[] = {
         {"обр", TContourKind::ckFormed}, {"сущ", TContourKind::ckExisting}, {"удал", TContourKind::ckDeleted}};
-    std::set<std::string> labels;
     for (const auto& [label, kind] : cases) {
-        EXPECT_STREQ(ContourKindLabel(kind), label);
+        EXPECT_STREQ(KindName(kContourKinds, kind), label);
         EXPECT_EQ(ContourKindOf(label), kind) << label;
-        labels.insert(ContourKindLabel(kind));
     }
-    EXPECT_EQ(labels.size(), kContourKinds.size());
+    EXPECT_EQ(std::size(kContourKinds), std::size(cases));
     EXPECT_EQ(ContourKindOf("ОБР"), TContourKind::ckFormed);
     EXPECT_EQ(ContourKindOf("Удал"), TContourKind::ckDeleted);
     for (const char* other : {"", "об", "обр ", "учтен"}) EXPECT_EQ(ContourKindOf(other), std::nullopt) << other;
