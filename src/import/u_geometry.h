@@ -12,9 +12,17 @@ namespace vardel {
 
 class TMapInfo;
 
+// What a spatial element of a registry document is, by its ordinates.
+enum class TPoligonKind {
+    pkEmpty,   // no ordinates
+    pkPoint,   // one
+    pkLine,    // several, the last one not the first again
+    pkRing,    // several, the last one the first again
+};
+
 // One spatial element of a registry document.
 struct TPoligon {
-    std::int8_t PolType = -1;   // -1 no ordinates, 0 a point, 1 an open line, 2 a closed ring
+    TPoligonKind PolType = TPoligonKind::pkEmpty;
     xml::TNodeList Pnts;
 };
 using TPoligons = std::vector<TPoligon>;
