@@ -35,12 +35,6 @@ void TakeMapError(TTPExport& ex, const std::string& uid)
     mi.ErrorState(false, "");
 }
 
-// Whether the owner is written for a new object: every contour is new and a deleted one has no place.
-bool IsNewWork(int work)
-{
-    return WorkOf(work).Mode == TWorkMode::wmNew;
-}
-
 bool IsKind(const std::string& stored, TContourKind kind)
 {
     return ContourKindOf(stored) == kind;

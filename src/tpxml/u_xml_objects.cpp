@@ -25,11 +25,6 @@ std::int64_t Id(db::TDataset& q)
     return q.FieldByName("ID").AsInteger();
 }
 
-bool IsNewWork(int workValue)
-{
-    return WorkOf(workValue).Mode == TWorkMode::wmNew;
-}
-
 bool IsApartHouse(db::TDataset& q)
 {
     return FieldText(q, "Ass_Code") == kApartHouse;
@@ -473,6 +468,11 @@ TWork WorkOf(int workValue)
     case TWorkKind::wkPartChange: return {TWorkMode::wmParts, false};
     }
     return {};
+}
+
+bool IsNewWork(int workValue)
+{
+    return WorkOf(workValue).Mode == TWorkMode::wmNew;
 }
 
 std::int64_t PremisesOwnerNumber(std::int64_t flatId)

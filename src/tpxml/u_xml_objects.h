@@ -18,6 +18,8 @@ struct TWork {
 };
 
 TWork WorkOf(int workValue);
+// Whether `workValue` makes new objects (a creation or a formation).
+bool IsNewWork(int workValue);
 
 // The owner number (Номер_ОН) of the contours and special marks of a premises or car-parking
 // space inside an object on the map. Object keys stand for themselves; premises keys are moved
