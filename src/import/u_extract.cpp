@@ -5,8 +5,8 @@
 
 #include <charconv>
 #include <map>
-#include <string>
 #include <optional>
+#include <string>
 
 namespace vardel {
 
