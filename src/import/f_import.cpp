@@ -31,7 +31,7 @@ std::string BoxName(const char* panel, size_t index) { return std::string("ed") 
 
 // ---- options -----------------------------------------------------------------------------------
 
-TfmImportDialog::TfmImportDialog(TMapInfo& mi, int docCode, const TContentTree& tree)
+TfmImportDialog::TfmImportDialog(TMapInfo& mi, const TExtractFormat& format, const TContentTree& tree)
     : TForm("fmImportDialog", "Импорт КВ или КПТ")
 {
     Resizable = false;
@@ -42,13 +42,15 @@ TfmImportDialog::TfmImportDialog(TMapInfo& mi, int docCode, const TContentTree& 
     std::vector<std::string> tables;
     mi.CreateLayersList(tables, "", Param(lpMap));
     const auto has = [&](TContentSection s) { return !tree.Sections[s].empty(); };
-    const bool plan301 = docCode == 301;
+    // Parcels being formed go into the project's own parcels, without boundary points of the register.
+    const bool forming = format.Forming;
     const TContentNode& quarter = tree.Quarter;
     groups_ = {
-        {"chBlock", "cbBlock", "ГКН_Кварталы", quarter.Element && docCode != 1201 && os::Trim(quarter.Label) != "0"},
-        {"chParcel", "cbParcel", plan301 ? "Участки" : "ГКН_Участки", has(csParcels)},
-        {nullptr, "cbSubParcel", plan301 ? "Участки" : "ГКН_Участки_части", has(csParcels)},
-        {"chPoint", "cbPoint", "ГКН_Участки_точки", has(csParcels) && !plan301},
+        // A document of zones or boundaries has no quarter of its own: its quarter node is "0".
+        {"chBlock", "cbBlock", "ГКН_Кварталы", quarter.Element && os::Trim(quarter.Label) != "0"},
+        {"chParcel", "cbParcel", forming ? "Участки" : "ГКН_Участки", has(csParcels)},
+        {nullptr, "cbSubParcel", forming ? "Участки" : "ГКН_Участки_части", has(csParcels)},
+        {"chPoint", "cbPoint", "ГКН_Участки_точки", has(csParcels) && !forming},
         {"chOMS", "cbOMS", "ГКН_Пункты_ОМС", has(csOMS)},
         {"chBound", "cbBound", "ГКН_Границы", has(csBounds)},
         {"chZone", "cbZone", "ГКН_Зоны", has(csZones)},
@@ -169,7 +171,7 @@ TfmImport::TfmImport() : TDialogWindow("fmImport", "Просмотр КВ или
         }
         p.Visible = false;
     };
-    panel("pnParcel", "Parcel", ParcelDetails({}, 102, {}));
+    panel("pnParcel", "Parcel", ParcelDetails({}, ExtractFormat(TExtractCode::ecPlan), {}));
     panel("pnPart", "Part", PartDetails({}, {}));
     panel("pnOMS", "OMS", ControlPointDetails({}));
     Add<ui::TPanel>("pnEmpty").Add<ui::TLabel>("llEmpty", "(нет)");
@@ -195,7 +197,7 @@ void TfmImport::FormShow()
         conSpr_.reset();
         ShowMessage(Handle(), e.what(), kCaptionError);
     }
-    docCode_ = -1;
+    format_ = nullptr;
     filter_.clear();
     Get<ui::TPanel>("pnEmpty").Visible = true;
 }
@@ -219,7 +221,7 @@ void TfmImport::OpenFile(const std::string& path)
     ResetHeader();
     tree_view_.Clear();
     tree_ = {};
-    docCode_ = -1;
+    format_ = nullptr;
     for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = false;
     Log("Загрузка файла: " + path);
 
@@ -241,14 +243,14 @@ void TfmImport::OpenFile(const std::string& path)
     }
     doc_ = std::move(document);
     const int code = ExtractCode(*doc_);
-    const TExtractKind kind = KindOf(code);
-    if (kind != TExtractKind::ekAccepted) {
-        ShowMessage(Handle(), RefusalMessage(kind), kCaptionWarning);
+    const auto accepted = ExtractCodeOf(code);
+    if (!accepted) {
+        ShowMessage(Handle(), RefusalMessage(KindOf(code)), kCaptionWarning);
         doc_.reset();
         return;
     }
-    docCode_ = code;
-    header_ = ReadHeader(*doc_, code);
+    format_ = &ExtractFormat(*accepted);
+    header_ = ReadHeader(*doc_, *format_);
     Get<ui::TLabel>("llType").Caption = KindLabel(code);
     Get<ui::TLabel>("llName").Caption = "Имя файла:  " + fs::path(path).filename().string();
     Get<ui::TLabel>("llDate").Caption = "Дата:  " + header_.Date;
@@ -263,7 +265,7 @@ void TfmImport::BuildTree()
 {
     isUpdate_ = true;
     tree_view_.Clear();
-    tree_ = doc_ ? BuildContentTree(*doc_, docCode_, filter_) : TContentTree {};
+    tree_ = doc_ && format_ ? BuildContentTree(*doc_, *format_, filter_) : TContentTree {};
     const bool built = doc_ && tree_.Built;
     for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = built;
     if (built) {
@@ -341,7 +343,7 @@ void TfmImport::TreeChange()
         for (const auto& items : tree_.Sections)
             for (const TContentNode& item : items) {
                 if (level == 2 && item.Index == selected->Data && section == csParcels) {
-                    details_ = ParcelDetails(item, docCode_, namer);
+                    details_ = ParcelDetails(item, *format_, namer);
                     shown = "pnParcel";
                     key = "Parcel";
                 } else if (level == 2 && item.Index == selected->Data && section == csOMS) {
@@ -364,9 +366,9 @@ void TfmImport::TreeChange()
 
 void TfmImport::Import()
 {
-    if (!doc_ || !tree_.Built || !MI) return;
+    if (!doc_ || !format_ || !tree_.Built || !MI) return;
     Log("Импорт КВ/КПТ");
-    TfmImportDialog dialog(*MI, docCode_, tree_);
+    TfmImportDialog dialog(*MI, *format_, tree_);
     dialog.Owner = Handle();
     if (dialog.ShowModal() != ui::TModalResult::mrOK) return;
     TImportOptions options = dialog.Options();
@@ -383,7 +385,7 @@ void TfmImport::Import()
     auto& status = Get<ui::TLabel>("llStatus");
     auto& bar = Get<ui::TProgressBar>("pbImport");
     bar.Set(0, tree_.NodeCount);
-    TImportTransfer transfer(*MI, {*doc_, docCode_, tree_, header_}, options, conSpr_.get(), Handle());
+    TImportTransfer transfer(*MI, {*doc_, *format_, tree_, header_}, options, conSpr_.get(), Handle());
     transfer.Progress = [&](const std::string& text, int position, int max) {
         status.Caption = text;
         bar.Set(position, max);

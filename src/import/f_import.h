@@ -21,8 +21,9 @@ class TDocument;
 // The options window "Импорт КВ или КПТ": which tables receive which objects.
 class TfmImportDialog : public ui::TForm {
 public:
-    // Fills the table lists from the open mappable tables of `mi` and enables the groups the tree has.
-    TfmImportDialog(TMapInfo& mi, int docCode, const TContentTree& tree);
+    // Fills the table lists from the open mappable tables of `mi` and enables the groups the tree
+    // of a document of `format` has.
+    TfmImportDialog(TMapInfo& mi, const TExtractFormat& format, const TContentTree& tree);
 
     // The options as the window shows them.
     TImportOptions Options();
@@ -61,7 +62,8 @@ public:
     // Asks for the options and transfers the document; the window closes after a confirmed import.
     void Import();
 
-    int DocCode() const { return docCode_; }
+    // The kind of the loaded document; null when none is loaded.
+    const TExtractFormat* Format() const { return format_; }
     const TContentTree& Tree() const { return tree_; }
     TContentTree& Tree() { return tree_; }
     // Marks the parcel nodes with these labels as selected (the tree's multiple selection).
@@ -83,7 +85,7 @@ private:
                          const std::string& code);
 
     std::unique_ptr<xml::TDocument> doc_;
-    int docCode_ = -1;
+    const TExtractFormat* format_ = nullptr;
     std::string filter_;   // "" for no filter
     bool isUpdate_ = false;
     TContentTree tree_;

@@ -3,18 +3,10 @@
 #include "import/u_extract.h"
 #include "platform/xml/Document.h"
 
-#include <initializer_list>
 
 namespace vardel {
 
 namespace {
-
-bool In(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code) return true;
-    return false;
-}
 
 // `*[local-name()="name"]`: an element of that name in whatever namespace.
 std::string Any(const char* name) { return std::string("*[local-name()=\"") + name + "\"]"; }
@@ -38,70 +30,48 @@ std::string AfterLastColon(const std::string& text)
     return colon == std::string::npos ? text : text.substr(colon + 1);
 }
 
-const char* QuarterName(int code)
-{
-    if (In(code, {1, 2, 102, 201, 202, 301})) return "CadastralBlock";
-    if (code == 101) return "Cadastral_Block";
-    if (In(code, {401, 501, 701})) return "quarter_cad_number";
-    if (code == 601) return "cadastral_block";
-    if (code == 1001) return "Zone";
-    if (code == 1101) return "zone_territory_coastline_surveying";
-    if (code == 1201) return "Bound";
-    if (code == 1301) return "boundary_record";
-    return nullptr;
-}
+// The labels of boundaries and zones in the records of the unified register with land parcels.
+constexpr const char* kRegisterBorderLabel = ".//b_object/reg_numb_border | .//object_public_easement/reg_numb_border";
+constexpr const char* kRegisterGeometry = ".//entity_spatial";
 
-TContentNode Quarter(const xml::TNode& element, int code)
+TContentNode Quarter(const xml::TNode& element, const TExtractFormat& format)
 {
     TContentNode node;
-    if (In(code, {101, 102})) {
-        node.Label = AttributeOf(element, "CadastralNumber");
-        node.Element = element;
-        // Old plans of territory write the contour of the quarter with the underscored name.
-        node.HasGeometry = Exists(element, Any("SpatialData") + "/" + Any("EntitySpatial") + "|" + Any("SpatialData") + "/" +
-                                               Any("Entity_Spatial"));
-    } else if (code == 601) {
-        node.Label = TextAt(element, ".//cadastral_number");
-        node.Element = element;
-        node.HasGeometry = Exists(element, "spatial_data/entity_spatial");
-    } else if (In(code, {1001, 1101, 1201, 1301})) {
+    if (!format.QuarterLabel) {
         node.Label = "0";
-        node.Element = element;
     } else {
-        node.Label = element.Text();
+        const xml::TNode label = element.SelectSingleNode(format.QuarterLabel);
+        node.Label = label ? label.Text() : std::string();
+    }
+    if (format.QuarterShown) {
+        node.Element = element;
+        node.HasGeometry = *format.QuarterContour && Exists(element, format.QuarterContour);
     }
     return node;
 }
 
-std::string ParcelGeometryTest(int code)
+std::string ParcelLabel(const xml::TNode& parcel, const TExtractFormat& format)
 {
-    if (In(code, {1, 101, 301})) return ".//" + Any("Entity_Spatial");
-    if (In(code, {2, 102})) return ".//" + Any("EntitySpatial");
-    if (In(code, {401, 501, 601, 1101})) return ".//" + Any("entity_spatial");
-    return ".//" + Any(QuarterName(code));
+    const xml::TNode label = parcel.SelectSingleNode(format.ParcelLabel);
+    return label ? label.Text() : format.ParcelLabelDefault;
 }
 
-std::string ParcelLabel(const xml::TNode& parcel, int code)
-{
-    if (code == 301) return parcel.Attribute("Definition").value_or("ЗУ1");
-    if (In(code, {401, 501, 601})) return TextAt(parcel, ".//cad_number");
-    if (code == 1101) return TextAt(parcel, ".//nominal_number");
-    return AttributeOf(parcel, "CadastralNumber");
-}
-
-std::string PartLabel(const xml::TNode& part, const std::string& parcelNumber, int code)
+std::string PartLabel(const xml::TNode& part, const std::string& parcelNumber, const TExtractFormat& format)
 {
     const auto numbered = [&](const std::string& number) { return ":" + parcelNumber + "/" + number; };
-    if (In(code, {1, 101})) {
+    switch (format.PartLabels) {
+    case TPartLabels::plUnderscored: {
         const xml::TNode entry = part.SelectSingleNode(Any("Object_Entry") + "[@Type=\"002001001000\"]");
         if (entry) return AttributeOf(entry, "CadastralNumber");
         return numbered(AttributeOf(part, "Number_Record"));
     }
-    if (In(code, {401, 501})) {
+    case TPartLabels::plUnified: {
         const xml::TNode number = part.SelectSingleNode("part_number");
         return number ? numbered(number.Text()) : std::string("Некорректная часть");
     }
-    // Codes 2 and 102; other documents are not expected to carry parts and are read the same way.
+    case TPartLabels::plJoined: break;
+    }
+    // Documents other than parcel extracts and plans are not expected to carry parts and are read the same way.
     if (part.LocalName() == "SubParcel") return numbered(AttributeOf(part, "NumberRecord"));
     return AttributeOf(part, "CadastralNumber");
 }
@@ -114,15 +84,16 @@ std::string ParcelsPath(const std::string& filter)
     return path + ".//land_record|.//forming_parcel";
 }
 
-void ReadParcels(const xml::TNode& root, int code, const std::string& filter, std::vector<TContentNode>& out)
+void ReadParcels(const xml::TNode& root, const TExtractFormat& format, const std::string& filter,
+                 std::vector<TContentNode>& out)
 {
-    const std::string geometry = ParcelGeometryTest(code);
+    const std::string geometry = format.ParcelGeometry;
     const std::string parts = ".//" + Any("SubParcel") + "|.//" + Any("CompositionEZ") + "/" + Any("EntryParcel") + "|.//object_part";
     for (const xml::TNode& element : root.SelectNodes(ParcelsPath(filter))) {
-        TContentNode parcel = Node(ParcelLabel(element, code), element, Exists(element, geometry));
+        TContentNode parcel = Node(ParcelLabel(element, format), element, Exists(element, geometry));
         const std::string number = AfterLastColon(parcel.Label);
         for (const xml::TNode& part : element.SelectNodes(parts))
-            parcel.Parts.push_back(Node(PartLabel(part, number, code), part, Exists(part, geometry)));
+            parcel.Parts.push_back(Node(PartLabel(part, number, format), part, Exists(part, geometry)));
         out.push_back(std::move(parcel));
     }
 }
@@ -138,11 +109,11 @@ void ReadObjects(const xml::TNode& root, const std::string& path, const std::str
     }
 }
 
-void ReadBuildings(const xml::TNode& root, int code, const std::string& path, std::vector<TContentNode>& out)
+void ReadBuildings(const xml::TNode& root, const TExtractFormat& format, const std::string& path,
+                   std::vector<TContentNode>& out)
 {
-    const bool unified = In(code, {401, 501, 601, 701});
     for (const xml::TNode& element : root.SelectNodes(path)) {
-        if (unified)
+        if (format.Unified())
             out.push_back(Node(TextAt(element, "./object/common_data/cad_number"), element, Exists(element, ".//entity_spatial")));
         else
             out.push_back(Node(AttributeOf(element, "CadastralNumber"), element, Exists(element, Any("EntitySpatial"))));
@@ -196,53 +167,50 @@ std::string PathOf(const std::string& path, const std::string& name)
     return out;
 }
 
-TContentTree BuildContentTree(const xml::TDocument& document, int code, const std::string& filter)
+TContentTree BuildContentTree(const xml::TDocument& document, const TExtractFormat& format, const std::string& filter)
 {
     TContentTree tree;
     const xml::TNode root = document.Root();
-    const char* quarterName = QuarterName(code);
-    if (!root || !quarterName) return tree;
-    const xml::TNode quarter = root.SelectSingleNode(".//" + Any(quarterName));
+    if (!root) return tree;
+    const xml::TNode quarter = root.SelectSingleNode(".//" + Any(format.Quarter));
     if (!quarter) return tree;
     tree.Built = true;
-    tree.Quarter = Quarter(quarter, code);
+    tree.Quarter = Quarter(quarter, format);
 
-    ReadParcels(root, code, filter, tree.Sections[csParcels]);
+    ReadParcels(root, format, filter, tree.Sections[csParcels]);
 
-    const bool unified = In(code, {401, 501, 601});
-    ReadObjects(root, ".//" + Any("OMSPoint") + " | .//oms_point", unified ? ".//p_name" : "./" + Any("PName"), "", false,
+    const bool land = format.UnifiedLand();
+    ReadObjects(root, ".//" + Any("OMSPoint") + " | .//oms_point", land ? ".//p_name" : "./" + Any("PName"), "", false,
                 tree.Sections[csOMS]);
 
-    const std::string unifiedLabel = ".//b_object/reg_numb_border | .//object_public_easement/reg_numb_border";
-    const std::string accountNumber = "./" + Any("AccountNumber");
-    const std::string entitySpatial = ".//" + Any("EntitySpatial");
-    std::string boundLabel = accountNumber;
-    if (unified) boundLabel = unifiedLabel;
-    else if (code == 1201) boundLabel = "./" + Any("SpecialNote") + "|.//" + Any("Name");
-    else if (code == 1301) boundLabel = ".//reg_numb_border";
     ReadObjects(root,
                 ".//" + Any("Bound") + " | .//subject_boundary | .//municipal_boundary | .//inhabited_locality_boundary"
                 " | .//municipal_boundary_record | .//inhabited_locality_boundary_record",
-                boundLabel, unified || code == 1301 ? ".//entity_spatial" : entitySpatial, true, tree.Sections[csBounds]);
+                land ? kRegisterBorderLabel : format.BoundLabel, land ? kRegisterGeometry : format.BoundGeometry, true,
+                tree.Sections[csBounds]);
 
-    std::string zoneLabel = accountNumber;
-    if (unified) zoneLabel = unifiedLabel;
-    else if (code == 1101) zoneLabel = ".//reg_numb_border";
     ReadObjects(root,
                 ".//" + Any("Zone") + " | .//zones_and_territories_record | .//zones_and_territories"
                 " | .//public_easement_record | .//public_easement | .//surveying_project_record",
-                zoneLabel, unified || code == 1101 ? ".//entity_spatial" : entitySpatial, true, tree.Sections[csZones]);
+                land ? kRegisterBorderLabel : format.ZoneLabel, land ? kRegisterGeometry : format.ZoneGeometry, true,
+                tree.Sections[csZones]);
 
     // Coastlines are expected in the plans of territory and the zone extracts of the unified register only.
-    ReadObjects(root, ".//coastline | .//coastline_boundaries/coastline_record",
-                code == 601 ? unifiedLabel : ".//reg_numb_border", ".//entity_spatial", true, tree.Sections[csCoastlines]);
+    ReadObjects(root, ".//coastline | .//coastline_boundaries/coastline_record", format.CoastLabel, ".//entity_spatial",
+                true, tree.Sections[csCoastlines]);
 
-    ReadBuildings(root, code, ".//" + Any("Building") + " | .//build_record", tree.Sections[csBuildings]);
-    ReadBuildings(root, code, ".//" + Any("Construction") + " | .//construction_record", tree.Sections[csConstructions]);
-    ReadBuildings(root, code, ".//" + Any("Uncompleted") + " | .//object_under_construction_record",
+    ReadBuildings(root, format, ".//" + Any("Building") + " | .//build_record", tree.Sections[csBuildings]);
+    ReadBuildings(root, format, ".//" + Any("Construction") + " | .//construction_record", tree.Sections[csConstructions]);
+    ReadBuildings(root, format, ".//" + Any("Uncompleted") + " | .//object_under_construction_record",
                   tree.Sections[csUncompleted]);
     Number(tree);
     return tree;
+}
+
+TContentTree BuildContentTree(const xml::TDocument& document, int code, const std::string& filter)
+{
+    const auto accepted = ExtractCodeOf(code);
+    return accepted ? BuildContentTree(document, ExtractFormat(*accepted), filter) : TContentTree {};
 }
 
 } // namespace vardel

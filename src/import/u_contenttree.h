@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/u_extractformat.h"
 #include "platform/xml/Node.h"
 
 #include <array>
@@ -41,7 +42,9 @@ struct TContentTree {
 // The label a node shows: with one blank on each side when its object has geometry.
 std::string DisplayLabel(const TContentNode& node);
 
-// Reads the tree of a document of kind `code`; `filter` narrows the parcels (see FilteredPath).
+// Reads the tree of a document of `format`; `filter` narrows the parcels (see FilteredPath).
+TContentTree BuildContentTree(const xml::TDocument& document, const TExtractFormat& format, const std::string& filter);
+// The same for the code ExtractCode gives: an empty tree for a document the viewer does not take.
 TContentTree BuildContentTree(const xml::TDocument& document, int code, const std::string& filter);
 
 // The text of the first node `path` finds from `context`; "" when none.

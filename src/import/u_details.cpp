@@ -3,18 +3,10 @@
 #include "platform/os/Text.h"
 
 #include <charconv>
-#include <initializer_list>
 
 namespace vardel {
 
 namespace {
-
-bool In(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code) return true;
-    return false;
-}
 
 std::string Any(const char* name) { return std::string("*[local-name()=\"") + name + "\"]"; }
 
@@ -47,53 +39,47 @@ std::string ParcelStateName(const std::string& state)
     }
 }
 
-std::vector<TDetail> ParcelDetails(const TContentNode& parcel, int code, const TCodeNamer& namer)
+std::vector<TDetail> ParcelDetails(const TContentNode& parcel, const TExtractFormat& format, const TCodeNamer& namer)
 {
     const xml::TNode& e = parcel.Element;
-    const bool unified = In(code, {401, 501, 601, 701});
-    const bool unifiedLand = In(code, {401, 501, 601});
     const auto at = [&](const std::string& path) { return TextAt(e, path); };
     const auto attribute = [&](const char* name) { return e ? e.Attribute(name).value_or("") : std::string(); };
+    // The element `name` below `parent`; "" for a document without it (no name).
+    const auto child = [&](const std::string& parent, const char* name) {
+        return name ? at(parent + "/" + Any(name)) : std::string();
+    };
 
-    std::string unifiedLandUse;
-    if (In(code, {1, 101})) unifiedLandUse = at("Unified_Land_Unit/Preceding_Land_Unit");
-    else if (In(code, {2, 102})) unifiedLandUse = at(Any("ParentCadastralNumbers") + "/" + Any("CadastralNumber"));
-    else if (unifiedLand) unifiedLandUse = at(".//common_land_cad_number/cad_number");
+    const std::string unifiedLandUse = at(format.UnifiedLandShown);
 
     std::string kladr, okato;
-    if (unified) {
+    if (format.Unified()) {
         kladr = at("address_location/address/address_fias/level_settlement/kladr");
         okato = at("address_location/address/address_fias/level_settlement/okato");
     } else {
-        if (In(code, {1, 101})) kladr = at(Location("Code_KLADR"));
-        else if (In(code, {2, 102, 201, 202})) kladr = at(Location("KLADR"));
-        if (In(code, {1, 101})) okato = at(Location("Code_OKATO"));
-        else if (In(code, {2, 102, 201})) okato = at(Location("OKATO"));
+        kladr = child(Any("Location") + "/" + Any("Address"), format.Kladr);
+        okato = child(Any("Location") + "/" + Any("Address"), format.Okato);
     }
 
     std::string area, inaccuracy, address, reference, category, use, useByDoc, cost;
-    if (unified) {
+    if (format.Unified()) {
         area = at("params/area/value");
         inaccuracy = at("params/area/inaccuracy");
         address = at("address_location/address/note|address_location/address/readable_address");
         reference = at("address_location/rel_position/ref_point_name");
     } else {
-        if (In(code, {1, 2, 101, 102, 201, 202, 301})) area = at(Any("Area") + "/" + Any("Area"));
-        if (In(code, {1, 101})) inaccuracy = at(Any("Area") + "/" + Any("Innccuracy"));
-        else if (In(code, {2, 102, 201, 202})) inaccuracy = at(Any("Area") + "/" + Any("Inaccuracy"));
-        if (In(code, {1, 2, 101, 102, 201, 202})) {
+        if (format.AreaInParcel) area = at(Any("Area") + "/" + Any("Area"));
+        inaccuracy = child(Any("Area"), format.Inaccuracy);
+        if (format.LocationAddress) {
             address = at(Location("Note"));
             reference = at(Any("Location") + "/" + Any("Elaboration") + "/" + Any("ReferenceMark"));
         }
     }
-    if (In(code, {1, 101, 301})) category = at("Category/@Category");
-    else if (In(code, {2, 102})) category = at(Any("Category"));
-    else if (unifiedLand) category = at("params/category/type/code");
-    if (unifiedLand) {
+    category = at(format.UnifiedLand() ? "params/category/type/code" : format.Category);
+    if (format.UnifiedLand()) {
         use = at("params/permitted_use/permitted_use_established/land_use/code");
         useByDoc = at("params/permitted_use/permitted_use_established/by_document");
         cost = at("cost/value");
-    } else if (!unified) {
+    } else if (!format.Unified()) {
         use = at(Any("Utilization") + "/@Kind");
         useByDoc = at(Any("Utilization") + "/@ByDoc");
         cost = at(Any("CadastralCost") + "/@Value");

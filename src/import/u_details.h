@@ -18,8 +18,8 @@ struct TDetail {
 // the table has no such code.
 using TCodeNamer = std::function<std::string(const std::string&, const std::string&, const std::string&, const std::string&)>;
 
-// The boxes of the parcel panel for a parcel node of a document of kind `code`.
-std::vector<TDetail> ParcelDetails(const TContentNode& parcel, int code, const TCodeNamer& namer);
+// The boxes of the parcel panel for a parcel node of a document of `format`.
+std::vector<TDetail> ParcelDetails(const TContentNode& parcel, const TExtractFormat& format, const TCodeNamer& namer);
 
 // The boxes of the part panel.
 std::vector<TDetail> PartDetails(const TContentNode& part, const TCodeNamer& namer);

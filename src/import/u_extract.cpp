@@ -6,6 +6,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace vardel {
 
@@ -61,18 +62,6 @@ std::optional<int> Version(const xml::TDocument& document)
     return static_cast<int>(((value % 256) + 256) % 256);
 }
 
-const std::map<int, const char*>& Labels()
-{
-    static const std::map<int, const char*> labels = {
-        {1, "Выписка"}, {2, "Выписка"}, {201, "Выписка"}, {401, "Выписка"},
-        {101, "План территории"}, {102, "План территории"}, {601, "План территории"},
-        {202, "Паспорт"}, {301, "Схема ЗУ на КПТ"}, {501, "Выписка ЕГРН"}, {701, "Выписка ЕГРН"},
-        {1001, "КВ о зонах"}, {1101, "Выписка ЕГРН о зонах"}, {1201, "КВ о границах"},
-        {1301, "Выписка ЕГРН о границах"},
-    };
-    return labels;
-}
-
 } // namespace
 
 int ExtractCode(const xml::TDocument& document)
@@ -88,15 +77,17 @@ int ExtractCode(const xml::TDocument& document)
 
 TExtractKind KindOf(int code)
 {
-    if (code == 0) return TExtractKind::ekOutdatedExtract;
-    if (code == 100) return TExtractKind::ekOutdatedPlan;
-    return Labels().count(code) ? TExtractKind::ekAccepted : TExtractKind::ekUnknown;
+    // The parcel extracts and plans of territory of the versions before these are read by the
+    // import of old documents.
+    if (code == kOutdatedExtract) return TExtractKind::ekOutdatedExtract;
+    if (code == kOutdatedPlan) return TExtractKind::ekOutdatedPlan;
+    return ExtractCodeOf(code) ? TExtractKind::ekAccepted : TExtractKind::ekUnknown;
 }
 
 std::string KindLabel(int code)
 {
-    const auto it = Labels().find(code);
-    return it == Labels().end() ? std::string() : std::string("Тип файла:  ") + it->second;
+    const auto accepted = ExtractCodeOf(code);
+    return accepted ? std::string("Тип файла:  ") + ExtractName(*accepted) : std::string();
 }
 
 std::string RefusalMessage(TExtractKind kind)
@@ -113,30 +104,21 @@ std::string RefusalMessage(TExtractKind kind)
     return {};
 }
 
-TExtractHeader ReadHeader(const xml::TDocument& document, int code)
+TExtractHeader ReadHeader(const xml::TDocument& document, const TExtractFormat& format)
 {
-    const auto text = [&](const std::string& path) {
-        const xml::TNode node = document.Root() ? document.Root().SelectSingleNode(path) : xml::TNode();
+    const auto text = [&](const char* path) {
+        if (!*path || !document.Root()) return std::string();
+        const xml::TNode node = document.Root().SelectSingleNode(path);
         return node ? node.Text() : std::string();
     };
-    TExtractHeader header;
-    const bool unified = code == 401 || code == 501 || code == 601 || code == 701 || code == 1101 || code == 1301;
-    if (unified) {
-        header.Number = text(".//registration_number");
-        header.Date = text(".//date_formation");
-        header.Organization = text(".//organ_registr_rights");
-        if (code != 1101 && code != 1301) header.CoordSystem = text(".//sk_id");
-        return header;
-    }
-    if (code == 301 || KindOf(code) != TExtractKind::ekAccepted) return header;
-    const bool underscored = code == 1 || code == 101;
-    const std::string doc = std::string(".//*[local-name()=\"") + (underscored ? "Certification_Doc" : "CertificationDoc") + "\"]";
-    header.Number = text(doc + "/*[local-name()=\"Number\"]");
-    header.Date = text(doc + "/*[local-name()=\"Date\"]");
-    header.Organization = text(doc + "/*[local-name()=\"Organization\"]");
-    header.CoordSystem =
-        text(std::string(".//*[local-name()=\"") + (underscored ? "Coord_System" : "CoordSystem") + "\"]/@Name");
-    return header;
+    return {text(format.Header.Number), text(format.Header.Date), text(format.Header.Organization),
+            text(format.Header.CoordSystem)};
+}
+
+TExtractHeader ReadHeader(const xml::TDocument& document, int code)
+{
+    const auto accepted = ExtractCodeOf(code);
+    return accepted ? ReadHeader(document, ExtractFormat(*accepted)) : TExtractHeader {};
 }
 
 std::string XPathLiteral(const std::string& text)

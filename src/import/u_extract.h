@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/u_extractformat.h"
+
 #include <string>
 
 namespace vardel {
@@ -10,8 +12,12 @@ class TDocument;
 
 // The kind code of a registry document: a class from the root element's name refined by the first
 // "Version" attribute of the document (or its absence); -1 for a root the system does not know.
-// A "Version" that is not a number counts as absent.
+// A "Version" that is not a number counts as absent. The codes the viewer takes are those of
+// TExtractCode; kOutdatedExtract and kOutdatedPlan are the earlier versions of parcel extracts
+// and plans of territory; any other is a document it does not know.
 int ExtractCode(const xml::TDocument& document);
+inline constexpr int kOutdatedExtract = 0;
+inline constexpr int kOutdatedPlan = 100;
 
 // What the viewer makes of a code.
 enum class TExtractKind { ekAccepted, ekOutdatedExtract, ekOutdatedPlan, ekUnknown };
@@ -31,6 +37,8 @@ struct TExtractHeader {
     std::string Organization;
     std::string CoordSystem;
 };
+TExtractHeader ReadHeader(const xml::TDocument& document, const TExtractFormat& format);
+// The same for the code ExtractCode gives: empty for a document the viewer does not take.
 TExtractHeader ReadHeader(const xml::TDocument& document, int code);
 
 // `text` as an XPath 1.0 string literal, whatever quotes it holds (concat() when it has both kinds).

@@ -31,15 +31,16 @@ struct TFamilyNames {
     TPlace X, Y, YFallback, Traversal, BoundaryPoint, Precision, Fixing;
 };
 
-TFamilyNames NamesOf(int docCode)
+TFamilyNames NamesOf(const TExtractFormat* format)
 {
+    if (!format) throw TError("Не указан вид документа для чтения геометрии.");
     const auto unitOrdinates = [](const char* unit) {
         return std::string("*[local-name()=\"") + unit + "\"]/*[local-name()=\"Ordinate\"] | *[local-name()=\"" + unit +
                "\"]/*[local-name()=\"NewOrdinate\"]";
     };
-    switch (FamilyOf(docCode)) {
+    switch (format->Schema) {
     case TSchemaFamily::sfU: {
-        const bool full = docCode == 1 || docCode == 101;
+        const bool full = format->PointDetails;
         return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]", unitOrdinates("Spelement_Unit"),
                 {"X"}, {"Y"}, {}, full ? TPlace {"Su_Nmb"} : TPlace {}, full ? TPlace {"Num_Geopoint"} : TPlace {},
                 full ? TPlace {"Delta_Geopoint"} : TPlace {}, full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
@@ -50,7 +51,7 @@ TFamilyNames NamesOf(int docCode)
     case TSchemaFamily::sfE:
         return {".//entity_spatial/spatials_elements/spatial_element", "ordinates/ordinate", {"x", true}, {"y", true},
                 {"_y", true}, {"ord_nmb", true}, {"num_geopoint", true}, {"delta_geopoint", true},
-                docCode == 1101 ? TPlace {} : TPlace {"geopoint_zacrep", true}};
+                format->PointFixing ? TPlace {"geopoint_zacrep", true} : TPlace {}};
     }
     return {};
 }
@@ -216,37 +217,21 @@ private:
 
 } // namespace
 
-TSchemaFamily FamilyOf(int docCode)
-{
-    switch (docCode) {
-    case 1:
-    case 101:
-    case 301: return TSchemaFamily::sfU;
-    case 401:
-    case 501:
-    case 601:
-    case 701:
-    case 1101:
-    case 1301: return TSchemaFamily::sfE;
-    default: return TSchemaFamily::sfC;
-    }
-}
-
 TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
 {
-    const TFamilyNames names = NamesOf(request.DocCode);
+    const TFamilyNames names = NamesOf(request.Format);
     TPoligons poligons;
     const xml::TNodeList elements = request.IsSpatialElement ? xml::TNodeList {element} : element.SelectNodes(names.SpatialElements);
     for (const xml::TNode& spatial : elements) {
         TPoligon poligon;
         poligon.Pnts = spatial.SelectNodes(names.Ordinates);
-        if (poligon.Pnts.size() == 1) poligon.PolType = 0;
+        if (poligon.Pnts.size() == 1) poligon.PolType = TPoligonKind::pkPoint;
         if (poligon.Pnts.size() > 1) {
-            const TPlace y = NamesOf(request.DocCode).Y;
+            const TPlace y = names.Y;
             const auto text = [&](const xml::TNode& node, const TPlace& place) { return Read(node, place).value_or(""); };
             const bool closed = text(poligon.Pnts.front(), names.X) == text(poligon.Pnts.back(), names.X) &&
                                 text(poligon.Pnts.front(), y) == text(poligon.Pnts.back(), y);
-            poligon.PolType = closed ? 2 : 1;
+            poligon.PolType = closed ? TPoligonKind::pkRing : TPoligonKind::pkLine;
         }
         poligons.push_back(std::move(poligon));
     }
@@ -260,12 +245,13 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
     try {
         TScopedVariable point(mi, mi.Dim("Object"));
         if (point.Name().empty()) return grFailed;
-        const TFamilyNames names = NamesOf(request.DocCode);
+        const TFamilyNames names = NamesOf(request.Format);
         TPoligons poligons = ReadPoligons(element, request);
-        std::erase_if(poligons, [](const TPoligon& p) { return p.PolType < 0; });
+        std::erase_if(poligons, [](const TPoligon& p) { return p.PolType == TPoligonKind::pkEmpty; });
         if (poligons.empty()) return grNothing;
 
-        const bool together = (poligons.front().PolType == 1 || poligons.front().PolType == 2) &&
+        // Lines, or rings, all of one kind make one object of several sections.
+        const bool together = poligons.front().PolType != TPoligonKind::pkPoint &&
                               std::all_of(poligons.begin(), poligons.end(),
                                           [&](const TPoligon& p) { return p.PolType == poligons.front().PolType; });
         std::optional<TPointRegistry> registry;
@@ -280,22 +266,22 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
             const bool ends = !together || i + 1 == poligons.size();
             const int sections = together ? static_cast<int>(poligons.size()) : 1;
             if (starts) {
-                if (poligon.PolType == 2) mif += FormatStr("Region %d\r\n", {std::int64_t(sections)});
-                else if (poligon.PolType == 1) mif += FormatStr("Pline Multiple %d\r\n", {std::int64_t(sections)});
+                if (poligon.PolType == TPoligonKind::pkRing) mif += FormatStr("Region %d\r\n", {std::int64_t(sections)});
+                else if (poligon.PolType == TPoligonKind::pkLine) mif += FormatStr("Pline Multiple %d\r\n", {std::int64_t(sections)});
                 else mif += "Point ";
                 mid += "0\r\n";
             }
-            if (poligon.PolType != 0) mif += "  " + std::to_string(poligon.Pnts.size()) + "\r\n";
+            if (poligon.PolType != TPoligonKind::pkPoint) mif += "  " + std::to_string(poligon.Pnts.size()) + "\r\n";
             for (size_t n = 0; n < poligon.Pnts.size(); ++n) {
                 const TOrdinate ordinate = ReadOrdinate(poligon.Pnts[n], names, request.SwapXY);
                 mif += Coordinates(ordinate) + "\r\n";
                 // The closing ordinate of a ring is its first point again: registered once.
-                const bool closing = poligon.PolType == 2 && n + 1 == poligon.Pnts.size();
+                const bool closing = poligon.PolType == TPoligonKind::pkRing && n + 1 == poligon.Pnts.size();
                 if (registry && !closing) registry->Register(poligon.Pnts[n], ordinate);
             }
             if (ends) {
-                if (poligon.PolType == 0) mif += "    " + request.Symbol + "\r\n";
-                else if (poligon.PolType == 1) mif += "    " + request.Pen + "\r\n";
+                if (poligon.PolType == TPoligonKind::pkPoint) mif += "    " + request.Symbol + "\r\n";
+                else if (poligon.PolType == TPoligonKind::pkLine) mif += "    " + request.Pen + "\r\n";
                 else mif += "    " + request.Pen + " " + request.Brush + "\r\n";
             }
         }

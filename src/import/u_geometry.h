@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/u_extractformat.h"
 #include "platform/xml/Node.h"
 
 #include <cstdint>
@@ -11,13 +12,17 @@ namespace vardel {
 
 class TMapInfo;
 
-// The schema families of the registry documents, by their document code.
-enum class TSchemaFamily { sfU, sfC, sfE };
-TSchemaFamily FamilyOf(int docCode);
+// What a spatial element of a registry document is, by its ordinates.
+enum class TPoligonKind {
+    pkEmpty,   // no ordinates
+    pkPoint,   // one
+    pkLine,    // several, the last one not the first again
+    pkRing,    // several, the last one the first again
+};
 
 // One spatial element of a registry document.
 struct TPoligon {
-    std::int8_t PolType = -1;   // -1 no ordinates, 0 a point, 1 an open line, 2 a closed ring
+    TPoligonKind PolType = TPoligonKind::pkEmpty;
     xml::TNodeList Pnts;
 };
 using TPoligons = std::vector<TPoligon>;
@@ -26,7 +31,7 @@ using TPoligons = std::vector<TPoligon>;
 enum TPointNumbering { pnNone = 0, pnTraversal = 1, pnBoundaryPoint = 2, pnRunning = 3 };
 
 struct TGeometryRequest {
-    int DocCode = 0;
+    const TExtractFormat* Format = nullptr;   // the document's; required
     std::string CoordSys;     // the target table's coordinate-system clause
     std::string Symbol;       // style of points
     std::string Pen;          // style of lines and ring outlines

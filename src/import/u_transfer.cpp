@@ -26,16 +26,6 @@ constexpr const char* kSymbol = "Symbol(41,0,4,\"MapInfo Cartographic\",0,0)";
 constexpr const char* kBrush = "Brush(1,0,16777215)";
 constexpr size_t kTextChars = 255;
 
-bool In(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code) return true;
-    return false;
-}
-
-bool Unified(int code) { return In(code, {401, 501, 601, 701}); }
-bool UnifiedLand(int code) { return In(code, {401, 501, 601}); }
-
 std::string Any(const char* name) { return std::string("*[local-name()=\"") + name + "\"]"; }
 
 std::string BeforeLastColon(const std::string& text)
@@ -180,7 +170,7 @@ public:
     TImpl(TImportTransfer& owner, TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
           db::TDatabase* reference, ui::TWindowHandle window)
         : owner_(owner), mi_(mi), source_(source), options_(options), reference_(reference), window_(window),
-          code_(source.Code), columns_(mi), quarter_(os::Trim(source.Tree.Quarter.Label)),
+          format_(source.Format), columns_(mi), quarter_(os::Trim(source.Tree.Quarter.Label)),
           document_(DocumentText(source.Header.Number, source.Header.Date))
     {
     }
@@ -240,7 +230,7 @@ private:
                                       bool isSpatialElement, const std::string& failure, bool points = false)
     {
         TGeometryRequest request;
-        request.DocCode = code_;
+        request.Format = &format_;
         request.CoordSys = CoordSysOf(table);
         request.Symbol = kSymbol;
         request.Pen = styles.Pen;
@@ -329,9 +319,7 @@ private:
     // ---- parcels ------------------------------------------------------------------------------
     xml::TNodeList ParcelContours(const xml::TNode& parcel) const
     {
-        std::string path = Any("Contours") + "/" + Any("Contour");
-        if (UnifiedLand(code_)) path = "./contours_location/contours/contour";
-        else if (code_ == 1101) path = ".//zu_contours_location/contours/contour";
+        const std::string path = format_.UnifiedLand() ? "./contours_location/contours/contour" : format_.ParcelContours;
         xml::TNodeList contours = parcel.SelectNodes(path);
         if (contours.empty()) contours.push_back(parcel);
         return contours;
@@ -339,13 +327,8 @@ private:
 
     std::string UnifiedLandUse(const xml::TNode& parcel, const std::string& label) const
     {
-        if (In(code_, {1, 101})) return TextAt(parcel, "Unified_Land_Unit/Preceding_Land_Unit");
-        if (code_ == 2)
-            return TextAt(parcel, ".//" + Any("Parcel") + "/" + Any("CompositionEZ") + "/../@*[local-name()=\"CadastralNumber\"]");
-        if (code_ == 102) return TextAt(parcel, Any("ParentCadastralNumbers") + "/" + Any("CadastralNumber"));
-        if (In(code_, {401, 601})) return TextAt(parcel, ".//common_land_cad_number/cad_number");
-        if (code_ == 501 && os::Trim(TextAt(parcel, ".//subtype/code")) == "02") return label;
-        return {};
+        if (format_.UnifiedLandBySubtype) return os::Trim(TextAt(parcel, ".//subtype/code")) == "02" ? label : std::string();
+        return TextAt(parcel, format_.UnifiedLandUse);
     }
 
     static bool IsOwnContour(const xml::TNode& contour)
@@ -358,18 +341,14 @@ private:
     std::string ContourNumber(const xml::TNode& contour, bool wholeDefinition) const
     {
         if (IsOwnContour(contour)) return "1";
-        std::string number;
-        if (In(code_, {1, 101})) number = contour.Attribute("Number_Record").value_or("");
-        else if (In(code_, {2, 102, 201, 202})) number = contour.Attribute("NumberRecord").value_or("");
-        else if (code_ == 301) {
-            number = contour.Attribute("Definition").value_or("");
-            if (!wholeDefinition) {
-                const size_t open = number.find('(');
-                const size_t close = open == std::string::npos ? open : number.find(')', open + 1);
-                number = open == std::string::npos ? std::string()
-                         : number.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-            }
-        } else if (Unified(code_)) number = TextAt(contour, "number_pp");
+        std::string number = TextAt(contour, format_.Unified() ? "number_pp" : format_.ContourNumber);
+        // A contour of a parcel being formed is numbered by the figure in brackets of its Definition.
+        if (format_.Forming && !wholeDefinition) {
+            const size_t open = number.find('(');
+            const size_t close = open == std::string::npos ? open : number.find(')', open + 1);
+            number = open == std::string::npos ? std::string()
+                     : number.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        }
         return number.empty() ? "1" : number;
     }
 
@@ -381,13 +360,9 @@ private:
         if (inaccuracy) row.Number({"Погрешность"}, TextAt(areaNode, "../" + Any(inaccuracy)));
     }
 
-    const char* InaccuracyName() const
-    {
-        if (In(code_, {1, 101})) return "Innccuracy";
-        if (In(code_, {2, 102, 201, 202})) return "Inaccuracy";
-        if (Unified(code_)) return "inaccuracy";
-        return nullptr;
-    }
+    const char* InaccuracyName() const { return format_.Unified() ? "inaccuracy" : format_.Inaccuracy; }
+
+    const char* ParcelStatus() const { return format_.Forming ? "образ" : "учтен"; }
 
     void ParcelColumns(TRow& row, const TContentNode& parcel, const xml::TNode& contour, const std::string& q,
                        const std::string& n, const std::string& unified)
@@ -397,54 +372,49 @@ private:
         if (row.Has({"Номер", "Номер_участка"})) row.Text({"Номер", "Номер_участка"}, n);
         else row.Text({"Обозначение"}, os::Trim(parcel.Label));
         row.Text({"Тип", "Тип_участка"}, unified.empty() ? "ЗУ" : "ЕЗ");
-        row.Text({"Статус", "Статус_участка"}, code_ == 301 ? "образ" : "учтен");
+        row.Text({"Статус", "Статус_участка"}, ParcelStatus());
         std::string number;
         if (unified.empty()) number = ContourNumber(contour, false);
-        else if (code_ == 501) {
+        else if (format_.UnifiedLandBySubtype) {
             number = IsOwnContour(contour) ? std::string() : TextAt(contour, "cad_number");
             if (number.empty()) number = "1";
         } else {
             number = os::Trim(BeforeLastColon(unified)) + ":" + os::Trim(AfterLastColon(unified));
         }
         row.Text({"Номер_контура"}, number);
-        row.Text({"Тип_контура"}, code_ == 301 ? "образ" : "учтен");
+        row.Text({"Тип_контура"}, ParcelStatus());
         // The area of a unified-register parcel belongs to the parcel record, whatever the contour.
-        const xml::TNode area = UnifiedLand(code_) ? element.SelectSingleNode("params/area/value")
+        const xml::TNode area = format_.UnifiedLand() ? element.SelectSingleNode("params/area/value")
                                                    : contour.SelectSingleNode(Any("Area") + "/" + Any("Area"));
         Area(row, area, {"Площадь", "Площадь_декл"}, InaccuracyName());
         row.Raw({"Mt"}, FormatGeneral(lastPrecision_));
-        const xml::TNode location = element.SelectSingleNode(UnifiedLand(code_) ? std::string("address_location") : Any("Location"));
+        const xml::TNode location = element.SelectSingleNode(format_.UnifiedLand() ? std::string("address_location") : Any("Location"));
         if (location) {
             std::string kladr;
-            if (In(code_, {1, 101})) kladr = TextAt(location, Any("Address") + "/" + Any("Code_KLADR"));
-            else if (In(code_, {2, 102, 201, 202})) kladr = TextAt(location, Any("Address") + "/" + Any("KLADR"));
-            else if (Unified(code_)) kladr = TextAt(location, "address/address_fias/level_settlement/kladr");
+            if (format_.Kladr) kladr = TextAt(location, Any("Address") + "/" + Any(format_.Kladr));
+            else if (format_.Unified()) kladr = TextAt(location, "address/address_fias/level_settlement/kladr");
             row.Text({"Код_КЛАДР"}, CutChars(kladr, kTextChars));
             const xml::TNode address =
-                location.SelectSingleNode(In(code_, {1, 2, 101, 102, 201, 202}) ? Any("Address") : std::string("address"));
+                location.SelectSingleNode(format_.LocationAddress ? Any("Address") : std::string("address"));
             std::string text = CutChars(ComposeAddress(address), kTextChars);
             const std::string mark = os::Trim(TextAt(
-                location, UnifiedLand(code_) ? std::string("rel_position/ref_point_name")
+                location, format_.UnifiedLand() ? std::string("rel_position/ref_point_name")
                                              : Any("Elaboration") + "/" + Any("ReferenceMark")));
             if (!mark.empty()) text += ", " + mark;
             row.Text({"Местоположение"}, CutChars(text, kTextChars));
         }
-        std::string category;
-        bool categorised = true;
-        if (In(code_, {1, 101, 301})) category = TextAt(element, "Category/@Category");
-        else if (In(code_, {2, 102})) category = TextAt(element, Any("Category"));
-        else if (UnifiedLand(code_)) category = TextAt(element, "params/category/type/code");
-        else categorised = false;
-        if (categorised)
-            row.Text({"Категория_земель"}, CutChars(Named("Категории_земель", "Наименование", "Код", category), kTextChars));
-        const std::string use = UnifiedLand(code_) ? "params/permitted_use/permitted_use_established/" : "";
-        std::string kind = TextAt(element, UnifiedLand(code_) ? use + "by_document" : Any("Utilization") + "/@ByDoc");
+        const std::string category = format_.UnifiedLand() ? "params/category/type/code" : format_.Category;
+        if (!category.empty())
+            row.Text({"Категория_земель"},
+                     CutChars(Named("Категории_земель", "Наименование", "Код", TextAt(element, category)), kTextChars));
+        const std::string use = format_.UnifiedLand() ? "params/permitted_use/permitted_use_established/" : "";
+        std::string kind = TextAt(element, format_.UnifiedLand() ? use + "by_document" : Any("Utilization") + "/@ByDoc");
         if (kind.empty())
             kind = Named("Виды_использования", "Наименование", "ID",
-                         TextAt(element, UnifiedLand(code_) ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
+                         TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
         row.Text({"Вид_использования"}, CutChars(kind, kTextChars));
         const xml::TNode cost =
-            element.SelectSingleNode(UnifiedLand(code_) ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
+            element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
         if (cost) row.Number({"Стоимость"}, cost.Text());
         const std::string created = os::Trim(element.Attribute("DateCreated").value_or(""));
         std::string year, month, day;
@@ -506,7 +476,7 @@ private:
             if (!part.Element) continue;
             Step(quarter_ + "\\" + os::Trim(parcel.Label) + "\\" + os::Trim(part.Label), part.Index);
             xml::TNodeList contours =
-                part.Element.SelectNodes(UnifiedLand(code_) ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
+                part.Element.SelectNodes(format_.UnifiedLand() ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
             if (contours.empty()) contours.push_back(part.Element);
             for (const xml::TNode& contour : contours) {
                 const auto objects =
@@ -523,7 +493,7 @@ private:
     void ControlPoints()
     {
         Begin(options_.OmsTable);
-        const bool unified = UnifiedLand(code_);
+        const bool unified = format_.UnifiedLand();
         const auto path = [&](const char* lower, const char* name) { return unified ? std::string(".//") + lower : Any(name); };
         const std::string variable = mi_.Dim("Object");
         Check();
@@ -599,17 +569,13 @@ private:
 
     void Bounds()
     {
-        const bool unified = UnifiedLand(code_);
-        std::string contours = Any("Boundaries") + "/" + Any("Boundary");
-        std::string name = Any("Description");
+        const bool unified = format_.UnifiedLand();
+        std::string contours = format_.BoundContours, name = format_.BoundName;
         if (unified) {
             contours = "b_contours_location/contours/contour";
             name = "b_object_municipal_boundary/description | b_object_municipal_boundary/b_object/type_boundary/value | "
                    "b_object_inhabited_locality_boundary/description | "
                    "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
-        } else if (code_ == 1301) {
-            contours = "contours_location/contours/contour";
-            name = "municipal_boundary/type_boundary/value";
         }
         AreaObjects({options_.BoundTable, csBounds, contours, "Pen(25,14,16711680)",
                      "Ошибка в графическом объекте территориальной зоны - ", unified, name, ""});
@@ -617,16 +583,13 @@ private:
 
     void Zones()
     {
-        const bool unified = UnifiedLand(code_);
-        std::string contours, name = Any("Description"), docName = Any("Description");
+        const bool unified = format_.UnifiedLand();
+        std::string contours = format_.ZoneContours, name = format_.ZoneName, docName = format_.ZoneDocName;
         if (unified) {
             contours = "b_contours_location/contours/contour | contours_location/contours/contour";
             name = "b_object_zones_and_territories/description | b_object_zones_and_territories/b_object/type_boundary/value | "
                    "b_object_inhabited_locality_boundary/description | object_public_easement/type_boundary/value";
             docName = "b_object_zones_and_territories/name_by_doc";
-        } else if (code_ == 1101) {
-            contours = "contours_location/contours/contour";
-            name = docName = "type_boundary/value";
         }
         AreaObjects({options_.ZoneTable, csZones, contours, "Pen(30,7,16711935)", "Ошибка в графическом объекте охранной зоны - ",
                      unified, name, docName});
@@ -634,16 +597,10 @@ private:
 
     void Coastlines()
     {
-        std::string contours, name;
-        if (code_ == 601) {
-            contours = "b_contours_location/contours/contour";
-            name = "b_object_zones_and_territories/water/water_object_name | b_object_coastline/water/water_object_name";
-        } else if (code_ == 1101) {
-            contours = "contours_location/contours/contour";
-            name = "coastline/type_boundary";
-        }
-        AreaObjects({options_.CoastTable, csCoastlines, contours, "Pen(30,7,255)",
-                     "Ошибка в графическом объекте береговой линии - ", code_ == 601, name, ""});
+        // The contours are numbered as the other records of the register with land parcels do; a
+        // coastline that is its own contour (no contour path) is never numbered.
+        AreaObjects({options_.CoastTable, csCoastlines, format_.CoastContours, "Pen(30,7,255)",
+                     "Ошибка в графическом объекте береговой линии - ", format_.UnifiedLand(), format_.CoastName, ""});
     }
 
     // ---- construction objects --------------------------------------------------------------------
@@ -661,16 +618,13 @@ private:
     {
         Step(Status(node.Label), node.Index);
         const xml::TNode& e = node.Element;
-        const bool unified = Unified(code_);
-        std::string elementsPath = "contours/contour";
-        if (In(code_, {1, 101, 301})) elementsPath = "./" + Any("Entity_Spatial") + "/" + Any("Spatial_Element");
-        else if (In(code_, {2, 102, 201, 202})) elementsPath = "./" + Any("EntitySpatial") + "/" + Any("SpatialElement");
-        const xml::TNodeList elements = e.SelectNodes(elementsPath);
+        const bool unified = format_.Unified();
+        const xml::TNodeList elements = e.SelectNodes(format_.ObjectContours);
         const std::string label = os::Trim(node.Label);
 
         std::string purpose;
-        if (UnifiedLand(code_)) purpose = TextAt(e, "params/purpose/value");
-        else if (code_ == 701) purpose = TextAt(e, "params/purpose");
+        if (format_.UnifiedLand()) purpose = TextAt(e, "params/purpose/value");
+        else if (format_.Family == TExtractFamily::efUnified) purpose = TextAt(e, "params/purpose");
         else if (section == csBuildings) purpose = TextAt(e, Any("AssignationBuilding"));
         else purpose = TextAt(e, ".//" + Any("AssignationName"));
         purpose = os::Trim(purpose);
@@ -681,7 +635,7 @@ private:
         const std::string address = CutChars(
             ComposeAddress(e.SelectSingleNode(unified ? std::string("address_location/address") : Any("Address"))), kTextChars);
         const xml::TNode area = e.SelectSingleNode(unified ? std::string("params/area") : Any("Area"));
-        const xml::TNode cost = e.SelectSingleNode(UnifiedLand(code_) ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
+        const xml::TNode cost = e.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
 
         const auto columns = [&](TRow& row, const xml::TNode& element) {
             row.Text({"Квартал"}, quarter_);
@@ -693,7 +647,7 @@ private:
             row.Text({"Обозначение"}, number ? label + "(" + number.Text() + ")" : label);
             row.Text({"Назначение"}, CutChars(purpose, kTextChars));
             if (element) {
-                const std::string radius = TextAt(element, UnifiedLand(code_) ? std::string(".//r") : ".//" + Any("R"));
+                const std::string radius = TextAt(element, format_.UnifiedLand() ? std::string(".//r") : ".//" + Any("R"));
                 row.Number({"Радиус"}, radius.empty() ? "0" : radius);
             }
             if (area) row.Number({"Площадь"}, area.Text());
@@ -719,7 +673,7 @@ private:
     std::string ComposeAddress(const xml::TNode& address)
     {
         if (!address) return {};
-        const bool unified = Unified(code_);
+        const bool unified = format_.Unified();
         std::string text = unified ? TextAt(address, "readable_address") : TextAt(address, Any("Note"));
         if (unified && text.empty()) text = TextAt(address, "note");
         if (!text.empty()) return text;
@@ -753,7 +707,7 @@ private:
                 return TextAt(address, Any(element) + "/@" + name);
             };
             one(Named(regionTable, "Content", "ID", TextAt(address, Any("Region"))));
-            const bool underscored = In(code_, {1, 101});
+            const bool underscored = format_.UnderscoredAddress;
             for (const char* element : {"District", "City", underscored ? "Soviet_Village" : "SovietVillage",
                                         underscored ? "Urban_District" : "UrbanDistrict"})
                 pair(attribute(element, "Name"), attribute(element, "Type"), true);
@@ -772,7 +726,7 @@ private:
     TImportOptions options_;
     db::TDatabase* reference_;
     ui::TWindowHandle window_;
-    int code_;
+    const TExtractFormat& format_;
     TColumns columns_;
     std::string quarter_;
     std::string document_;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vardel {
 
@@ -35,8 +36,19 @@ struct TImportOptions {
 
 // The loaded document the transfer reads.
 struct TImportSource {
+    TImportSource(const xml::TDocument& document, const TExtractFormat& format, const TContentTree& tree,
+                  TExtractHeader header)
+        : Document(document), Format(format), Tree(tree), Header(std::move(header))
+    {
+    }
+    // The same for the code ExtractCode gives; a document the viewer does not take is a TError.
+    TImportSource(const xml::TDocument& document, int code, const TContentTree& tree, TExtractHeader header)
+        : TImportSource(document, ExtractFormat(code), tree, std::move(header))
+    {
+    }
+
     const xml::TDocument& Document;
-    int Code;
+    const TExtractFormat& Format;
     const TContentTree& Tree;
     TExtractHeader Header;
 };

@@ -9,6 +9,7 @@
 #include "mapinfo/f_plans.h"
 #include "platform/os/Error.h"
 #include "platform/raster/Raster.h"
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_objects.h"
 
 #include <filesystem>
@@ -16,6 +17,15 @@
 namespace vardel::sample {
 
 namespace fs = std::filesystem;
+
+using tpxml::StoredValue;
+using tpxml::TContourKind;
+using tpxml::TFlatState;
+using tpxml::TFlatType;
+using tpxml::TOksState;
+using tpxml::TOksType;
+using tpxml::TPartKind;
+using tpxml::TWorkKind;
 
 namespace {
 
@@ -44,6 +54,18 @@ std::string Q(const std::string& text)
 std::string N(double value)
 {
     return FormatGeneral(value);
+}
+
+// The label a contour of `kind` is stored with.
+std::string ContourLabel(TContourKind kind)
+{
+    return tpxml::KindName(tpxml::kContourKinds, kind);
+}
+
+// The contour an object in `state` is drawn with: its new contour, or the registered one.
+std::string ContourOf(TOksState state)
+{
+    return ContourLabel(state == TOksState::osFormed ? TContourKind::ckFormed : TContourKind::ckExisting);
 }
 
 } // namespace
@@ -133,7 +155,7 @@ std::int64_t TSampleBuilder::Document(const std::string& code, const std::string
          {"FN", Text(file)}});
 }
 
-void TSampleBuilder::General(int planType, int work)
+void TSampleBuilder::General(TOksType planType, TWorkKind work)
 {
     prj_.Execute(
         "Update TP Set Тип=:T, Вид_заявления=:W, Дата_подготовки='2026-11-20', "
@@ -147,7 +169,7 @@ void TSampleBuilder::General(int planType, int work)
         "КИ_Адрес='г. Москва, ул. Большая Полянка, д. 28, кв. 14', КИ_EMail='sokolova@kadastr-moskva.ru', "
         "КИ_Организация='ООО \"Кадастровое бюро\"', КИ_Организация_Адрес='г. Москва, ул. Пятницкая, д. 10', "
         "Дата_геопунктов='2026-11-02', SRF='77'",
-        {{"T", db::TValue(planType)}, {"W", db::TValue(work)}});
+        {{"T", db::TValue(StoredValue(planType))}, {"W", db::TValue(StoredValue(work))}});
     prj_.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) Values (:ID, '77', :C, '1', :P)",
                  {{"ID", db::TValue(kCsCode)}, {"C", db::TValue(kCsName)}, {"P", db::TValue(kClause)}});
 
@@ -180,6 +202,25 @@ void TSampleBuilder::General(int planType, int work)
     for (const char* table : {"SchemeGeodesicPlotting", "SchemeDisposition", "DiagramContour"})
         prj_.Execute("Insert Into " + std::string(table) + " (File_Name, File_Kind, File_Obj) Values (:N, 'PDF', :F)",
                      {{"N", db::TValue(std::string(table) + ".pdf")}, {"F", Bytes(SamplePdf(table))}});
+}
+
+void TSampleBuilder::General(int planType, int work)
+{
+    General(tpxml::RequireStoredKind(tpxml::kOksTypes, planType, "Тип технического плана"),
+            tpxml::RequireStoredKind(tpxml::kWorkKinds, work, "Вид кадастровых работ"));
+}
+
+std::int64_t TSampleBuilder::Object(int oksType, int state)
+{
+    return Object(tpxml::RequireStoredKind(tpxml::kOksTypes, oksType, "Вид объекта недвижимости"),
+                  tpxml::RequireStoredKind(tpxml::kOksStates, state, "Состояние объекта недвижимости"));
+}
+
+std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, int state, const std::string& number,
+                                      std::int64_t planId, const std::string& flatNumber)
+{
+    return Premises(oksId, parking, tpxml::RequireStoredKind(tpxml::kFlatStates, state, "Состояние помещения"), number,
+                    planId, flatNumber);
 }
 
 std::int64_t TSampleBuilder::Location(bool room)
@@ -222,25 +263,28 @@ void TSampleBuilder::Contour(std::int64_t owner, const std::string& ownerKind, c
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
 }
 
-std::int64_t TSampleBuilder::Object(int oksType, int state, const std::string& number, const std::string& assCode,
-                                    double x0, double y0, double side)
+std::int64_t TSampleBuilder::Object(TOksType oksType, TOksState state, const std::string& number,
+                                    const std::string& assCode, double x0, double y0, double side)
 {
     const std::int64_t id = prj_.ExecuteInsert(
         "Insert Into OKS (Nn, OKS_Type, OKS_State, Cadastral_Number, Method, Year_Built) "
         "Values (:Nn, :T, :S, :N, 1, '2026')",
-        {{"Nn", db::TValue(NextNn("OKS"))}, {"T", db::TValue(oksType)}, {"S", db::TValue(state)}, {"N", Text(number)}});
+        {{"Nn", db::TValue(NextNn("OKS"))},
+         {"T", db::TValue(StoredValue(oksType))},
+         {"S", db::TValue(StoredValue(state))},
+         {"N", Text(number)}});
     const db::TParams key {{"ID", db::TValue(id)}};
     prj_.Execute("Insert Into OKSBlocks (Nn, OKS_ID, Cadastral_Block) Values (1, :ID, :B)",
                  {{"ID", db::TValue(id)}, {"B", db::TValue(kBlock)}});
     prj_.Execute("Insert Into OKSLocations (Nn, OKS_ID, Location_ID) Values (1, :ID, :L)",
-                 {{"ID", db::TValue(id)}, {"L", db::TValue(Location(oksType == 40))}});
+                 {{"ID", db::TValue(id)}, {"L", db::TValue(Location(oksType == TOksType::otFlat))}});
     switch (oksType) {
-    case 1:
+    case TOksType::otUnifiedComplex:
         prj_.Execute("Update OKS Set Ass_UnifiedComplex='Жилой комплекс с подземной автостоянкой', "
                      "OKS_Name='Жилой комплекс \"Сокольники\"' Where ID=:ID",
                      key);
         break;
-    case 10:
+    case TOksType::otBuilding:
         prj_.Execute("Update OKS Set Ass_Code=:A, OKS_Name='Многоквартирный жилой дом', Levels='9', Levels_ug='1' "
                      "Where ID=:ID",
                      {{"ID", db::TValue(id)}, {"A", db::TValue(assCode.empty() ? std::string("204003000000") : assCode)}});
@@ -248,17 +292,17 @@ std::int64_t TSampleBuilder::Object(int oksType, int state, const std::string& n
         prj_.Execute("Insert Into OKSKeyParameters (Nn, OKS_ID, KeyType, KeyValue, KeyInaccuracy) "
                      "Values (1, :ID, '05', :V, 0.2)",
                      {{"ID", db::TValue(id)}, {"V", db::TValue(side * side * 9 * 0.92)}});
-        Contour(id, "ЗД", state == 0 ? "обр" : "сущ", x0, y0, side, side);
+        Contour(id, "ЗД", ContourOf(state), x0, y0, side, side);
         break;
-    case 20:
+    case TOksType::otConstruction:
         prj_.Execute("Update OKS Set Ass_Name='Трансформаторная подстанция', OKS_Name='Трансформаторная подстанция "
                      "10/0,4 кВ' Where ID=:ID",
                      key);
         prj_.Execute("Insert Into OKSKeyParameters (Nn, OKS_ID, KeyType, KeyValue) Values (1, :ID, '05', :V)",
                      {{"ID", db::TValue(id)}, {"V", db::TValue(side * side)}});
-        Contour(id, "СОР", state == 0 ? "обр" : "сущ", x0, y0, side, side);
+        Contour(id, "СОР", ContourOf(state), x0, y0, side, side);
         break;
-    case 40:
+    case TOksType::otFlat:
         prj_.Execute("Update OKS Set Ass_Flat='206002000000', Ass_FlatType='205001000000', OKS_Name='Квартира', "
                      "Cadastral_Number_OKS='77:01:0001001:1045' Where ID=:ID",
                      key);
@@ -276,7 +320,7 @@ void TSampleBuilder::ObjectOnPlan(std::int64_t oksId, std::int64_t planId)
                  {{"Nn", db::TValue(NextNn("OKSPositionInObject"))}, {"O", db::TValue(oksId)}, {"P", db::TValue(planId)}});
 }
 
-std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, int state, const std::string& number,
+std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, TFlatState state, const std::string& number,
                                       std::int64_t planId, const std::string& flatNumber)
 {
     const std::int64_t flat = prj_.ExecuteInsert(
@@ -285,8 +329,8 @@ std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, int stat
         {{"Nn", db::TValue(NextNn("Flats"))},
          {"O", db::TValue(oksId)},
          {"No", db::TValue(flatNumber)},
-         {"T", db::TValue(parking ? 1 : 0)},
-         {"S", db::TValue(state)},
+         {"T", db::TValue(StoredValue(parking ? TFlatType::ftCarParkingSpace : TFlatType::ftPremises))},
+         {"S", db::TValue(StoredValue(state))},
          {"N", Text(number)},
          {"Name", db::TValue(parking ? "Машино-место" : "Квартира")},
          {"L", db::TValue(Location(!parking))},
@@ -299,18 +343,18 @@ std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, int stat
     return flat;
 }
 
-std::int64_t TSampleBuilder::Part(std::int64_t oksId, int kind, const std::string& number, std::int64_t planId)
+std::int64_t TSampleBuilder::Part(std::int64_t oksId, TPartKind kind, const std::string& number, std::int64_t planId)
 {
     const std::int64_t sub = prj_.ExecuteInsert(
         "Insert Into OKSSub (Nn, OKS_ID, Kind, Number, Parameter_Type, Parameter_Value, Parameter_Inaccuracy, "
         "Encumbrance, Description) Values (:Nn, :O, :K, :N, '05', 36.4, 0.1, 'Аренда', "
         "'Часть здания для размещения помещения охраны')",
-        {{"Nn", db::TValue(NextNn("OKSSub"))}, {"O", db::TValue(oksId)}, {"K", db::TValue(kind)}, {"N", db::TValue(number)}});
+        {{"Nn", db::TValue(NextNn("OKSSub"))}, {"O", db::TValue(oksId)}, {"K", db::TValue(StoredValue(kind))}, {"N", db::TValue(number)}});
     if (planId > 0)
         prj_.Execute("Insert Into OKSSubPositionInObject (Nn, Sub_ID, NumberOnPlan, Plan_ID) Values (1, :S, '3', :P)",
                      {{"S", db::TValue(sub)}, {"P", db::TValue(planId)}});
     else
-        Contour(sub, "ЧЗД", "обр", 12002, 8002, 6, 6, true);
+        Contour(sub, "ЧЗД", ContourLabel(TContourKind::ckFormed), 12002, 8002, 6, 6, true);
     return sub;
 }
 
@@ -335,7 +379,7 @@ void TSampleBuilder::ParkingLocation(std::int64_t distancesKey, int ownerKind, s
         mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_, N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
         mi_.Exec(FormatStr("Insert Into ОКС (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
                            "ID_контура, obj) Values (%d, %d, %s, %s, %s, 0.05, %s, %s, %s)",
-                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q("обр"), Q(kCsCode),
+                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q(ContourLabel(TContourKind::ckFormed)), Q(kCsCode),
                             Q("М" + std::to_string(marksOwner) + "_" + std::to_string(n)), object_}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
@@ -424,31 +468,31 @@ void MakeSampleProject(const std::string& appPath, const std::string& folder, TS
     b.Legend();
     switch (kind) {
     case TSampleKind::skBuilding: {
-        b.General(10, 0);
-        const auto house = b.Object(10, 0);
+        b.General(TOksType::otBuilding, TWorkKind::wkCreation);
+        const auto house = b.Object(TOksType::otBuilding, TOksState::osFormed);
         const auto plan = b.DrawnPlan("1", 4);
         b.ObjectOnPlan(house, plan);
-        for (int n = 1; n <= 3; ++n) b.Premises(house, false, 1, "", plan, std::to_string(n));
-        b.Premises(house, true, 1, "", plan, "1");
-        b.Part(house, 0, "1");
+        for (int n = 1; n <= 3; ++n) b.Premises(house, false, TFlatState::fsFormed, "", plan, std::to_string(n));
+        b.Premises(house, true, TFlatState::fsFormed, "", plan, "1");
+        b.Part(house, TPartKind::pkNew, "1");
         break;
     }
     case TSampleKind::skFlats: {
-        b.General(40, 0);
+        b.General(TOksType::otFlat, TWorkKind::wkCreation);
         const auto plan = b.ScannedPlan("3");
-        const auto flat = b.Object(40, 0);
+        const auto flat = b.Object(TOksType::otFlat, TOksState::osFormed);
         b.ObjectOnPlan(flat, plan);
         break;
     }
     case TSampleKind::skConstruction:
-        b.General(20, 0);
-        b.Object(20, 0);
+        b.General(TOksType::otConstruction, TWorkKind::wkCreation);
+        b.Object(TOksType::otConstruction, TOksState::osFormed);
         break;
     case TSampleKind::skComplex:
-        b.General(1, 0);
-        b.Object(1, 0);
-        b.Object(10, 0, "", "204001000000");
-        b.Object(20, 0, "", "", 12060, 8000, 8);
+        b.General(TOksType::otUnifiedComplex, TWorkKind::wkCreation);
+        b.Object(TOksType::otUnifiedComplex, TOksState::osFormed);
+        b.Object(TOksType::otBuilding, TOksState::osFormed, "", "204001000000");
+        b.Object(TOksType::otConstruction, TOksState::osFormed, "", "", 12060, 8000, 8);
         break;
     }
     b.Save();

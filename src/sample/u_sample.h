@@ -2,6 +2,7 @@
 
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
+#include "tpxml/u_kinds.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,23 +34,29 @@ public:
 
     // The technical plan of `planType` for the kind of work `work`, with everything that is not an
     // object: engineer and contract, customers, documents, geodetic base, instruments, schemes.
-    void General(int planType, int work);
+    void General(tpxml::TOksType planType, tpxml::TWorkKind work);
 
     // An object of `oksType` in `state`, with its block, address, purpose, walls, floors and area and
     // (but for premises) a square contour of `side` metres at (x0, y0); `number` is its cadastral
     // number (empty for a new object). Answers OKS.ID.
-    std::int64_t Object(int oksType, int state, const std::string& number = "", const std::string& assCode = "",
-                        double x0 = 12000, double y0 = 8000, double side = 24);
+    std::int64_t Object(tpxml::TOksType oksType, tpxml::TOksState state, const std::string& number = "",
+                        const std::string& assCode = "", double x0 = 12000, double y0 = 8000, double side = 24);
     // A contour of the owner with its corner points: a rectangle w × h at (x0, y0).
     void Contour(std::int64_t owner, const std::string& ownerKind, const std::string& status, double x0, double y0,
                  double w, double h, bool part = false);
     // Premises (or a car-parking space) inside object `oksId`, placed on plan `planId`.
-    std::int64_t Premises(std::int64_t oksId, bool parking, int state, const std::string& number, std::int64_t planId,
-                          const std::string& flatNumber);
+    std::int64_t Premises(std::int64_t oksId, bool parking, tpxml::TFlatState state, const std::string& number,
+                          std::int64_t planId, const std::string& flatNumber);
     // A part of object `oksId`: on the map (a contour) or on plan `planId`.
-    std::int64_t Part(std::int64_t oksId, int kind, const std::string& number, std::int64_t planId = 0);
+    std::int64_t Part(std::int64_t oksId, tpxml::TPartKind kind, const std::string& number, std::int64_t planId = 0);
     // The special marks and distances of a car-parking space.
     void ParkingLocation(std::int64_t distancesKey, int ownerKind, std::int64_t marksOwner, double x0, double y0);
+    // General, Object and Premises for a caller that holds the numbers the project database stores
+    // (TP.Тип, Вид_заявления, OKS_Type, OKS_State, Flat_State); a number that is no kind is a TError.
+    void General(int planType, int work);
+    std::int64_t Object(int oksType, int state);
+    std::int64_t Premises(std::int64_t oksId, bool parking, int state, const std::string& number, std::int64_t planId,
+                          const std::string& flatNumber);
     // A floor plan made of one scanned image in the project folder.
     std::int64_t ScannedPlan(const std::string& levelNumber);
     // A floor plan drawn on the map: its window with `rooms` rooms and the sheets that cover them.

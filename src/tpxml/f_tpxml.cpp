@@ -52,10 +52,11 @@ void TfmTPXml::FormShow()
         prj_ = std::make_unique<db::TDatabase>(ConnectionString(PrjPath, kPrjDatabase));
         db::TDataset tp(*prj_, "Select Top 1 * From TP");
         if (tp.IsEmpty()) throw TError("В базе технического плана нет записи о техническом плане (таблица TP).");
-        planType_ = static_cast<int>(tp.FieldByName("Тип").AsInteger());
+        planType_ = tpxml::StoredKind(tpxml::kOksTypes, tp.FieldByName("Тип").AsInteger());
         Caption += " версии 07";
         auto& group = Get<ui::TGroupBox>("gbFiles");
-        if (planType_ == 40 || planType_ == 50) {
+        // A plan of premises or of a car-parking space lists no input files of its own here.
+        if (planType_ == tpxml::TOksType::otFlat || planType_ == tpxml::TOksType::otCarParkingSpace) {
             Bounds.Width = 310;
             Bounds.Height = 190;
             group.Visible = false;

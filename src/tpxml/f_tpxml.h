@@ -2,9 +2,11 @@
 
 #include "mapinfo/DialogFrame.h"
 #include "platform/db/Database.h"
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_tpexport.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vardel {
@@ -30,7 +32,7 @@ private:
 
     std::unique_ptr<db::TDatabase> ref_;
     std::unique_ptr<db::TDatabase> prj_;
-    int planType_ = 0;
+    std::optional<tpxml::TOksType> planType_;   // TP.Тип
     std::optional<bool> lastResult_;
     std::string lastFolder_;
 };

@@ -62,9 +62,9 @@ void TTPExport::OpenData()
     qOks.Open("Select * From OKS Order By Nn, ID");
 }
 
-bool TTPExport::Check(std::string_view value, std::string_view pattern, std::string_view message)
+bool TTPExport::Check(std::string_view value, const TSchemaRule& rule, std::string_view message)
 {
-    return CheckPattern(owner_, pattern, CheckOK, value, message);
+    return CheckPattern(owner_, rule.Pattern, CheckOK, value, message);
 }
 
 void TTPExport::Fail(const std::string& message)

@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/UiServices.h"
 #include "platform/xml/Document.h"
+#include "tpxml/u_schemarules.h"
 
 #include <chrono>
 #include <map>
@@ -82,10 +83,10 @@ public:
     // The plans whose images this export has cut, by Plans.ID.
     std::map<std::int64_t, std::vector<TPlanImage>> PlanImages;
 
-    // Shared checks. Check: when `value` has no non-empty match of `pattern`, CheckOK is cleared
-    // and `message` (when not empty) is shown with the value in place of "%s"; answers whether it
-    // matched. Fail: shows `message` and clears CheckOK. Report: shows `message` only.
-    bool Check(std::string_view value, std::string_view pattern, std::string_view message);
+    // Shared checks. Check: when `value` does not meet `rule`, CheckOK is cleared and `message`
+    // (when not empty) is shown with the value in place of "%s"; answers whether it met it.
+    // Fail: shows `message` and clears CheckOK. Report: shows `message` only.
+    bool Check(std::string_view value, const TSchemaRule& rule, std::string_view message);
     void Fail(const std::string& message);
     void Report(const std::string& message);
     void Log(const std::string& line);

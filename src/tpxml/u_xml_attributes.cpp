@@ -3,6 +3,7 @@
 
 #include "common/u_messages.h"
 #include "platform/os/Text.h"
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_codelists.h"
 #include "tpxml/u_xml_general.h"
 
@@ -17,18 +18,6 @@ namespace fs = std::filesystem;
 namespace vardel::tpxml {
 
 namespace {
-
-// Full matches of the schema's simple types, so that what the checks pass the schema accepts.
-constexpr const char* kBlockPattern = R"(^\d{2}:\d{2}:\d{6,7}$)";
-constexpr const char* kBlockNullPattern = R"(^(\d{2}:\d{2}:\d{6,7}|0:0:0)$)";
-constexpr const char* kNumberPattern = R"(^\d{2}:\d{2}:\d{6,7}:\d+$)";
-constexpr const char* kNumberNullPattern = R"(^(\d{2}:\d{2}:\d{6,7}:\d+|0:0:0:\d+)$)";
-// A positive decimal with one fraction digit (area, value of a key parameter).
-constexpr const char* kPositivePattern = R"(^(\d*[1-9]\d*\.\d|\d+\.[1-9])$)";
-// Any decimal with one fraction digit (inaccuracy).
-constexpr const char* kDecimalPattern = R"(^-?\d+\.\d$)";
-constexpr const char* kDepthPattern = R"(^-?\d{1,22}(\.\d)?$)";
-constexpr const char* kYearPattern = R"(^\d{4}$)";
 
 bool IsZeroText(const std::string& text)
 {
@@ -104,14 +93,17 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
 {
     TMapInfo& mi = ex.MI();
     const std::string alias = "q_con";
+    const std::string formed = KindName(kContourKinds, TContourKind::ckFormed);
+    const std::string existing = KindName(kContourKinds, TContourKind::ckExisting);
+    const std::string deleted = KindName(kContourKinds, TContourKind::ckDeleted);
     if (ownerNumber > 0)
         mi.Exec("Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%s\", \"%s\", \"%s\") and Len(Регион) > 0 "
                 "Group By Регион Order By Регион Into %s NoSelect",
-                {std::string("ОКС"), ownerNumber, std::string("обр"), std::string("сущ"), std::string("удал"), alias});
+                {std::string("ОКС"), ownerNumber, formed, existing, deleted, alias});
     else
         mi.Exec("Select Регион From %s Where  Тип_контура in(\"%s\", \"%s\", \"%s\") and Len(Регион) > 0 Group By Регион "
                 "Order By Регион Into %s NoSelect",
-                {std::string("ОКС"), std::string("обр"), std::string("сущ"), std::string("удал"), alias});
+                {std::string("ОКС"), formed, existing, deleted, alias});
     if (!mi.IsSuccess) return;
     std::vector<std::string> regions;
     mi.Fetch(alias, fdFirst);
@@ -123,7 +115,7 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
     if (regions.size() <= 1) return;
     xml::TNode list = AddNode(node, "CadastralRegions");
     for (const auto& region : regions) {
-        ex.Check(region, R"(^\d{1,2}$)", "Неправильный кадастровый округ: \"%s\".");
+        ex.Check(region, kCadastralRegion, "Неправильный кадастровый округ: \"%s\".");
         AddText(list, "CadastralRegion", region);
     }
 }
@@ -142,7 +134,7 @@ void WriteCadastralBlocks(TTPExport& ex, xml::TNode node, std::int64_t oksId, bo
     xml::TNode parent = all ? AddNode(node, "CadastralBlocks") : node;
     for (q.First(); !q.Eof(); q.Next()) {
         const std::string block = FieldText(q, "Cadastral_Block");
-        ex.Check(block, allowNull ? kBlockNullPattern : kBlockPattern, "Неправильный кадастровый квартал: \"%s\".");
+        ex.Check(block, allowNull ? kCadastralBlockNull : kCadastralBlock, "Неправильный кадастровый квартал: \"%s\".");
         AddText(parent, "CadastralBlock", block);
         if (!all) break;
     }
@@ -177,7 +169,7 @@ void WriteParentParcels(TTPExport& ex, xml::TNode node, std::int64_t oksId)
     xml::TNode list = AddNode(node, "ParentCadastralNumbers");
     for (q.First(); !q.Eof(); q.Next()) {
         const std::string number = FieldText(q, "Cadastral_Number");
-        ex.Check(number, kNumberPattern, "Неправильный кадастровый номер участка \"%s\".");
+        ex.Check(number, kCadastralNumber, "Неправильный кадастровый номер участка \"%s\".");
         AddText(list, "CadastralNumber", number);
     }
 }
@@ -190,7 +182,7 @@ void WritePrevNumbers(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool a
         const std::string number = Cleaned(q.FieldByName("Cadastral_Number"));
         if (number.empty()) continue;
         if (!list) list = AddNode(node, "PrevCadastralNumbers");
-        ex.Check(number, allowNull ? kNumberNullPattern : kNumberPattern,
+        ex.Check(number, allowNull ? kCadastralNumberNull : kCadastralNumber,
                  "Неправильный кадастровый номер объектов недвижимости: \"%s\".");
         AddText(list, "CadastralNumber", number);
     }
@@ -269,13 +261,13 @@ void WriteExploitationChar(TTPExport& ex, xml::TNode node, db::TDataset& row, bo
     }
     xml::TNode item = AddNode(node, "ExploitationChar");
     if (!built.empty()) {
-        ex.Check(built, kYearPattern, "Неправильный год завершения строительства: \"%s\".");
+        ex.Check(built, kYear, "Неправильный год завершения строительства: \"%s\".");
         item.SetAttribute("YearBuilt", built);
     }
     const std::string century = FieldText(row, "Century_Period");
     if (!century.empty()) item.SetAttribute("CenturyPeriod", century);
     if (!used.empty()) {
-        ex.Check(used, kYearPattern, "Неправильный год ввода в эксплуатацию: \"%s\".");
+        ex.Check(used, kYear, "Неправильный год ввода в эксплуатацию: \"%s\".");
         item.SetAttribute("YearUsed", used);
     }
 }
@@ -300,10 +292,10 @@ void WriteArea(TTPExport& ex, xml::TNode node, const std::string& value, const s
         ex.Fail("Площадь не указана.");
     }
     xml::TNode area = AddNode(node, "Area");
-    ex.Check(value, kPositivePattern, "Неправильное значение площади: \"%s\".");
+    ex.Check(value, kPositiveDecimal1, "Неправильное значение площади: \"%s\".");
     AddText(area, "Area", value);
     if (!IsZeroText(inaccuracy)) {
-        ex.Check(inaccuracy, kDecimalPattern, "Неправильное значение погрешности определения площади: \"%s\".");
+        ex.Check(inaccuracy, kDecimal1, "Неправильное значение погрешности определения площади: \"%s\".");
         AddText(area, "Inaccuracy", inaccuracy);
     }
 }
@@ -337,12 +329,12 @@ void WriteKeyParameters(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
         CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
         item.SetAttribute("Type", type);
         const std::string value = RoundField(q.FieldByName("KeyValue"), 1);
-        ex.Check(value, kPositivePattern, "Неправильное значение основного параметра: \"%s\".");
+        ex.Check(value, kPositiveDecimal1, "Неправильное значение основного параметра: \"%s\".");
         item.SetAttribute("Value", value);
         if (!withInaccuracy) continue;
         const std::string inaccuracy = RoundField(q.FieldByName("KeyInaccuracy"), 1);
         if (IsZeroText(inaccuracy)) continue;
-        ex.Check(inaccuracy, kDecimalPattern, "Неправильное погрешность основного параметра: \"%s\".");
+        ex.Check(inaccuracy, kDecimal1, "Неправильное погрешность основного параметра: \"%s\".");
         item.SetAttribute("Inaccuracy", inaccuracy);
     }
 }
@@ -367,13 +359,13 @@ void WriteAddress(TTPExport& ex, xml::TNode node, std::int64_t locationId, const
     xml::TNode address = AddNode(node, "Address");
     const std::string fias = value("Code_FIAS");
     if (!fias.empty()) {
-        ex.Check(fias, R"(^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$)",
+        ex.Check(fias, kFias,
                  "Неправильный код ФИАС в адресе: \"%s\".");
         AddText(address, "FIAS", fias);
     }
     const std::string postal = value("Postal_Code");
     if (!postal.empty()) {
-        ex.Check(postal, R"(^\d{6}$)", "Неправильный почтовый индекс в адресе: \"%s\".");
+        ex.Check(postal, kPostalCode, "Неправильный почтовый индекс в адресе: \"%s\".");
         AddText(address, "PostalCode", postal);
     }
     const std::string federation = value("RussianFederation");
@@ -489,7 +481,7 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
         xml::TNode plan = AddNode(plans, "Plan");
         plan.SetAttribute("Name", ex.AppliedRef(name));
         const std::string scale = FieldText(files, "Scale");
-        ex.Check(scale, R"(^\d+$)", "Неправильный масштаб плана: \"%s\".");
+        ex.Check(scale, kPlanScale, "Неправильный масштаб плана: \"%s\".");
         plan.SetAttribute("Scale", "1:" + scale);
         if (withLevel) {
             const std::string number = FieldText(position, "Level_Number");
@@ -636,12 +628,12 @@ void WriteMaximumDepthHeight(TTPExport& ex, xml::TNode node, db::TDataset& row)
     if (depth.empty())
         ex.Fail("Предельная глубина здания не указана.");
     else
-        ex.Check(depth, kDepthPattern, "Неправильное значение предельной глубины здания: \"%s\".");
+        ex.Check(depth, kDepthHeight, "Неправильное значение предельной глубины здания: \"%s\".");
     AddText(item, "Depth", depth);
     if (height.empty())
         ex.Fail("Предельная высота здания не указана.");
     else
-        ex.Check(height, kDepthPattern, "Неправильное значение предельной высоты здания: \"%s\".");
+        ex.Check(height, kDepthHeight, "Неправильное значение предельной высоты здания: \"%s\".");
     AddText(item, "Height", height);
 }
 
@@ -659,7 +651,7 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
         if (realty.empty())
             ex.Fail("Не указан вид объекта ОН сложной вещи.");
         else
-            ex.Check(realty, "^(002001002000|002001004000)$", "Неправильный вид объекта ОН сложной вещи: \"%s\".");
+            ex.Check(realty, kCompositeObjectType, "Неправильный вид объекта ОН сложной вещи: \"%s\".");
         AddText(included, "ObjectType", realty);
         const std::string name = FieldText(q, "ObjectName");
         if (!name.empty()) AddText(included, "Name", name);
@@ -679,11 +671,11 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
             CheckCode(ex, "dTypeParameter", type, "тип основной характеристики");
             item.SetAttribute("Type", type);
             const std::string value = RoundField(pars.FieldByName("KeyValue"), 1);
-            ex.Check(value, kPositivePattern, "Неправильное значение основного параметра: \"%s\".");
+            ex.Check(value, kPositiveDecimal1, "Неправильное значение основного параметра: \"%s\".");
             item.SetAttribute("Value", value);
             const std::string inaccuracy = RoundField(pars.FieldByName("KeyInaccuracy"), 1);
             if (IsZeroText(inaccuracy)) continue;
-            ex.Check(inaccuracy, kDecimalPattern, "Неправильное погрешность основного параметра: \"%s\".");
+            ex.Check(inaccuracy, kDecimal1, "Неправильное погрешность основного параметра: \"%s\".");
             item.SetAttribute("Inaccuracy", inaccuracy);
         }
     }

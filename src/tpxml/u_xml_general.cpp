@@ -5,31 +5,13 @@
 #include "common/u_text.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_package.h"
 
-#include <map>
 
 namespace vardel::tpxml {
 
 namespace {
-
-// Patterns of the checks. Those that stand for a type of the published schema are anchored as
-// the schema anchors them, so that a value the check passes is one the schema takes.
-constexpr const char* kNamePattern = "^( ?[0-9A-zА-яЁё&'\"!№;%:?*()+/,.~@#$=|«»{}-])+$";
-constexpr const char* kEmailPattern = "^[0-9a-zA-Z_.\\-]{2,50}[@]{1}[0-9a-zA-Z_./-]{2,50}[.]{1}[a-zA-Z]{2,5}$";
-constexpr const char* kSnilsPattern = "^\\d{11}$";
-constexpr const char* kInnPattern = "^\\d{10}$";
-constexpr const char* kOgrnPattern = "^[125]{1}\\d{12}$";
-constexpr const char* kOgrnipPattern = "^[3]{1}\\d{14}$";
-// The schema's coordinate-system code holds at most four characters.
-constexpr const char* kCsCodePattern = "^\\d{2}\\.\\d$";
-
-const std::map<int, std::string>& TypeElements()
-{
-    static const std::map<int, std::string> names {
-        {10, "Building"}, {20, "Construction"}, {30, "Uncompleted"}, {40, "Flat"}, {50, "CarParkingSpace"}};
-    return names;
-}
 
 // Which sections the published schema allows under a type element.
 bool HasSurveySections(const std::string& typeElement)
@@ -58,11 +40,11 @@ void WriteContractor(TTPExport& ex, xml::TNode works)
     AddText(node, "FirstName", FieldText(tp, "КИ_Имя"));
     if (const std::string v = FieldText(tp, "КИ_Отчество"); !v.empty()) AddText(node, "Patronymic", v);
     if (const std::string v = FieldText(tp, "КИ_ОГРНИП"); !v.empty()) {
-        ex.Check(v, kOgrnipPattern, "Неправильный ОГРНИП кадастрового инженера: \"%s\".");
+        ex.Check(v, kOgrnip, "Неправильный ОГРНИП кадастрового инженера: \"%s\".");
         AddText(node, "OGRNIP", v);
     }
     const std::string snils = FieldText(tp, "КИ_СНИЛС");
-    ex.Check(snils, kSnilsPattern, "Неправильный номер СНИЛС кадастрового инженера: \"%s\".");
+    ex.Check(snils, kSnils, "Неправильный номер СНИЛС кадастрового инженера: \"%s\".");
     AddText(node, "SNILS", snils);
 
     const std::string registry = FieldText(tp, "КИ_СРО_Номер");
@@ -81,11 +63,11 @@ void WriteContractor(TTPExport& ex, xml::TNode works)
     if (address.empty()) ex.Fail("Не указан адрес кадастрового инженера.");
     AddText(node, "Address", address);
     if (const std::string v = FieldText(tp, "КИ_EMail"); !v.empty()) {
-        ex.Check(v, kEmailPattern, "Неправильный адрес электронной почты кадастрового инженера: \"%s\".");
+        ex.Check(v, kEmail, "Неправильный адрес электронной почты кадастрового инженера: \"%s\".");
         AddText(node, "Email", v);
     }
     if (const std::string org = Clean(FieldText(tp, "КИ_Организация")); !org.empty()) {
-        ex.Check(org, kNamePattern,
+        ex.Check(org, kName,
                  "В названии огранизации кадастрового инженера \"%s\" использован некорректный символ.\r\n"
                  "Внесите название повторно вручную.");
         xml::TNode organization = AddNode(node, "Organization");
@@ -96,7 +78,7 @@ void WriteContractor(TTPExport& ex, xml::TNode works)
         AddText(organization, "AddressOrganization", orgAddress);
     }
     const std::string sro = Clean(FieldText(tp, "КИ_СРО"));
-    ex.Check(sro, kNamePattern,
+    ex.Check(sro, kName,
              "В названии СРО кадастрового инженера \"%s\" использован некорректный символ.\r\n"
              "Внесите название повторно вручную.");
     AddText(node, "SelfRegulatoryOrganization", sro);
@@ -160,7 +142,7 @@ void WriteOrganization(TTPExport& ex, xml::TNode client, int kind)
     static const char* const names[] = {"Organization", "Governance", "ForeignOrganization"};
     xml::TNode node = AddNode(client, names[kind - 1]);
     const std::string name = Clean(FieldText(c, "Organization_Name"));
-    ex.Check(name, kNamePattern,
+    ex.Check(name, kName,
              "В названии заказчика \"%s\" использован некорректный символ.\r\nВнесите название повторно вручную.");
     AddText(node, "Name", name);
     const std::string inn = FieldText(c, "Organization_INN");
@@ -168,13 +150,13 @@ void WriteOrganization(TTPExport& ex, xml::TNode client, int kind)
     const bool foreign = kind == 3;
     // A foreign organisation may have no Russian numbers; given ones are checked as for the others.
     if (!foreign || !inn.empty()) {
-        ex.Check(inn, kInnPattern,
+        ex.Check(inn, kLegalInn,
                  "Неправильный ИНН юридического лица: \"%s\"\r\n\r\nИНН юридического лица должен состоять из 10 цифр "
                  "(только цифры без пробелов и дефисов).");
         AddText(node, "INN", inn);
     }
     if (!foreign || !ogrn.empty()) {
-        ex.Check(ogrn, kOgrnPattern,
+        ex.Check(ogrn, kOgrn,
                  "Неправильный ОГРН юридического лица: \"%s\"\r\n\r\nОГРН юридического лица должен состоять из 13 "
                  "цифр (только цифры без пробелов и дефисов).");
         AddText(node, "OGRN", ogrn);
@@ -202,7 +184,7 @@ void WritePerson(TTPExport& ex, xml::TNode client)
     AddText(node, "FirstName", FieldText(c, "Person_FirstName"));
     if (const std::string v = FieldText(c, "Person_Patronymic"); !v.empty()) AddText(node, "Patronymic", v);
     if (const std::string snils = FieldText(c, "Person_SNILS"); !snils.empty()) {
-        ex.Check(snils, kSnilsPattern,
+        ex.Check(snils, kSnils,
                  "Неправильный СНИЛС: \"%s\"\r\n\r\nСНИЛС должен состоять из 11 цифр (только цифры без пробелов и "
                  "дефисов).");
         AddText(node, "SNILS", snils);
@@ -405,7 +387,7 @@ void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
         xml::TNode base = AddNode(bases, "GeodesicBase");
         const std::string pointName = FieldText(geos, "Название");
         const std::string code = FieldText(geos, "CsCode");
-        ex.Check(code, kCsCodePattern,
+        ex.Check(code, kCsCode,
                  "Неправильный код системы координат: \"%s\" геопункта " + Quoted(pointName) +
                      "\r\n\r\nФормат: код субъекта и номер зоны, разделенные точкой.");
         base.SetAttribute("CsCode", code);
@@ -547,28 +529,31 @@ void WriteTopLevel(TTPExport& ex, xml::TNode root)
     const auto attachAppendix = [](xml::TNode parent, xml::TNode appendix) {
         if (appendix) parent.AppendChild(appendix);
     };
-    if (ex.TPType == 1) {
+    if (StoredKind(kOksTypes, ex.TPType) == TOksType::otUnifiedComplex) {
+        const std::string complexElement = KindName(kOksTypes, TOksType::otUnifiedComplex);
         xml::TNode complex = AddNode(root, "UnifiedRealEstateComplex");
         xml::TNode unified = WriteUnifiedComplex(ex, complex);
         WriteGeneralWorks(ex, unified);
-        xml::TNode appendix = WriteInputData(ex, unified, "UnifiedComplex");
+        xml::TNode appendix = WriteInputData(ex, unified, complexElement);
         WriteConclusion(ex, unified);
-        WriteSchemes(ex, unified, "UnifiedComplex");
+        WriteSchemes(ex, unified, complexElement);
         attachAppendix(unified, appendix);
     } else {
-        db::TDataset types(ex.Prj(), "Select OKS_Type From OKS Where OKS_Type <> 1 Group By OKS_Type Order By OKS_Type");
+        // Every kind of object of the plan under its own element; a complex takes a plan of its own.
+        db::TDataset types(ex.Prj(), "Select OKS_Type From OKS Where OKS_Type <> :Type Group By OKS_Type Order By OKS_Type",
+                           {{"Type", db::TValue(StoredValue(TOksType::otUnifiedComplex))}});
         if (types.IsEmpty()) ex.Fail("В техническом плане нет ни одного объекта.");
         for (types.First(); !types.Eof(); types.Next()) {
-            const int type = static_cast<int>(types.Field(0).AsInteger());
-            const auto name = TypeElements().find(type);
-            if (name == TypeElements().end()) continue;
-            ex.qOks.SetFilter("OKS_Type=" + std::to_string(type));
-            xml::TNode element = AddNode(root, name->second);
-            WritePackage(ex, element, type);
+            const auto type = StoredKind(kOksTypes, types.Field(0).AsInteger());
+            if (!type) continue;
+            const std::string name = KindName(kOksTypes, *type);
+            ex.qOks.SetFilter("OKS_Type = :Type", {{"Type", db::TValue(StoredValue(*type))}});
+            xml::TNode element = AddNode(root, name);
+            WritePackage(ex, element, *type);
             WriteGeneralWorks(ex, element);
-            xml::TNode appendix = WriteInputData(ex, element, name->second);
+            xml::TNode appendix = WriteInputData(ex, element, name);
             WriteConclusion(ex, element);
-            WriteSchemes(ex, element, name->second);
+            WriteSchemes(ex, element, name);
             attachAppendix(element, appendix);
             ex.qOks.SetFilter("");
         }

@@ -4,6 +4,8 @@
 #include "common/u_text.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Text.h"
+#include "tpxml/u_kinds.h"
+#include "tpxml/u_xml_objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +23,6 @@ constexpr const char* kPoints = "q_bld_pnt";
 constexpr const char* kMarks = "q_sm";
 constexpr const char* kMarksTable = "ОКС";
 
-constexpr const char* kFormed = "обр";
-constexpr const char* kExisting = "сущ";
-constexpr const char* kDeleted = "удал";
-
-// What the schema takes as a coordinate-system code (its patterns are anchored; the code is at
-// most four characters).
-constexpr const char* kCsCodePattern = "^\\d{2}\\.\\d{1,2}$";
-
 // After a failed statement (already shown by the wrapper): logs it against `uid`, marks the export
 // as failed, since what was being written is incomplete, and clears the latch so that the other
 // contours and the clean-up of the queries run.
@@ -41,44 +35,14 @@ void TakeMapError(TTPExport& ex, const std::string& uid)
     mi.ErrorState(false, "");
 }
 
-bool IsNewWork(int work)
+bool IsKind(const std::string& stored, TContourKind kind)
 {
-    return work == 0 || work == 1;
+    return ContourKindOf(stored) == kind;
 }
 
-// The checks below run once per point: plain scans rather than patterns.
-bool AllDigits(std::string_view text)
+std::string QuotedKind(TContourKind kind)
 {
-    if (text.empty()) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A positive integer of at most 22 digits (numbers of points and marks).
-bool IsPositiveNumber(std::string_view text)
-{
-    return text.size() <= 22 && AllDigits(text) && text.front() != '0';
-}
-
-// Digits, then optionally a point and at most (or, with `exact`, exactly) `fraction` digits.
-bool IsDecimal(std::string_view text, size_t fraction, bool exact)
-{
-    const auto point = text.find('.');
-    if (point == std::string_view::npos) return !exact && AllDigits(text);
-    const std::string_view decimals = text.substr(point + 1);
-    return AllDigits(text.substr(0, point)) && AllDigits(decimals) &&
-           (exact ? decimals.size() == fraction : decimals.size() <= fraction);
-}
-
-// What the check of a point's error accepts: somewhere digits, a point and two digits.
-bool HasHundredths(std::string_view text)
-{
-    for (size_t point = text.find('.'); point != std::string_view::npos; point = text.find('.', point + 1))
-        if (point > 0 && AllDigits(text.substr(point - 1, 1)) && point + 2 < text.size() &&
-            AllDigits(text.substr(point + 1, 2)))
-            return true;
-    return false;
+    return TMapInfo::QuotedStr(KindName(kContourKinds, kind));
 }
 
 // A MapBasic Object variable, released on every path.
@@ -224,7 +188,7 @@ int TContourWriter::NumberRecord(const TContourRow& contour)
 xml::TNode TContourWriter::ContourElement(xml::TNode owner, xml::TNode& contours, int count,
                                           const TContourRow& contour)
 {
-    const bool deleted = os::SameText(contour.Status, kDeleted);
+    const bool deleted = IsKind(contour.Status, TContourKind::ckDeleted);
     if (deleted && (part_ || IsNewWork(work_))) {
         ex_.Fail(part_ ? FormatWith("Контур части \"%s\" отмечен как удаляемый (\"удал\").\r\n"
                                     "Для частей объекта удаляемые контуры не указываются.",
@@ -248,7 +212,7 @@ xml::TNode TContourWriter::ContourElement(xml::TNode owner, xml::TNode& contours
         element.SetAttribute("Number", contour.Number);
         return element;
     }
-    if (os::SameText(contour.Status, kFormed) || IsNewWork(work_)) {
+    if (IsKind(contour.Status, TContourKind::ckFormed) || IsNewWork(work_)) {
         if (contour.Number.empty()) {
             ex_.Fail(FormatWith("Не указан номер контура (поле \"Номер_контура\"), ID_контура \"%s\".", contour.Id));
             return {};
@@ -335,7 +299,7 @@ std::string TContourWriter::MethodCode(const std::string& method)
 bool TContourWriter::RadiusGiven(const std::string& radius, const TContourRow& contour)
 {
     if (radius.empty() || radius == "0" || radius == "0.0" || radius == "0.00") return false;
-    if (!IsDecimal(radius, 2, false)) {
+    if (!IsRadius(radius)) {
         ex_.Fail("Неправильное значение радиуса \"" + radius + "\" контура \"" + Label(contour) +
                  "\".\r\nРадиус указывается в метрах, не более двух знаков после точки.");
         return false;
@@ -345,7 +309,7 @@ bool TContourWriter::RadiusGiven(const std::string& radius, const TContourRow& c
 
 bool TContourWriter::CheckNumber(const TPointRow& point, const TContourRow& contour)
 {
-    if (IsPositiveNumber(point.Number)) return true;
+    if (IsPositiveInteger22(point.Number)) return true;
     ex_.Fail("Неправильный номер характерной точки \"" + point.Number + "\" контура \"" + Label(contour) +
              "\".\r\nНомер точки должен быть целым положительным числом.");
     return false;
@@ -433,7 +397,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
     mi_.SetCoordSys("Table", selection);
     mi_.Exec("Select * From %s Where Str$(obj) in (\"Polyline\", \"Region\", \"Point\") and Тип_контура in(%s,%s,%s) "
              "Order By Тип_контура, Nn Into %s NoSelect",
-             {selection, TMapInfo::QuotedStr(kFormed), TMapInfo::QuotedStr(kExisting), TMapInfo::QuotedStr(kDeleted),
+             {selection, QuotedKind(TContourKind::ckFormed), QuotedKind(TContourKind::ckExisting), QuotedKind(TContourKind::ckDeleted),
               std::string(kContours)});
     TQuery contoursQuery(mi_, kContours);
     const int count = contoursQuery.Rows();
@@ -449,7 +413,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
     mi_.Fetch(kContours, fdFirst);
     while (!mi_.EOT(kContours)) {
         const TContourRow contour = ReadContour();
-        const bool deleted = os::SameText(contour.Status, kDeleted);
+        const bool deleted = IsKind(contour.Status, TContourKind::ckDeleted);
         std::optional<std::string> csName;
         if (!deleted) {
             csName = CoordSystemName(contour.CoordSystem);
@@ -468,7 +432,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
                     WriteOldOrdinates(element, contour, rings, circle);
                 } else {
                     xml::TNode entitySpatial = AddNode(element, "EntitySpatial");
-                    ex_.Check(contour.CoordSystem, kCsCodePattern,
+                    ex_.Check(contour.CoordSystem, kCsCode,
                               "Неправильный Код системы координат: \"%s\".\r\nЗайдите в окно редактирования "
                               "системы координат и внесите правильный код системы.\r\nКод должен быть вида: код "
                               "субъекта и номер зоны, разделенные точкой.");
@@ -517,14 +481,14 @@ private:
 std::string TLocationWriter::Distance(const db::TField& field)
 {
     const std::string value = field.IsNull() ? std::string() : mi_.RoundMIStr(field.AsFloat(), "0.01");
-    if (value == "0.00" || !IsDecimal(value, 2, true))
+    if (value == "0.00" || !IsDistance(value))
         ex_.Fail("Неправильное значение расстояния: \"" + value + "\".\r\nРасстояние указывается в метрах, не менее 0.01.");
     return value;
 }
 
 bool TLocationWriter::PositiveNumber(const std::string& value, const std::string& message)
 {
-    if (IsPositiveNumber(value)) return true;
+    if (IsPositiveInteger22(value)) return true;
     ex_.Fail(FormatWith(message, value));
     return false;
 }
@@ -582,8 +546,8 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
     mi_.SetCoordSys("Table", std::string(kMarksTable));
     mi_.Exec("Select * From %s Where Номер_ОН=%d and Тип_ОН=%s and Тип_контура in(%s, %s, %s) "
              "Order By Номер_контура, Nn Into %s NoSelect",
-             {std::string(kMarksTable), owner, TMapInfo::QuotedStr("МЕТ"), TMapInfo::QuotedStr(kFormed),
-              TMapInfo::QuotedStr(kExisting), TMapInfo::QuotedStr(kDeleted), std::string(kMarks)});
+             {std::string(kMarksTable), owner, TMapInfo::QuotedStr("МЕТ"), QuotedKind(TContourKind::ckFormed),
+              QuotedKind(TContourKind::ckExisting), QuotedKind(TContourKind::ckDeleted), std::string(kMarks)});
     TQuery marks(mi_, kMarks);
     if (marks.Rows() <= 0) {
         TakeMapError(ex_, std::to_string(owner));
@@ -602,7 +566,7 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
     while (!mi_.EOT(kMarks)) {
         if (first) {
             const std::string cs = column("Система_координат");
-            ex_.Check(cs, kCsCodePattern,
+            ex_.Check(cs, kCsCode,
                       "Неправильный код системы координат специальной метки: \"%s\".\r\n\r\nФормат: код субъекта и "
                       "номер зоны, разделенные точкой.");
             location.SetAttribute("CsCode", cs);

@@ -15,8 +15,8 @@ namespace vardel::tpxml {
 bool WriteContours(TTPExport& ex, xml::TNode owner, const std::string& selection, const std::string& pointsTable,
                    bool part);
 
-// The same under the work value `work` of the owner (0, 1 new objects: every contour is new and a
-// deleted one is refused; 3 existing objects: new, existing and deleted contours), for the objects
+// The same under the work value `work` of the owner (a creation or formation: every contour is new
+// and a deleted one is refused; a change: new, existing and deleted contours), for the objects
 // included in a unified complex, which are written by their own state.
 bool WriteContours(TTPExport& ex, xml::TNode owner, const std::string& selection, const std::string& pointsTable,
                    bool part, int work);

@@ -2,6 +2,7 @@
 
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_attributes.h"
 #include "tpxml/u_xml_codelists.h"
 #include "tpxml/u_xml_general.h"
@@ -14,8 +15,6 @@ namespace vardel::tpxml {
 
 namespace {
 
-constexpr const char* kNumberPattern = R"(^\d{2}:\d{2}:\d{6,7}:\d+$)";
-constexpr const char* kNumberNullPattern = R"(^(\d{2}:\d{2}:\d{6,7}:\d+|0:0:0:\d+)$)";
 constexpr const char* kApartHouse = "204003000000";
 // A Package holds one existing object; several cannot be written as one change.
 constexpr const char* kOneExisting = "В техническом плане изменения сведений должен быть внесен только один объект "
@@ -24,11 +23,6 @@ constexpr const char* kOneExisting = "В техническом плане из�
 std::int64_t Id(db::TDataset& q)
 {
     return q.FieldByName("ID").AsInteger();
-}
-
-bool IsNewWork(int workValue)
-{
-    return workValue == 0 || workValue == 1;
 }
 
 bool IsApartHouse(db::TDataset& q)
@@ -40,7 +34,7 @@ bool IsApartHouse(db::TDataset& q)
 void SetCadastralNumber(TTPExport& ex, xml::TNode element, db::TDataset& q, bool allowNull)
 {
     const std::string number = FieldText(q, "Cadastral_Number");
-    ex.Check(number, allowNull ? kNumberNullPattern : kNumberPattern, "Неправильный кадастровый номер ОКСа: \"%s\".");
+    ex.Check(number, allowNull ? kCadastralNumberNull : kCadastralNumber, "Неправильный кадастровый номер ОКСа: \"%s\".");
     element.SetAttribute("CadastralNumber", number);
 }
 
@@ -49,9 +43,11 @@ void WriteObjectContours(TTPExport& ex, xml::TNode node, std::int64_t oksId, con
                          bool required)
 {
     TMapInfo& mi = ex.MI();
+    const auto label = [](TContourKind kind) { return std::string(KindName(kContourKinds, kind)); };
     mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_контура in(\"%s\", \"%s\", \"%s\") Order By Col1 Into %s "
             "NoSelect",
-            {std::string("ОКС"), oksId, std::string("обр"), std::string("сущ"), std::string("удал"), alias});
+            {std::string("ОКС"), oksId, label(TContourKind::ckFormed), label(TContourKind::ckExisting),
+             label(TContourKind::ckDeleted), alias});
     bool written = false;
     if (mi.IsSuccess) written = WriteContours(ex, node, alias, "ОКС_точки", false, workValue);
     mi.CloseTable(alias, ctRollback);
@@ -133,7 +129,7 @@ void WriteBuilding(TTPExport& ex, xml::TNode parent, db::TDataset& q, int workVa
         WriteInnerPremises(ex, el, id, true, workValue);
     }
     WriteObjectPlans(ex, el, id, apartHouse && isNew);
-    WriteObjectParts(ex, el, 10, id, FieldText(q, "Cadastral_Number"), false, workValue);
+    WriteObjectParts(ex, el, TOksType::otBuilding, id, FieldText(q, "Cadastral_Number"), false, workValue);
     WriteMaximumDepthHeight(ex, el, q);
     WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));
 }
@@ -159,7 +155,7 @@ void WriteConstruction(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wo
     WriteInnerPremises(ex, el, id, false, workValue);
     WriteInnerPremises(ex, el, id, true, workValue);
     WriteObjectPlans(ex, el, id, false);
-    WriteObjectParts(ex, el, 20, id, FieldText(q, "Cadastral_Number"), false, workValue);
+    WriteObjectParts(ex, el, TOksType::otConstruction, id, FieldText(q, "Cadastral_Number"), false, workValue);
     WriteMaximumDepthHeight(ex, el, q);
     WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));
     WriteCompositeConstruction(ex, el, id);
@@ -178,7 +174,7 @@ void WriteUncompleted(TTPExport& ex, xml::TNode parent, db::TDataset& q, int wor
     WriteObjectContours(ex, el, id, "q_unc", workValue, isNew);
     const std::string readiness = FieldText(q, "Readiness");
     if (!readiness.empty()) {
-        ex.Check(readiness, "^([1-9]|[1-9][0-9])$",
+        ex.Check(readiness, kDegreeReadiness,
                  "Неправильная степень готовности объекта незавершенного строительства: \"%s\".\r\n"
                  "Степень готовности указывается целым числом процентов от 1 до 99.");
         AddText(el, "DegreeReadiness", readiness);
@@ -196,14 +192,14 @@ void WriteParentNumbers(TTPExport& ex, xml::TNode el, db::TDataset& q)
     const std::string oks = FieldText(q, "Cadastral_Number_OKS");
     if (!oks.empty()) {
         parent = AddNode(el, "ParentCadastralNumber");
-        ex.Check(oks, kNumberNullPattern,
+        ex.Check(oks, kCadastralNumberNull,
                  "Неправильный кадастровый номер здания или сооружения, в котором расположено помещение: \"%s\".");
         AddText(parent, "CadastralNumberOKS", oks);
     }
     const std::string flat = FieldText(q, "Cadastral_Number_Flat");
     if (!flat.empty()) {
         if (!parent) parent = AddNode(el, "ParentCadastralNumber");
-        ex.Check(flat, kNumberPattern,
+        ex.Check(flat, kCadastralNumber,
                  "Неправильный кадастровый номер квартиры, в которой расположена комната: \"%s\".");
         AddText(parent, "CadastralNumberFlat", flat);
     }
@@ -247,13 +243,13 @@ void WriteCarParkingSpace(TTPExport& ex, xml::TNode parent, db::TDataset& q, int
     WriteOldNumbers(ex, el, "OKSOldNumbers", "OKS_ID", id);
     const std::string oks = FieldText(q, "Cadastral_Number_OKS");
     if (!oks.empty()) {
-        ex.Check(oks, kNumberPattern,
+        ex.Check(oks, kCadastralNumber,
                  "Неправильный кадастровый номер здания или сооружения, в котором расположено машино-место: \"%s\".");
         AddText(AddNode(el, "ParentCadastralNumber"), "CadastralNumberOKS", oks);
     }
     const std::string other = FieldText(q, "Cadastral_Number_Flat");
     if (!other.empty()) {
-        ex.Check(other, kNumberNullPattern,
+        ex.Check(other, kCadastralNumberNull,
                  "Неправильный кадастровый номер ЕНК или ПИК, если объект недвижимости (имущественное право на него) "
                  "входит в состав ЕНК или ПИК, в котором расположено машино-место: \"%s\".");
         AddText(AddNode(el, "OtherParentCadastralNumbers"), "CadastralNumber", other);
@@ -270,21 +266,21 @@ void WriteCarParkingSpace(TTPExport& ex, xml::TNode parent, db::TDataset& q, int
 
 // --- parts -------------------------------------------------------------------------------------------
 
-db::TDataset Parts(TTPExport& ex, std::int64_t oksId, int kind)
+db::TDataset Parts(TTPExport& ex, std::int64_t oksId, TPartKind kind)
 {
     return db::TDataset(ex.Prj(), "Select * From OKSSub Where OKS_ID=:OKS_ID and Kind=:Kind Order By Nn, ID",
-                        {{"OKS_ID", db::TValue(oksId)}, {"Kind", db::TValue(std::int64_t(kind))}});
+                        {{"OKS_ID", db::TValue(oksId)}, {"Kind", db::TValue(std::int64_t(StoredValue(kind)))}});
 }
 
 // The Definition or NumberRecord of a part of round `kind`.
-void SetPartNumber(TTPExport& ex, xml::TNode part, int kind, const std::string& number)
+void SetPartNumber(TTPExport& ex, xml::TNode part, TPartKind kind, const std::string& number)
 {
     if (number.empty()) ex.Fail("Не указан номер (обозначение) части.");
-    if (kind == 0) {
+    if (kind == TPartKind::pkNew) {
         part.SetAttribute("Definition", number);
         return;
     }
-    ex.Check(number, R"(^0*[1-9]\d{0,9}$)", "Неправильный учетный номер изменяемой части: \"%s\".");
+    ex.Check(number, kNumberRecord, "Неправильный учетный номер изменяемой части: \"%s\".");
     part.SetAttribute("NumberRecord", number);
 }
 
@@ -297,10 +293,11 @@ void WritePartTail(TTPExport& ex, xml::TNode part, db::TDataset& q)
     if (!description.empty()) AddText(part, "Description", description);
 }
 
-std::vector<int> Rounds(int workValue)
+// New parts, then (but in a plan of a new object) the existing ones.
+std::vector<TPartKind> Rounds(int workValue)
 {
-    if (IsNewWork(workValue)) return {0};
-    return {0, 1};
+    if (IsNewWork(workValue)) return {TPartKind::pkNew};
+    return {TPartKind::pkNew, TPartKind::pkExisting};
 }
 
 xml::TNode AddPartsWrapper(TTPExport& ex, xml::TNode node, const std::string& name, const std::string& number,
@@ -308,7 +305,7 @@ xml::TNode AddPartsWrapper(TTPExport& ex, xml::TNode node, const std::string& na
 {
     xml::TNode wrapper = AddNode(node, name);
     if (withNumber) {
-        ex.Check(number, kNumberPattern, message);
+        ex.Check(number, kCadastralNumber, message);
         AddText(wrapper, "CadastralNumber", number);
     }
     return wrapper;
@@ -316,27 +313,47 @@ xml::TNode AddPartsWrapper(TTPExport& ex, xml::TNode node, const std::string& na
 
 // --- the unified complex ---------------------------------------------------------------------------
 
+// The objects of the kinds `types`, in the plan's order.
+db::TDataset ObjectsOf(TTPExport& ex, std::initializer_list<TOksType> types)
+{
+    std::string list;
+    db::TParams params;
+    for (const TOksType type : types) {
+        const std::string name = "Type" + std::to_string(params.size());
+        list += (list.empty() ? ":" : ", :") + name;
+        params.push_back({name, db::TValue(StoredValue(type))});
+    }
+    return db::TDataset(ex.Prj(), "Select * From OKS Where OKS_Type in (" + list + ") Order By Nn, ID", params);
+}
+
+// The kinds of object a unified complex may include.
+constexpr std::initializer_list<TOksType> kIncludedTypes {TOksType::otBuilding, TOksType::otConstruction,
+                                                          TOksType::otUncompleted};
+
+// The kind of an included object as the code list of kinds of real estate (dRealty) names it.
 std::string EntryObjectType(std::int64_t oksType)
 {
-    if (oksType == 10) return "002001002000";
-    if (oksType == 30) return "002001005000";
+    if (StoredKind(kOksTypes, oksType) == TOksType::otBuilding) return "002001002000";
+    if (StoredKind(kOksTypes, oksType) == TOksType::otUncompleted) return "002001005000";
     return "002001004000";
 }
 
 void WriteComposition(TTPExport& ex, xml::TNode el, bool isNew)
 {
-    db::TDataset q(ex.Prj(), "Select * From OKS Where OKS_Type in (10, 20, 30) Order By Nn, ID");
+    db::TDataset q = ObjectsOf(ex, kIncludedTypes);
     xml::TNode inserts;
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::int64_t state = q.FieldByName("OKS_State").AsInteger();
-        if (state != 0 && state != 1 && state != 3) continue;
+        // An object being excluded from the complex is not listed.
+        const auto state = StoredKind(kOksStates, q.FieldByName("OKS_State").AsInteger());
+        if (!state || state == TOksState::osExcluded) continue;
+        const bool formed = state == TOksState::osFormed;
         if (!inserts) inserts = AddNode(AddNode(el, "CompositionENK"), "InsertEntryObjects");
         xml::TNode insert = AddNode(inserts, "InsertEntryObject");
-        xml::TNode entry = AddNode(insert, state == 0 ? "NewEntryObject" : "ExistEntryObject");
+        xml::TNode entry = AddNode(insert, formed ? "NewEntryObject" : "ExistEntryObject");
         AddText(entry, "ObjectType", EntryObjectType(q.FieldByName("OKS_Type").AsInteger()));
-        if (state != 0) {
+        if (!formed) {
             const std::string number = FieldText(q, "Cadastral_Number");
-            ex.Check(number, kNumberNullPattern, "Неправильный кадастровый номер ОКСа: \"%s\".");
+            ex.Check(number, kCadastralNumberNull, "Неправильный кадастровый номер ОКСа: \"%s\".");
             AddText(entry, "CadastralNumber", number);
         }
     }
@@ -350,17 +367,17 @@ void WriteComplexParts(TTPExport& ex, xml::TNode package, db::TDataset& complex,
 {
     xml::TNode wrapper = AddNode(package, "SubUnifiedComplex");
     const std::string complexNumber = FieldText(complex, "Cadastral_Number");
-    ex.Check(complexNumber, kNumberNullPattern, "Неправильный кадастровый номер ЕНК: \"%s\".");
+    ex.Check(complexNumber, kCadastralNumberNull, "Неправильный кадастровый номер ЕНК: \"%s\".");
     AddText(wrapper, "CadastralNumberUnifiedComplex", complexNumber);
-    db::TDataset objects(ex.Prj(), "Select * From OKS Where OKS_Type in (10, 20) Order By Nn, ID");
+    db::TDataset objects = ObjectsOf(ex, {TOksType::otBuilding, TOksType::otConstruction});
     int written = 0;
-    for (const int kind : Rounds(workValue)) {
+    for (const TPartKind kind : Rounds(workValue)) {
         for (objects.First(); !objects.Eof(); objects.Next()) {
             const std::string objectNumber = FieldText(objects, "Cadastral_Number");
             db::TDataset parts = Parts(ex, Id(objects), kind);
             for (parts.First(); !parts.Eof(); parts.Next()) {
-                xml::TNode part = AddNode(wrapper, kind == 0 ? "NewSubUnifiedComplex" : "ExistSubUnifiedComplex");
-                ex.Check(objectNumber, kNumberNullPattern, "Неправильный кадастровый номер ОКСа: \"%s\".");
+                xml::TNode part = AddNode(wrapper, std::string(KindName(kPartKinds, kind)) + "UnifiedComplex");
+                ex.Check(objectNumber, kCadastralNumberNull, "Неправильный кадастровый номер ОКСа: \"%s\".");
                 AddText(part, "CadastralNumber", objectNumber);
                 ++written;
             }
@@ -373,7 +390,7 @@ void ComplexPackage(TTPExport& ex, xml::TNode package, int workValue)
 {
     const TWork work = WorkOf(workValue);
     if (work.Mode == TWorkMode::wmNone) return;
-    db::TDataset q(ex.Prj(), "Select * From OKS Where OKS_Type = 1 Order By Nn, ID");
+    db::TDataset q = ObjectsOf(ex, {TOksType::otUnifiedComplex});
     if (q.RecordCount() != 1) {
         ex.Fail("В техническом плане единого недвижимого комплекса должен быть внесен один ОН с типом ЕНК.");
         return;
@@ -403,26 +420,30 @@ void ComplexPackage(TTPExport& ex, xml::TNode package, int workValue)
     WriteComposition(ex, el, isNew);
 }
 
-// The objects included in the complex that are formed (state 0) or changed (state 3), each in an
-// EntryENK of its own, written by its own state. The dialog's filter of qOks is kept.
+// The objects included in the complex that are formed or changed, each in an EntryENK of its own,
+// written by its own state: a formed object as a creation, a changed one as a change. The
+// dialog's filter of qOks is kept.
 void ComplexEntries(TTPExport& ex, xml::TNode complex)
 {
-    db::TDataset q(ex.Prj(), "Select * From OKS Where OKS_Type in (10, 20, 30) Order By Nn, ID");
+    db::TDataset q = ObjectsOf(ex, kIncludedTypes);
     const std::string savedFilter = ex.qOks.Filter();
     xml::TNode entries;
     try {
         for (q.First(); !q.Eof(); q.Next()) {
-            const int state = static_cast<int>(q.FieldByName("OKS_State").AsInteger());
-            if (state != 0 && state != 3) continue;
+            const auto state = StoredKind(kOksStates, q.FieldByName("OKS_State").AsInteger());
+            if (state != TOksState::osFormed && state != TOksState::osChanged) continue;
+            const int work = StoredValue(state == TOksState::osFormed ? TWorkKind::wkCreation : TWorkKind::wkChange);
             ex.qOks.SetFilter("ID = :ID", {{"ID", db::TValue(Id(q))}});
             if (!entries) entries = AddNode(complex, "EntryUnifiedComplex");
             xml::TNode entry = AddNode(entries, "EntryENK");
             xml::TNode package = AddNode(entry, "Package");
-            switch (q.FieldByName("OKS_Type").AsInteger()) {
-            case 10: WriteBuildings(ex, package, state, false); break;
-            case 20: WriteConstructions(ex, package, state, false); break;
-            default: WriteUncompleteds(ex, package, state, false); break;
-            }
+            const auto type = StoredKind(kOksTypes, q.FieldByName("OKS_Type").AsInteger());
+            if (type == TOksType::otBuilding)
+                WriteBuildings(ex, package, work, false);
+            else if (type == TOksType::otConstruction)
+                WriteConstructions(ex, package, work, false);
+            else
+                WriteUncompleteds(ex, package, work, false);
             WriteConclusion(ex, entry);
             WriteSchemes(ex, entry, "EntryENK");
         }
@@ -437,14 +458,21 @@ void ComplexEntries(TTPExport& ex, xml::TNode complex)
 
 TWork WorkOf(int workValue)
 {
-    switch (workValue) {
-    case 0:
-    case 1: return {TWorkMode::wmNew, true};
-    case 3: return {TWorkMode::wmExist, false};
-    case 2:
-    case 4: return {TWorkMode::wmParts, false};
-    default: return {};
+    const auto kind = StoredKind(kWorkKinds, workValue);
+    if (!kind) return {};
+    switch (*kind) {
+    case TWorkKind::wkCreation:
+    case TWorkKind::wkFormation: return {TWorkMode::wmNew, true};
+    case TWorkKind::wkChange: return {TWorkMode::wmExist, false};
+    case TWorkKind::wkPartFormation:
+    case TWorkKind::wkPartChange: return {TWorkMode::wmParts, false};
     }
+    return {};
+}
+
+bool IsNewWork(int workValue)
+{
+    return WorkOf(workValue).Mode == TWorkMode::wmNew;
 }
 
 std::int64_t PremisesOwnerNumber(std::int64_t flatId)
@@ -468,7 +496,7 @@ void WriteBuildings(TTPExport& ex, xml::TNode node, int workValue, bool wrapper)
         if (count > 1)
             ex.Fail("В техническом плане образования частей здания должно быть внесено только одно здание.");
         else
-            WriteObjectParts(ex, node, 10, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
+            WriteObjectParts(ex, node, TOksType::otBuilding, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
     } else if (work.Mode == TWorkMode::wmExist) {
         if (count > 1)
             ex.Fail(kOneExisting);
@@ -485,8 +513,8 @@ void WriteBuildings(TTPExport& ex, xml::TNode node, int workValue, bool wrapper)
         xml::TNode house = AddNode(node, "NewApartHouse");
         const std::int64_t id = Id(q);
         WriteBuilding(ex, house, q, workValue, true, false);
-        db::TDataset flats(ex.Prj(), "Select ID From Flats Where OKS_ID=:OKS_ID and Flat_Type=0",
-                           {{"OKS_ID", db::TValue(id)}});
+        db::TDataset flats(ex.Prj(), "Select ID From Flats Where OKS_ID=:OKS_ID and Flat_Type=:Flat_Type",
+                           {{"OKS_ID", db::TValue(id)}, {"Flat_Type", db::TValue(StoredValue(TFlatType::ftPremises))}});
         if (flats.IsEmpty()) ex.Fail("Не внесены помещения многоквартирного дома.");
         WriteInnerPremises(ex, house, id, false, workValue);
         WriteInnerPremises(ex, house, id, true, workValue);
@@ -511,7 +539,7 @@ void WriteConstructions(TTPExport& ex, xml::TNode node, int workValue, bool wrap
         if (count > 1)
             ex.Fail("В техническом плане образования частей сооружения должно быть внесено только одно сооружение.");
         else
-            WriteObjectParts(ex, node, 20, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
+            WriteObjectParts(ex, node, TOksType::otConstruction, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
     } else if (work.Mode == TWorkMode::wmExist) {
         if (count > 1)
             ex.Fail(kOneExisting);
@@ -605,33 +633,31 @@ void WriteCarParkingSpaces(TTPExport& ex, xml::TNode node, int workValue)
 
 void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool parking, int workValue)
 {
+    const TFlatType type = parking ? TFlatType::ftCarParkingSpace : TFlatType::ftPremises;
     db::TDataset q(ex.Prj(),
                    "Select * From Flats Where OKS_ID=:OKS_ID and Flat_Type=:Flat_Type Order By Flat_State, Nn, ID",
-                   {{"OKS_ID", db::TValue(oksId)}, {"Flat_Type", db::TValue(std::int64_t(parking ? 1 : 0))}});
+                   {{"OKS_ID", db::TValue(oksId)}, {"Flat_Type", db::TValue(StoredValue(type))}});
     if (q.IsEmpty()) return;
-    const std::string base = parking ? "CarParkingSpace" : "Flat";
+    const std::string base = KindName(kFlatTypes, type);
     const bool byState = !IsNewWork(workValue);
-    xml::TNode list = AddNode(node, parking ? "CarParkingSpaces" : "Flats");
+    xml::TNode list = AddNode(node, base + "s");
     for (q.First(); !q.Eof(); q.Next()) {
         const std::int64_t flatId = Id(q);
-        const std::int64_t state = q.FieldByName("Flat_State").AsInteger();
-        std::string name = base;
-        if (byState) {
-            if (state == 1) name = "New" + base;
-            if (state == 2) name = "Exist" + base;
-            if (state == 3) name = "Defunct" + base;
-        }
-        const bool req = state == 1;
+        const auto state = StoredKind(kFlatStates, q.FieldByName("Flat_State").AsInteger());
+        const bool formed = state == TFlatState::fsFormed;
+        // In a plan of changes each is written by its state; in a plan of a new object by its kind alone.
+        const std::string name = byState && state ? KindName(kFlatStates, *state) + base : base;
+        const bool req = formed;
         xml::TNode el = AddNode(list, name);
-        if (state != 1) {
+        if (!formed) {
             const std::string number = FieldText(q, "Cadastral_Number");
-            ex.Check(number, kNumberPattern,
+            ex.Check(number, kCadastralNumber,
                      parking ? "Неправильный кадастровый номер машино-места: \"%s\"."
                              : "Неправильный кадастровый номер помещения: \"%s\".");
             AddText(el, "CadastralNumber", number);
         }
         // A premises of a new object that is not new itself is named by its number alone.
-        const bool details = state == 1 || (state == 2 && byState);
+        const bool details = formed || (state == TFlatState::fsChanged && byState);
         if (!details) continue;
         WriteOldNumbers(ex, el, "FlatsOldNumbers", "Flat_ID", flatId);
         db::TDataset prev(ex.Prj(), "Select * From FlatPrevNumbers Where Flat_ID=:Flat_ID Order By Nn, ID",
@@ -641,14 +667,14 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
             const std::string number = FieldText(prev, "Cadastral_Number");
             if (number.empty()) continue;
             if (!prevList) prevList = AddNode(el, "PrevCadastralNumbers");
-            ex.Check(number, kNumberPattern, "Неправильный кадастровый номер объектов недвижимости: \"%s\".");
+            ex.Check(number, kCadastralNumber, "Неправильный кадастровый номер объектов недвижимости: \"%s\".");
             AddText(prevList, "CadastralNumber", number);
         }
         if (!parking) {
             WriteAssignationFlat(ex, el, q, req);
             const std::string flat = FieldText(q, "Cadastral_Number_Flat");
             if (!flat.empty()) {
-                ex.Check(flat, kNumberPattern,
+                ex.Check(flat, kCadastralNumber,
                          "Неправильный кадастровый номер квартиры, в которой расположена комната: \"%s\".");
                 AddText(AddNode(el, "ParentCadastralNumber"), "CadastralNumberFlat", flat);
             }
@@ -668,38 +694,38 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
     }
 }
 
-void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t oksId,
+void WriteObjectParts(TTPExport& ex, xml::TNode node, TOksType oksType, std::int64_t oksId,
                       const std::string& cadastralNumber, bool number, int workValue)
 {
-    const std::string base = oksType == 10 ? "Building" : "Construction";
+    const std::string base = KindName(kOksTypes, oksType);
     xml::TNode wrapper;
     if (number)
         wrapper = AddPartsWrapper(ex, node, "Sub" + base + "s", cadastralNumber, true,
                                   "Неправильный кадастровый номер ОКСа: \"%s\".");
     int written = 0;
-    for (const int kind : Rounds(workValue)) {
+    for (const TPartKind kind : Rounds(workValue)) {
         db::TDataset q = Parts(ex, oksId, kind);
         for (q.First(); !q.Eof(); q.Next()) {
             if (!wrapper) wrapper = AddNode(node, "Sub" + base + "s");
             const std::int64_t subId = Id(q);
-            xml::TNode part = AddNode(wrapper, (kind == 0 ? "NewSub" : "ExistSub") + base);
+            xml::TNode part = AddNode(wrapper, KindName(kPartKinds, kind) + base);
             SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             const std::string value = RoundField(q.FieldByName("Parameter_Value"), 1);
-            ex.Check(value, R"(^(\d*[1-9]\d*\.\d|\d+\.[1-9])$)",
+            ex.Check(value, kPositiveDecimal1,
                      "Неправильное значение основной характеристики части: \"%s\".");
-            if (oksType == 10) {
+            if (oksType == TOksType::otBuilding) {
                 xml::TNode area = AddNode(part, "Area");
                 AddText(area, "Area", value);
                 const std::string inaccuracy = RoundField(q.FieldByName("Parameter_Inaccuracy"), 1);
                 if (!inaccuracy.empty() && inaccuracy != "0.0" && inaccuracy != "-0.0") {
-                    ex.Check(inaccuracy, R"(^-?\d+\.\d$)",
+                    ex.Check(inaccuracy, kDecimal1,
                              "Неправильное значение погрешности определения площади: \"%s\".");
                     AddText(area, "Inaccuracy", inaccuracy);
                 }
             } else {
                 xml::TNode key = AddNode(part, "KeyParameterSubObject");
                 const std::string type = FieldText(q, "Parameter_Type");
-                ex.Check(type, "^(01|05|06)$", "Неправильный тип основной характеристики части: \"%s\".");
+                ex.Check(type, kPartParameterType, "Неправильный тип основной характеристики части: \"%s\".");
                 key.SetAttribute("Type", type);
                 key.SetAttribute("Value", value);
             }
@@ -722,11 +748,11 @@ void WriteFlatParts(TTPExport& ex, xml::TNode node, std::int64_t oksId, const st
         wrapper = AddPartsWrapper(ex, node, "SubFlats", cadastralNumber, true,
                                   "Неправильный кадастровый номер помещения: \"%s\".");
     int written = 0;
-    for (const int kind : Rounds(workValue)) {
+    for (const TPartKind kind : Rounds(workValue)) {
         db::TDataset q = Parts(ex, oksId, kind);
         for (q.First(); !q.Eof(); q.Next()) {
             if (!wrapper) wrapper = AddNode(node, "SubFlats");
-            xml::TNode part = AddNode(wrapper, kind == 0 ? "NewSubFlat" : "ExistSubFlat");
+            xml::TNode part = AddNode(wrapper, std::string(KindName(kPartKinds, kind)) + "Flat");
             SetPartNumber(ex, part, kind, FieldText(q, "Number"));
             WriteArea(ex, part, RoundField(q.FieldByName("Parameter_Value"), 1),
                       RoundField(q.FieldByName("Parameter_Inaccuracy"), 1), true);

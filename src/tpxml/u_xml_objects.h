@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_tpexport.h"
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 
 namespace vardel::tpxml {
 
-// What the kind of cadastral work (TP.Вид_заявления, or OKS_State of an object included in a
-// unified complex) makes of the objects.
+// What the kind of cadastral work (TP.Вид_заявления, stored as TWorkKind) makes of the objects;
+// a value that is no kind of work makes nothing.
 enum class TWorkMode { wmNone, wmNew, wmExist, wmParts };
 
 struct TWork {
@@ -17,6 +18,8 @@ struct TWork {
 };
 
 TWork WorkOf(int workValue);
+// Whether `workValue` makes new objects (a creation or a formation).
+bool IsNewWork(int workValue);
 
 // The owner number (Номер_ОН) of the contours and special marks of a premises or car-parking
 // space inside an object on the map. Object keys stand for themselves; premises keys are moved
@@ -36,9 +39,9 @@ void WriteCarParkingSpaces(TTPExport& ex, xml::TNode node, int workValue);
 // their state unless `workValue` is a creation or formation.
 void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool parking, int workValue);
 
-// Parts of the object of kind `oksType` (10, 20); with `number` its cadastral number heads them.
+// Parts of the building or construction `oksType`; with `number` its cadastral number heads them.
 // Existing parts are written unless `workValue` is a creation or formation.
-void WriteObjectParts(TTPExport& ex, xml::TNode node, int oksType, std::int64_t oksId,
+void WriteObjectParts(TTPExport& ex, xml::TNode node, TOksType oksType, std::int64_t oksId,
                       const std::string& cadastralNumber, bool number, int workValue);
 // Parts of premises.
 void WriteFlatParts(TTPExport& ex, xml::TNode node, std::int64_t oksId, const std::string& cadastralNumber,

@@ -4,18 +4,17 @@
 
 namespace vardel::tpxml {
 
-void WritePackage(TTPExport& ex, xml::TNode typeElement, int oksType)
+void WritePackage(TTPExport& ex, xml::TNode typeElement, TOksType oksType)
 {
     ex.Log("xml_Package_07 Begin");
     xml::TNode package = AddNode(typeElement, "Package");
     switch (oksType) {
-    case 1: WriteComplexPackage(ex, package, ex.TPAss); break;
-    case 10: WriteBuildings(ex, package, ex.TPAss, true); break;
-    case 20: WriteConstructions(ex, package, ex.TPAss, true); break;
-    case 30: WriteUncompleteds(ex, package, ex.TPAss, true); break;
-    case 40: WriteFlats(ex, package, ex.TPAss); break;
-    case 50: WriteCarParkingSpaces(ex, package, ex.TPAss); break;
-    default: break;
+    case TOksType::otUnifiedComplex: WriteComplexPackage(ex, package, ex.TPAss); break;
+    case TOksType::otBuilding: WriteBuildings(ex, package, ex.TPAss, true); break;
+    case TOksType::otConstruction: WriteConstructions(ex, package, ex.TPAss, true); break;
+    case TOksType::otUncompleted: WriteUncompleteds(ex, package, ex.TPAss, true); break;
+    case TOksType::otFlat: WriteFlats(ex, package, ex.TPAss); break;
+    case TOksType::otCarParkingSpace: WriteCarParkingSpaces(ex, package, ex.TPAss); break;
     }
     ex.Log("xml_Package_07 End");
 }

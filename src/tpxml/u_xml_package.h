@@ -1,12 +1,13 @@
 #pragma once
 
+#include "tpxml/u_kinds.h"
 #include "tpxml/u_tpexport.h"
 
 namespace vardel::tpxml {
 
 // Package under a type element (Building, Construction, Uncompleted, Flat, CarParkingSpace) for
 // the objects of qOks, which the caller has filtered to `oksType`, in the mode of TPAss.
-void WritePackage(TTPExport& ex, xml::TNode typeElement, int oksType);
+void WritePackage(TTPExport& ex, xml::TNode typeElement, TOksType oksType);
 
 // UnifiedComplex with its Package under `unifiedRealEstateComplex`, then EntryUnifiedComplex with
 // the included objects. Answers the UnifiedComplex element, under which the caller writes the

@@ -18,13 +18,20 @@ TImportFixture::TImportFixture()
     if (!CreateProject(*MI, project) || !MI->IsSuccess) throw std::runtime_error("project not created: " + MI->ErrorStr);
 }
 
+void TImportFixture::Read()
+{
+    Code = ExtractCode(*Document);
+    const auto accepted = ExtractCodeOf(Code);
+    Format = accepted ? &ExtractFormat(*accepted) : nullptr;
+    Header = Format ? ReadHeader(*Document, *Format) : TExtractHeader {};
+    Tree = Format ? BuildContentTree(*Document, *Format, "") : TContentTree {};
+}
+
 bool TImportFixture::Load(const std::filesystem::path& file)
 {
     Document = std::make_unique<xml::TDocument>();
     if (!Document->Load(file)) return false;
-    Code = ExtractCode(*Document);
-    Header = ReadHeader(*Document, Code);
-    Tree = BuildContentTree(*Document, Code, "");
+    Read();
     return true;
 }
 
@@ -32,9 +39,7 @@ bool TImportFixture::LoadXml(const std::string& xml)
 {
     Document = std::make_unique<xml::TDocument>();
     if (!Document->LoadXml(xml)) return false;
-    Code = ExtractCode(*Document);
-    Header = ReadHeader(*Document, Code);
-    Tree = BuildContentTree(*Document, Code, "");
+    Read();
     return true;
 }
 
@@ -55,7 +60,8 @@ TImportOptions TImportFixture::AllGroups() const
 
 TImportResult TImportFixture::Transfer(TImportOptions options)
 {
-    TImportTransfer transfer(*MI, {*Document, Code, Tree, Header}, options, nullptr);
+    if (!Format) throw std::runtime_error("the viewer does not take this document: code " + std::to_string(Code));
+    TImportTransfer transfer(*MI, {*Document, *Format, Tree, Header}, options, nullptr);
     return transfer.Run();
 }
 

@@ -25,9 +25,12 @@ class TImportFixture : public ::testing::Test {
 protected:
     TImportFixture();
 
-    // Loads a document; answers false when the file is not a document.
+    // Loads a document and, when the viewer takes it, its header and tree; answers false when the
+    // file is not a document.
     bool Load(const std::filesystem::path& file);
     bool LoadXml(const std::string& xml);
+    // Reads the code, header and tree of the loaded Document.
+    void Read();
     TImportResult Transfer(TImportOptions options);
     // The default options of the options window with every group the tree has.
     TImportOptions AllGroups() const;
@@ -55,6 +58,7 @@ protected:
     std::unique_ptr<TMapInfo> MI;
     std::unique_ptr<xml::TDocument> Document;
     int Code = -1;
+    const TExtractFormat* Format = nullptr;   // null for a document the viewer does not take
     TContentTree Tree;
     TExtractHeader Header;
 };

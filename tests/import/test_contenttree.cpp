@@ -21,7 +21,7 @@ std::unique_ptr<TLoaded> Read(const std::string& xml, const std::string& filter 
     auto loaded = std::make_unique<TLoaded>();
     EXPECT_TRUE(loaded->Document.LoadXml(xml));
     loaded->Code = ExtractCode(loaded->Document);
-    loaded->Tree = BuildContentTree(loaded->Document, loaded->Code, filter);
+    loaded->Tree = BuildContentTree(loaded->Document, ExtractFormat(*ExtractCodeOf(loaded->Code)), filter);
     return loaded;
 }
 
@@ -108,7 +108,7 @@ TEST(ContentTree, DetailPanelsReadTheSelectedObject)
     const TCodeNamer namer = [](const std::string& table, const std::string&, const std::string&, const std::string& code) {
         return table + ":" + code;
     };
-    const auto parcel = ParcelDetails(plan->Tree.Sections[csParcels][0], plan->Code, namer);
+    const auto parcel = ParcelDetails(plan->Tree.Sections[csParcels][0], ExtractFormat(*ExtractCodeOf(plan->Code)), namer);
     const auto value = [&](const std::vector<TDetail>& details, const std::string& caption) {
         for (const auto& d : details)
             if (d.Caption == caption) return d.Value;

@@ -102,11 +102,11 @@ TEST(Extract, HeaderOfRealDocuments)
     for (const char* file : {"kpt10_21_02_010107.xml", "kvzu7_sample.xml", "extract_about_boundary_sample.xml"}) {
         xml::TDocument document;
         ASSERT_TRUE(document.Load(test::SharedDir() / "samples/extracts" / file)) << file;
-        const TExtractHeader header = ReadHeader(document, ExtractCode(document));
+        const TExtractHeader header = ReadHeader(document, ExtractFormat(*ExtractCodeOf(ExtractCode(document))));
         EXPECT_FALSE(header.Number.empty()) << file;
         EXPECT_FALSE(header.Date.empty()) << file;
     }
     xml::TDocument boundary;
     boundary.Load(test::SharedDir() / "samples/extracts/extract_about_boundary_sample.xml");
-    EXPECT_EQ(ReadHeader(boundary, 1301).Date.size(), 10u);   // YYYY-MM-DD
+    EXPECT_EQ(ReadHeader(boundary, ExtractFormat(TExtractCode::ecBoundRegister)).Date.size(), 10u);   // YYYY-MM-DD
 }

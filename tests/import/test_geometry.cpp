@@ -50,7 +50,7 @@ protected:
     {
         document = std::make_unique<xml::TDocument>();
         document->LoadXml(xml);
-        request.DocCode = request.DocCode ? request.DocCode : 601;
+        if (!request.Format) request.Format = &ExtractFormat(TExtractCode::ecPlanRegister);
         request.CoordSys = kCoordSys;
         request.Symbol = "Symbol (35,0,12)";
         request.Pen = "Pen (1,2,0)";
@@ -173,7 +173,7 @@ TEST_F(GeometryTest, RealExtractContoursKeepTheirOrdinates)
     const xml::TNode parcel = extract.Node().SelectSingleNode("//*[local-name()='Parcel'][*[local-name()='EntitySpatial']]");
     ASSERT_TRUE(parcel);
     TGeometryRequest request;
-    request.DocCode = 2;   // cadastral plan of territory
+    request.Format = &ExtractFormat(TExtractCode::ecParcel);   // read as the joined-name documents
     request.CoordSys = kCoordSys;
     request.Pen = "Pen (1,2,0)";
     request.Brush = "Brush (1,0,0)";

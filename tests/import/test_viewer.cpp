@@ -102,7 +102,7 @@ TEST_F(ViewerTest, OptionsFollowTheTreeAndTheOpenTables)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kvoks3_building_212flats.xml");
     ASSERT_TRUE(Load(Sample("kvoks3_building_212flats.xml")));
-    TfmImportDialog dialog(*MI, Code, Tree);
+    TfmImportDialog dialog(*MI, *Format, Tree);
     const auto checked = [&](const char* name) { return dialog.Get<ui::TCheckBox>(name).Checked(); };
     const auto enabled = [&](const char* name) { return dialog.Get<ui::TCheckBox>(name).Enabled; };
     EXPECT_FALSE(enabled("chBlock"));   // the quarter of an extract is only a number
@@ -119,7 +119,7 @@ TEST_F(ViewerTest, OptionsFollowTheTreeAndTheOpenTables)
 
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
     ASSERT_TRUE(Load(Sample("kpt10_21_02_010107.xml")));
-    TfmImportDialog plan(*MI, Code, Tree);
+    TfmImportDialog plan(*MI, *Format, Tree);
     EXPECT_TRUE(plan.Get<ui::TCheckBox>("chBlock").Checked());
     EXPECT_TRUE(plan.Get<ui::TCheckBox>("chPoint").Checked());
     plan.Get<ui::TCheckBox>("chParcel").SetValueText("0");

@@ -399,14 +399,18 @@ TEST_F(TGeometryTest, MissingCoordinateSystemStopsTheOwnersContours)
 
 TEST_F(TGeometryTest, CoordinateSystemCodeIsCheckedWholly)
 {
-    Make(0);
-    F->Sql("Insert Into CoordSystems (ID, Content) Values ('177.1', 'Неправильная')");
-    Ex().qCS.Requery();
-    AddContour({.Number = "1", .CoordSystem = "177.1", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
-    AddPoints("a", Square(1, 1, 0, 0, 10));
-    ASSERT_TRUE(Write("NewObject", 1));
-    ASSERT_EQ(F->Errors().size(), 1u);
-    EXPECT_THAT(F->Errors()[0], HasSubstr("Неправильный Код системы координат: \"177.1\"."));
+    // A code longer than the schema's four characters is the export's own error, not the validator's.
+    for (const std::string code : {"177.1", "77.12"}) {
+        SCOPED_TRACE(code);
+        Make(0);
+        F->Sql("Insert Into CoordSystems (ID, Content) Values (:ID, 'Неправильная')", {{"ID", db::TValue(code)}});
+        Ex().qCS.Requery();
+        AddContour({.Number = "1", .CoordSystem = code, .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
+        AddPoints("a", Square(1, 1, 0, 0, 10));
+        ASSERT_TRUE(Write("NewObject", 1));
+        ASSERT_EQ(F->Errors().size(), 1u);
+        EXPECT_THAT(F->Errors()[0], HasSubstr("Неправильный Код системы координат: \"" + code + "\"."));
+    }
 }
 
 TEST_F(TGeometryTest, ZeroMtLeavesTheErrorOutAndFailsOnce)
