@@ -227,8 +227,8 @@ int main(int argc, char** argv)
         const auto start = mark.Wall;
         xml::TDocument document;
         if (!document.Load(file)) return 0;
-        const int code = ExtractCode(document);
-        const TContentTree tree = BuildContentTree(document, code, "");
+        const TExtractFormat& format = ExtractFormat(ExtractCode(document));
+        const TContentTree tree = BuildContentTree(document, format, "");
         TImportOptions options;
         options.BlockTable = "ГКН_Кварталы";
         options.ParcelTable = "ГКН_Участки";
@@ -239,7 +239,7 @@ int main(int argc, char** argv)
         options.BoundTable = "ГКН_Границы";
         options.OksTable = "ГКН_Объекты_КС";
         int step = 0;
-        TImportTransfer transfer(mi, {document, code, tree, ReadHeader(document, code)}, options, nullptr);
+        TImportTransfer transfer(mi, {document, format, tree, ReadHeader(document, format)}, options, nullptr);
         transfer.Progress = [&](const std::string&, int position, int max) {
             if (++step % 500 == 0)
                 std::fprintf(stderr, "\r%d / %d  %.0f s", position, max,

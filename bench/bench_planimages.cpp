@@ -62,12 +62,12 @@ int main(int argc, char** argv)
     std::vector<std::int64_t> planIds;
     {
         sample::TSampleBuilder b(prj, mi, prjPath);
-        b.General(10, 0);
+        b.General(tpxml::TOksType::otBuilding, tpxml::TWorkKind::wkCreation);
         b.Legend();
-        const auto house = b.Object(10, 0);
+        const auto house = b.Object(tpxml::TOksType::otBuilding, tpxml::TOksState::osFormed);
         for (int p = 0; p < plans; ++p) planIds.push_back(b.DrawnPlan(std::to_string(p + 1), rooms));
         for (int f = 0; f < premises; ++f)
-            b.Premises(house, false, 1, "", planIds[static_cast<size_t>(f % plans)], std::to_string(f + 1));
+            b.Premises(house, false, tpxml::TFlatState::fsFormed, "", planIds[static_cast<size_t>(f % plans)], std::to_string(f + 1));
     }
 
     tpxml::TTPExport ex(prj, ref, mi, app);

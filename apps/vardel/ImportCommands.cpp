@@ -46,8 +46,8 @@ bool Importable(const std::string& file)
 {
     xml::TDocument document;
     if (!document.Load(file)) return false;
-    const int code = ExtractCode(document);
-    return KindOf(code) == TExtractKind::ekAccepted && BuildContentTree(document, code, "").Built;
+    const auto code = ExtractCodeOf(ExtractCode(document));
+    return code && BuildContentTree(document, ExtractFormat(*code), "").Built;
 }
 
 // A live bar on standard error.

@@ -207,10 +207,4 @@ TContentTree BuildContentTree(const xml::TDocument& document, const TExtractForm
     return tree;
 }
 
-TContentTree BuildContentTree(const xml::TDocument& document, int code, const std::string& filter)
-{
-    const auto accepted = ExtractCodeOf(code);
-    return accepted ? BuildContentTree(document, ExtractFormat(*accepted), filter) : TContentTree {};
-}
-
 } // namespace vardel

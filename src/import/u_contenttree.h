@@ -44,8 +44,6 @@ std::string DisplayLabel(const TContentNode& node);
 
 // Reads the tree of a document of `format`; `filter` narrows the parcels (see FilteredPath).
 TContentTree BuildContentTree(const xml::TDocument& document, const TExtractFormat& format, const std::string& filter);
-// The same for the code ExtractCode gives: an empty tree for a document the viewer does not take.
-TContentTree BuildContentTree(const xml::TDocument& document, int code, const std::string& filter);
 
 // The text of the first node `path` finds from `context`; "" when none.
 std::string TextAt(const xml::TNode& context, const std::string& path);

@@ -115,12 +115,6 @@ TExtractHeader ReadHeader(const xml::TDocument& document, const TExtractFormat& 
             text(format.Header.CoordSystem)};
 }
 
-TExtractHeader ReadHeader(const xml::TDocument& document, int code)
-{
-    const auto accepted = ExtractCodeOf(code);
-    return accepted ? ReadHeader(document, ExtractFormat(*accepted)) : TExtractHeader {};
-}
-
 std::string XPathLiteral(const std::string& text)
 {
     if (text.find('"') == std::string::npos) return "\"" + text + "\"";

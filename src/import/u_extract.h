@@ -38,8 +38,6 @@ struct TExtractHeader {
     std::string CoordSystem;
 };
 TExtractHeader ReadHeader(const xml::TDocument& document, const TExtractFormat& format);
-// The same for the code ExtractCode gives: empty for a document the viewer does not take.
-TExtractHeader ReadHeader(const xml::TDocument& document, int code);
 
 // `text` as an XPath 1.0 string literal, whatever quotes it holds (concat() when it has both kinds).
 std::string XPathLiteral(const std::string& text);

@@ -41,11 +41,6 @@ struct TImportSource {
         : Document(document), Format(format), Tree(tree), Header(std::move(header))
     {
     }
-    // The same for the code ExtractCode gives; a document the viewer does not take is a TError.
-    TImportSource(const xml::TDocument& document, int code, const TContentTree& tree, TExtractHeader header)
-        : TImportSource(document, ExtractFormat(code), tree, std::move(header))
-    {
-    }
 
     const xml::TDocument& Document;
     const TExtractFormat& Format;

@@ -204,25 +204,6 @@ void TSampleBuilder::General(TOksType planType, TWorkKind work)
                      {{"N", db::TValue(std::string(table) + ".pdf")}, {"F", Bytes(SamplePdf(table))}});
 }
 
-void TSampleBuilder::General(int planType, int work)
-{
-    General(tpxml::RequireStoredKind(tpxml::kOksTypes, planType, "Тип технического плана"),
-            tpxml::RequireStoredKind(tpxml::kWorkKinds, work, "Вид кадастровых работ"));
-}
-
-std::int64_t TSampleBuilder::Object(int oksType, int state)
-{
-    return Object(tpxml::RequireStoredKind(tpxml::kOksTypes, oksType, "Вид объекта недвижимости"),
-                  tpxml::RequireStoredKind(tpxml::kOksStates, state, "Состояние объекта недвижимости"));
-}
-
-std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, int state, const std::string& number,
-                                      std::int64_t planId, const std::string& flatNumber)
-{
-    return Premises(oksId, parking, tpxml::RequireStoredKind(tpxml::kFlatStates, state, "Состояние помещения"), number,
-                    planId, flatNumber);
-}
-
 std::int64_t TSampleBuilder::Location(bool room)
 {
     return prj_.ExecuteInsert(

@@ -51,12 +51,6 @@ public:
     std::int64_t Part(std::int64_t oksId, tpxml::TPartKind kind, const std::string& number, std::int64_t planId = 0);
     // The special marks and distances of a car-parking space.
     void ParkingLocation(std::int64_t distancesKey, int ownerKind, std::int64_t marksOwner, double x0, double y0);
-    // General, Object and Premises for a caller that holds the numbers the project database stores
-    // (TP.Тип, Вид_заявления, OKS_Type, OKS_State, Flat_State); a number that is no kind is a TError.
-    void General(int planType, int work);
-    std::int64_t Object(int oksType, int state);
-    std::int64_t Premises(std::int64_t oksId, bool parking, int state, const std::string& number, std::int64_t planId,
-                          const std::string& flatNumber);
     // A floor plan made of one scanned image in the project folder.
     std::int64_t ScannedPlan(const std::string& levelNumber);
     // A floor plan drawn on the map: its window with `rooms` rooms and the sheets that cover them.

@@ -169,7 +169,7 @@ protected:
         ClearLayers();
         TImportOptions options = AllGroups();
         options.PointTable.clear();
-        TImportTransfer transfer(*MI, {*Document, Code, Tree, Header}, options, nullptr);
+        TImportTransfer transfer(*MI, {*Document, ExtractFormat(Code), Tree, Header}, options, nullptr);
         transfer.Run();
         const auto rows = [&](const char* table, const std::vector<std::string>& columns) {
             std::vector<std::string> joined;
