@@ -25,11 +25,9 @@ std::string Named(const TCodeNamer& namer, const char* table, const char* field,
 
 std::string ParcelStateName(const std::string& state)
 {
-    const std::string text = os::Trim(state);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-    switch (value) {
+    const auto value = os::ParseNumber<int>(os::TrimView(state));
+    if (!value) return {};
+    switch (*value) {
     case 1: return "Ранее учтенный";
     case 5: return "Временный";
     case 6: return "Учтенный";

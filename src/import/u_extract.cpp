@@ -55,11 +55,9 @@ std::optional<int> Version(const xml::TDocument& document)
 {
     const xml::TNode attribute = document.SelectSingleNode("//@Version");
     if (!attribute) return std::nullopt;
-    const std::string text = os::Trim(attribute.Text());
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return static_cast<int>(((value % 256) + 256) % 256);
+    const auto value = os::ParseNumber<long long>(os::Trim(attribute.Text()));
+    if (!value) return std::nullopt;
+    return static_cast<int>(((*value % 256) + 256) % 256);
 }
 
 } // namespace

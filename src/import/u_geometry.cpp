@@ -68,12 +68,9 @@ std::optional<std::string> Read(const xml::TNode& ordinate, const TPlace& place)
 // A number of the document: parsed, so that only a number ever reaches a statement.
 double Number(const std::optional<std::string>& text, const char* what)
 {
-    const std::string trimmed = os::Trim(text.value_or(""));
-    double value = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size())
-        throw TError(std::string("Неверное значение ") + what + ": \"" + text.value_or("") + "\"");
-    return value;
+    const auto value = os::ParseNumber<double>(os::Trim(text.value_or("")));
+    if (!value) throw TError(std::string("Неверное значение ") + what + ": \"" + text.value_or("") + "\"");
+    return *value;
 }
 
 struct TOrdinate {
@@ -201,20 +198,6 @@ void WriteScratch(const std::filesystem::path& path, const std::string& content)
     if (!out.flush()) throw TError("Не удается записать файл \"" + path.string() + "\"");
 }
 
-// Releases a MapBasic variable on every way out.
-class TScopedVariable {
-public:
-    TScopedVariable(TMapInfo& mi, std::string name) : mi_(mi), name_(std::move(name)) {}
-    ~TScopedVariable() { mi_.UnDim(name_); }
-    TScopedVariable(const TScopedVariable&) = delete;
-    TScopedVariable& operator=(const TScopedVariable&) = delete;
-    const std::string& Name() const { return name_; }
-
-private:
-    TMapInfo& mi_;
-    std::string name_;
-};
-
 } // namespace
 
 TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
@@ -243,7 +226,7 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
 {
     if (!element) return grNothing;
     try {
-        TScopedVariable point(mi, mi.Dim("Object"));
+        const TMIVariable point(mi);
         if (point.Name().empty()) return grFailed;
         const TFamilyNames names = NamesOf(request.Format);
         TPoligons poligons = ReadPoligons(element, request);

@@ -140,11 +140,9 @@ struct TStyles {
 
 std::optional<std::string> NumberText(const std::string& text)
 {
-    const std::string trimmed = os::Trim(text);
-    double value = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    if (trimmed.empty() || error != std::errc() || end != trimmed.data() + trimmed.size()) return std::nullopt;
-    return FormatGeneral(value);
+    const auto value = os::ParseNumber<double>(os::TrimView(text));
+    if (!value) return std::nullopt;
+    return FormatGeneral(*value);
 }
 
 std::string CutChars(const std::string& text, size_t count)
@@ -495,13 +493,8 @@ private:
         Begin(options_.OmsTable);
         const bool unified = format_.UnifiedLand();
         const auto path = [&](const char* lower, const char* name) { return unified ? std::string(".//") + lower : Any(name); };
-        const std::string variable = mi_.Dim("Object");
+        const TMIVariable variable(mi_);
         Check();
-        struct TRelease {
-            TMapInfo& mi;
-            const std::string& name;
-            ~TRelease() { mi.UnDim(name); }
-        } release {mi_, variable};
         for (const TContentNode& node : source_.Tree.Sections[csOMS]) {
             if (!node.Element) continue;
             Step(Status(node.Label), node.Index);
@@ -517,9 +510,9 @@ private:
             if (x) row.Raw({"Xгео", "X"}, *x);
             if (y) row.Raw({"Yгео", "Y"}, *y);
             if (x && y) {
-                mi_.CreatePoint(iiVariable, variable, std::stod(*x), std::stod(*y), "Symbol(33,16711680,12,\"ZEvizoridi\",0,0)");
+                mi_.CreatePoint(iiVariable, variable.Name(), std::stod(*x), std::stod(*y), "Symbol(33,16711680,12,\"ZEvizoridi\",0,0)");
                 row.Fields.push_back("Obj");
-                row.Values.push_back(variable);
+                row.Values.push_back(variable.Name());
             }
             if (!row.Fields.empty()) {
                 mi_.Insert(options_.OmsTable, row.Fields, row.Values);

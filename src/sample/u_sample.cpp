@@ -111,22 +111,18 @@ std::string SamplePdf(const std::string& title)
 }
 
 TSampleBuilder::TSampleBuilder(db::TDatabase& prj, TMapInfo& mi, std::string prjPath)
-    : prj_(prj), mi_(mi), prjPath_(std::move(prjPath))
+    : prj_(prj), mi_(mi), prjPath_(std::move(prjPath)), object_(mi)
 {
-    object_ = mi_.Dim("Object");
 }
 
-TSampleBuilder::~TSampleBuilder()
-{
-    if (!object_.empty()) mi_.UnDim(object_);
-}
+TSampleBuilder::~TSampleBuilder() = default;
 
 void TSampleBuilder::Legend()
 {
     mi_.SetCoordSys("Table", std::string("Условные_знаки"));
-    mi_.Exec(FormatStr("Create Rect Into Variable %s (1, 1) (3, 2)", {object_}));
+    mi_.Exec(FormatStr("Create Rect Into Variable %s (1, 1) (3, 2)", {object_.Name()}));
     mi_.Exec(FormatStr("Insert Into Условные_знаки (Nn, Тип, Описание, obj) Values (1, \"40\", %s, %s)",
-                       {Q("Граница помещения"), object_}));
+                       {Q("Граница помещения"), object_.Name()}));
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
 }
 
@@ -223,23 +219,23 @@ void TSampleBuilder::Contour(std::int64_t owner, const std::string& ownerKind, c
     const std::string table = part ? "ОКС_части" : "ОКС";
     mi_.SetCoordSys("Table", table);
     mi_.Exec(FormatStr("Create Region Into Variable %s 1 4 (%s, %s) (%s, %s) (%s, %s) (%s, %s)",
-                       {object_, N(xs[0]), N(ys[0]), N(xs[1]), N(ys[1]), N(xs[2]), N(ys[2]), N(xs[3]), N(ys[3])}));
+                       {object_.Name(), N(xs[0]), N(ys[0]), N(xs[1]), N(ys[1]), N(xs[2]), N(ys[2]), N(xs[3]), N(ys[3])}));
     // parts carry no region of their own
     mi_.Exec(FormatStr("Insert Into %s (Nn, %s, %s, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
                        "Система_координат, ID_контура, obj) Values (%d, %d, %s, %s, %s, %s, %s, 0.1, %s, %s, %s)",
                        {table, std::string(part ? "Номер_части" : "Номер_ОН"), std::string(part ? "Тип_части" : "Тип_ОН"),
                         std::int64_t(contour_), owner, Q(ownerKind), Q(std::to_string(contour_)), Q(status),
                         Q("НЗ"), Q("Метод спутниковых геодезических измерений (определений)"), Q(kCsCode), Q(id),
-                        object_}));
+                        object_.Name()}));
     if (!part) mi_.Exec(FormatStr("Update ОКС Set Регион = %s Where ID_контура = %s", {Q("77"), Q(id)}));
     const std::string points = part ? "ОКС_части_точки" : "ОКС_точки";
     mi_.SetCoordSys("Table", points);
     for (int i = 0; i < 4; ++i) {
-        mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_, N(xs[i]), N(ys[i])}));
+        mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_.Name(), N(xs[i]), N(ys[i])}));
         mi_.Exec(FormatStr("Insert Into %s (Nn, Nпол, Номер_точки, Метод_измерений, Mt, ID_контура, obj) "
                            "Values (%d, 1, %d, %s, 0.1, %s, %s)",
                            {points, std::int64_t(i + 1), std::int64_t(++point_),
-                            Q("Метод спутниковых геодезических измерений (определений)"), Q(id), object_}));
+                            Q("Метод спутниковых геодезических измерений (определений)"), Q(id), object_.Name()}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
 }
@@ -357,11 +353,11 @@ void TSampleBuilder::ParkingLocation(std::int64_t distancesKey, int ownerKind, s
                  key);
     mi_.SetCoordSys("Table", std::string("ОКС"));
     for (int n = 1; n <= 2; ++n) {
-        mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_, N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
+        mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_.Name(), N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
         mi_.Exec(FormatStr("Insert Into ОКС (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
                            "ID_контура, obj) Values (%d, %d, %s, %s, %s, 0.05, %s, %s, %s)",
                            {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q(ContourLabel(TContourKind::ckFormed)), Q(kCsCode),
-                            Q("М" + std::to_string(marksOwner) + "_" + std::to_string(n)), object_}));
+                            Q("М" + std::to_string(marksOwner) + "_" + std::to_string(n)), object_.Name()}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
 }
@@ -398,8 +394,8 @@ std::int64_t TSampleBuilder::DrawnPlan(const std::string& levelNumber, int rooms
     for (int r = 0; r < rooms; ++r) {
         const double x = x0 + 6.0 * r;
         mi_.Exec(FormatStr("Create Region Into Variable %s 1 4 (%s, %s) (%s, %s) (%s, %s) (%s, %s)",
-                           {object_, N(x), N(y0), N(x + 6), N(y0), N(x + 6), N(y0 + 5), N(x), N(y0 + 5)}));
-        mi_.Exec(FormatStr("Insert Into %s (obj) Values (%s)", {table, object_}));
+                           {object_.Name(), N(x), N(y0), N(x + 6), N(y0), N(x + 6), N(y0 + 5), N(x), N(y0 + 5)}));
+        mi_.Exec(FormatStr("Insert Into %s (obj) Values (%s)", {table, object_.Name()}));
     }
     // sheets of 17 × 17 cm at 1:100 over the rooms, as the sheets window lays them
     TPaperFormat format;
@@ -409,9 +405,9 @@ std::int64_t TSampleBuilder::DrawnPlan(const std::string& levelNumber, int rooms
     int number = 0;
     for (const TSheetCell& cell : SheetGrid(x0, y0, x0 + 6.0 * rooms, y0 + 5, format)) {
         mi_.Exec(FormatStr("Create Rect Into Variable %s (%s, %s) (%s, %s) %s",
-                           {object_, N(cell.MinX), N(cell.MinY), N(cell.MaxX), N(cell.MaxY), std::string(kSheetStyle)}));
+                           {object_.Name(), N(cell.MinX), N(cell.MinY), N(cell.MaxX), N(cell.MaxY), std::string(kSheetStyle)}));
         mi_.Exec(FormatStr("Insert Into %s (Номер_листа, Масштаб, obj) Values (%d, 1, %s)",
-                           {sheets, std::int64_t(++number), object_}));
+                           {sheets, std::int64_t(++number), object_.Name()}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
     return plan;

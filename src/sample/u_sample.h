@@ -73,7 +73,7 @@ private:
     db::TDatabase& prj_;
     TMapInfo& mi_;
     std::string prjPath_;
-    std::string object_;   // the MapBasic object variable
+    TMIVariable object_;   // the MapBasic object variable
     int contour_ = 0;
     int point_ = 0;
 };

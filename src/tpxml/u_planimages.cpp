@@ -206,7 +206,7 @@ void FinishPlanImage(TTPExport& ex, const std::string& file, const std::string& 
 
     mi.SetPaperUnits("cm");
     mi.SetCoordSys("Table", std::string(kLegendTable));
-    mi.Exec("Select * From %s Where Тип = \"%s\" Order By Nn Into %s NoSelect",
+    mi.Exec("Select * From %s Where Тип = \"%q\" Order By Nn Into %s NoSelect",
             {std::string(kLegendTable), std::string("40"), std::string("q_usl")});
     const int rows = mi.IsSuccess ? mi.TableInfo(std::string("q_usl"), 8).AsInteger : 0;
     if (rows > 0) {

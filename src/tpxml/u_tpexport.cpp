@@ -274,14 +274,6 @@ std::string Cleaned(const db::TField& field)
 
 namespace {
 
-std::optional<int> Digits(std::string_view text)
-{
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<std::chrono::year_month_day> MakeDate(std::optional<int> y, std::optional<int> m, std::optional<int> d)
 {
     if (!y || !m || !d) return std::nullopt;
@@ -303,12 +295,11 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
         return std::chrono::year_month_day(base + std::chrono::days(static_cast<long>(days)));
     }
     const std::string text(os::Trim(value.AsString()));
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
-        return MakeDate(Digits(std::string_view(text).substr(0, 4)), Digits(std::string_view(text).substr(5, 2)),
-                        Digits(std::string_view(text).substr(8, 2)));
-    if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
-        return MakeDate(Digits(std::string_view(text).substr(6, 4)), Digits(std::string_view(text).substr(3, 2)),
-                        Digits(std::string_view(text).substr(0, 2)));
+    const auto digits = [&text](size_t at, size_t count) {
+        return os::ParseNumber<int>(std::string_view(text).substr(at, count));
+    };
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') return MakeDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (text.size() >= 10 && text[2] == '.' && text[5] == '.') return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
     return std::nullopt;
 }
 

@@ -82,11 +82,7 @@ std::string RoundField(const db::TField& field, int decimals)
 std::int64_t KeyOf(const db::TField& field)
 {
     if (field.IsNull()) return 0;
-    const std::string text(os::Trim(field.AsString()));
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return 0;
-    return value;
+    return os::ParseNumber<std::int64_t>(os::Trim(field.AsString())).value_or(0);
 }
 
 void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNumber)
@@ -97,11 +93,11 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
     const std::string existing = KindName(kContourKinds, TContourKind::ckExisting);
     const std::string deleted = KindName(kContourKinds, TContourKind::ckDeleted);
     if (ownerNumber > 0)
-        mi.Exec("Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%s\", \"%s\", \"%s\") and Len(Регион) > 0 "
+        mi.Exec("Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 "
                 "Group By Регион Order By Регион Into %s NoSelect",
                 {std::string("ОКС"), ownerNumber, formed, existing, deleted, alias});
     else
-        mi.Exec("Select Регион From %s Where  Тип_контура in(\"%s\", \"%s\", \"%s\") and Len(Регион) > 0 Group By Регион "
+        mi.Exec("Select Регион From %s Where  Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 Group By Регион "
                 "Order By Регион Into %s NoSelect",
                 {std::string("ОКС"), formed, existing, deleted, alias});
     if (!mi.IsSuccess) return;

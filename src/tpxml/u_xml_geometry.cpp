@@ -45,26 +45,6 @@ std::string QuotedKind(TContourKind kind)
     return TMapInfo::QuotedStr(KindName(kContourKinds, kind));
 }
 
-// A MapBasic Object variable, released on every path.
-class TObjectVariable {
-public:
-    explicit TObjectVariable(TMapInfo& mi) : mi_(mi), name_(mi.Dim("Object")) {}
-    ~TObjectVariable()
-    {
-        try {
-            mi_.UnDim(name_);
-        } catch (...) {
-        }
-    }
-    TObjectVariable(const TObjectVariable&) = delete;
-    TObjectVariable& operator=(const TObjectVariable&) = delete;
-    const std::string& Name() const { return name_; }
-
-private:
-    TMapInfo& mi_;
-    std::string name_;
-};
-
 // A query table of the map application, closed on every path.
 class TQuery {
 public:
@@ -406,7 +386,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
         return false;
     }
 
-    TObjectVariable variable(mi_);
+    const TMIVariable variable(mi_);
     variable_ = variable.Name();
     xml::TNode contours;
     bool written = false;

@@ -44,7 +44,7 @@ void WriteObjectContours(TTPExport& ex, xml::TNode node, std::int64_t oksId, con
 {
     TMapInfo& mi = ex.MI();
     const auto label = [](TContourKind kind) { return std::string(KindName(kContourKinds, kind)); };
-    mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_контура in(\"%s\", \"%s\", \"%s\") Order By Col1 Into %s "
+    mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_контура in(\"%q\", \"%q\", \"%q\") Order By Col1 Into %s "
             "NoSelect",
             {std::string("ОКС"), oksId, label(TContourKind::ckFormed), label(TContourKind::ckExisting),
              label(TContourKind::ckDeleted), alias});
