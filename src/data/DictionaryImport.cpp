@@ -59,7 +59,7 @@ std::map<std::string, std::vector<std::string>> ListedTables()
 
 bool HasColumn(const std::vector<db::TColumnInfo>& columns, const char* name)
 {
-    return std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return os::SameText(c.name, name); });
+    return std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return os::SameText(c.Name, name); });
 }
 
 // A code list the import may fill: a key "ID" stored as text and a "Content" column.
@@ -67,8 +67,8 @@ bool IsCodeList(db::TDatabase& db, const std::string& table)
 {
     if (!IsPlainName(table) || !db.TableExists(table)) return false;
     const auto columns = db.TableColumns(table);
-    const auto id = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return os::SameText(c.name, "ID"); });
-    return id != columns.end() && os::UpperCase(id->type).rfind("TEXT", 0) == 0 && HasColumn(columns, "Content");
+    const auto id = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return os::SameText(c.Name, "ID"); });
+    return id != columns.end() && os::UpperCase(id->Type).rfind("TEXT", 0) == 0 && HasColumn(columns, "Content");
 }
 
 std::vector<std::string> TargetTables(db::TDatabase& db, const TDictionary& dictionary,

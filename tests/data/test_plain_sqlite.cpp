@@ -125,7 +125,7 @@ TEST(PlainSqlite, EveryStatementPreparesWithTextComparedWithoutRegardToCase)
         ASSERT_NE(tab, std::string::npos) << line;
         db::TDatabase& db = line.substr(0, tab) == "project" ? project : reference;
         const std::string sql = line.substr(tab + 1);
-        const std::string native = db.Translate(sql).sql;
+        const std::string native = db.Translate(sql).Sql;
         try {
             db::TStatement statement(db.Handle(), native, sql);
         } catch (const TError& e) {

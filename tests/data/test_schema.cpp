@@ -46,7 +46,7 @@ protected:
     std::string TypeOf(db::TDatabase& db, const std::string& table, const std::string& column)
     {
         for (const auto& info : db.TableColumns(table))
-            if (os::SameText(info.name, column)) return info.type;
+            if (os::SameText(info.Name, column)) return info.Type;
         return "(нет поля)";
     }
 
@@ -119,14 +119,14 @@ TEST_F(SchemaDatabases, EveryParentLinkHasAnIndex)
             const auto indexes = Rows(*db, "Select sql From sqlite_master Where type = 'index' And tbl_name = :T And sql Is Not Null",
                                       {{"T", table}});
             for (const auto& column : db->TableColumns(table)) {
-                const std::string upper = os::UpperCase(column.name);
+                const std::string upper = os::UpperCase(column.Name);
                 const bool link = (upper.size() > 3 && upper.ends_with("_ID") && upper != "REALTY_ID") || upper == "ID_ПЛАНА";
                 if (!link) continue;
                 const bool indexed = std::any_of(indexes.begin(), indexes.end(), [&](const std::string& sql) {
                     const size_t open = sql.find('(');
-                    return open != std::string::npos && os::SameText(sql.substr(open + 1, column.name.size()), column.name);
+                    return open != std::string::npos && os::SameText(sql.substr(open + 1, column.Name.size()), column.Name);
                 });
-                EXPECT_TRUE(indexed) << table << "." << column.name;
+                EXPECT_TRUE(indexed) << table << "." << column.Name;
             }
         }
     }

@@ -42,7 +42,7 @@ protected:
     static std::string Prepare(db::TDatabase& db, const std::string& sql)
     {
         try {
-            db::TStatement statement(db.Handle(), db.SpellNames(db::TranslateSql(sql).sql), sql);
+            db::TStatement statement(db.Handle(), db.SpellNames(db::TranslateSql(sql).Sql), sql);
             return {};
         } catch (const TError& e) {
             return e.what();

@@ -124,10 +124,10 @@ TConnectionParams ParseConnectionString(std::string_view text)
         const std::string key = os::Trim(text.substr(pos, equal - pos));
         pos = equal + 1;
         std::string value = ReadValue(text, pos);
-        if (os::SameText(key, "Provider")) params.provider = std::move(value);
-        else if (os::SameText(key, "Data Source")) params.dataSource = std::move(value);
+        if (os::SameText(key, "Provider")) params.Provider = std::move(value);
+        else if (os::SameText(key, "Data Source")) params.DataSource = std::move(value);
         else if (os::SameText(key, "Mode") && os::SameText(value, OpenModeName(TOpenMode::omReadOnly)))
-            params.mode = TOpenMode::omReadOnly;
+            params.Mode = TOpenMode::omReadOnly;
     }
     return params;
 }
@@ -139,11 +139,11 @@ TDatabase::~TDatabase() { Close(); }
 void TDatabase::Open(const std::string& connectionString)
 {
     const TConnectionParams params = ParseConnectionString(connectionString);
-    if (!os::SameText(params.provider, kProviderName))
-        throw TDbError::Provider(params.provider, connectionString);
-    if (params.dataSource.empty())
+    if (!os::SameText(params.Provider, kProviderName))
+        throw TDbError::Provider(params.Provider, connectionString);
+    if (params.DataSource.empty())
         throw TDbError::ConnectionString("В строке подключения не указан файл базы данных: ", connectionString);
-    OpenFile(params.dataSource, params.mode);
+    OpenFile(params.DataSource, params.Mode);
 }
 
 void TDatabase::OpenFile(const std::filesystem::path& path, TOpenMode mode)
@@ -233,9 +233,9 @@ const TTranslation& TDatabase::Translate(const std::string& sql)
     constexpr size_t kCachedLimit = 4096;
     if (const auto found = translations_.find(sql); found != translations_.end()) return found->second;
     TTranslation translation = TranslateSql(sql, &Kinds());
-    translation.sql = SpellNames(translation.sql);
-    if (!translation.sqlWithRowId.empty()) translation.sqlWithRowId = SpellNames(translation.sqlWithRowId);
-    if (!translation.firstTable.empty()) translation.firstTable = SpellNames(translation.firstTable);
+    translation.Sql = SpellNames(translation.Sql);
+    if (!translation.SqlWithRowId.empty()) translation.SqlWithRowId = SpellNames(translation.SqlWithRowId);
+    if (!translation.FirstTable.empty()) translation.FirstTable = SpellNames(translation.FirstTable);
     if (translations_.size() >= kCachedLimit) translations_.clear();
     return translations_.emplace(sql, std::move(translation)).first->second;
 }
@@ -248,7 +248,7 @@ void TDatabase::Forget(const std::string& native)
     translations_.clear();
 }
 
-std::string TDatabase::Native(const std::string& sql) { return Translate(sql).sql; }
+std::string TDatabase::Native(const std::string& sql) { return Translate(sql).Sql; }
 
 std::unique_ptr<TStatement> TDatabase::Prepare(const std::string& native, const std::string& shown)
 {
@@ -334,10 +334,10 @@ std::vector<TColumnInfo> TDatabase::TableColumns(const std::string& table)
     std::vector<TColumnInfo> columns;
     while (statement.Step()) {
         TColumnInfo column;
-        column.name = statement.Column(1).AsString();
-        column.notNull = statement.Column(3).AsInteger() != 0;
-        column.primaryKey = statement.Column(5).AsInteger() != 0;
-        column.type = AccessTypeName(statement.Column(2).AsString(), column.primaryKey, autoIncrement);
+        column.Name = statement.Column(1).AsString();
+        column.NotNull = statement.Column(3).AsInteger() != 0;
+        column.PrimaryKey = statement.Column(5).AsInteger() != 0;
+        column.Type = AccessTypeName(statement.Column(2).AsString(), column.PrimaryKey, autoIncrement);
         columns.push_back(std::move(column));
     }
     return columns;

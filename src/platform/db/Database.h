@@ -29,19 +29,19 @@ std::string_view OpenModeName(TOpenMode mode);
 // file read-only (any other mode reads and writes). Keys compare without regard to case; a value
 // may be enclosed in double or single quotes (then it may hold ";").
 struct TConnectionParams {
-    std::string provider;
-    std::string dataSource;
-    TOpenMode mode = TOpenMode::omReadWrite;
+    std::string Provider;
+    std::string DataSource;
+    TOpenMode Mode = TOpenMode::omReadWrite;
 };
 TConnectionParams ParseConnectionString(std::string_view text);
 
 // A column of a table with its type under the Access name it was declared with (COUNTER, MEMO,
 // TEXT(n), YESNO, ...).
 struct TColumnInfo {
-    std::string name;
-    std::string type;
-    bool notNull = false;
-    bool primaryKey = false;
+    std::string Name;
+    std::string Type;
+    bool NotNull = false;
+    bool PrimaryKey = false;
 };
 
 // One connection to a database file. Every statement text goes through the Access SQL

@@ -26,18 +26,18 @@ bool IsNumber(const TValue& value) { return value.IsInteger() || value.IsFloat()
 
 bool SameValue(const TValue& stored, const TValue& wanted, TLocateOptions options)
 {
-    if (!options.caseInsensitive && !options.partialKey) {
+    if (!options.CaseInsensitive && !options.PartialKey) {
         if (wanted.IsNull() || stored.IsNull()) return wanted.IsNull() && stored.IsNull();
         if (IsNumber(stored) && IsNumber(wanted)) return stored.AsFloat() == wanted.AsFloat();
         return stored.AsString() == wanted.AsString();
     }
     std::string text = stored.AsString();
     std::string key = wanted.AsString();
-    if (options.caseInsensitive) {
+    if (options.CaseInsensitive) {
         text = os::FoldCase(text);
         key = os::FoldCase(key);
     }
-    return options.partialKey ? text.compare(0, key.size(), key) == 0 : text == key;
+    return options.PartialKey ? text.compare(0, key.size(), key) == 0 : text == key;
 }
 
 } // namespace
@@ -90,16 +90,16 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     TTranslation translation = db_.Translate(sql);
     std::optional<TCachedStatement> statement;
     bool hasRowId = false;
-    if (!translation.sqlWithRowId.empty()) {
+    if (!translation.SqlWithRowId.empty()) {
         try {
-            statement.emplace(db_, translation.sqlWithRowId, sql);
+            statement.emplace(db_, translation.SqlWithRowId, sql);
             hasRowId = true;
         } catch (const TError&) {
             // a view or a table without row identifiers: the rows can be read, not changed
-            translation.rowIdLack = TRowIdLack::rlNoRowId;
+            translation.RowIdLack = TRowIdLack::rlNoRowId;
         }
     }
-    if (!statement) statement.emplace(db_, translation.sql, sql);
+    if (!statement) statement.emplace(db_, translation.Sql, sql);
     TStatement& query = **statement;
     query.Bind(params);
 
@@ -110,15 +110,15 @@ void TDataset::Open(const std::string& sql, const TParams& params)
     const int columns = static_cast<int>(infos->size()) - (hasRowId ? 1 : 0);
     // A view gives Null for the row identifier instead of refusing it: no table stands behind it.
     const bool rowsOfTable = hasRowId && !infos->back().Table.empty();
-    if (hasRowId && !rowsOfTable) translation.rowIdLack = TRowIdLack::rlNoRowId;
+    if (hasRowId && !rowsOfTable) translation.RowIdLack = TRowIdLack::rlNoRowId;
     std::vector<TField> fields(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         TField& field = fields[static_cast<size_t>(i)];
         field.owner_ = this;
         field.index_ = i;
         field.info_ = &(*infos)[static_cast<size_t>(i)];
-        field.writable_ = !translation.firstTable.empty() && !field.info_->Origin.empty() &&
-                          os::SameText(field.info_->Table, translation.firstTable);
+        field.writable_ = !translation.FirstTable.empty() && !field.info_->Origin.empty() &&
+                          os::SameText(field.info_->Table, translation.FirstTable);
     }
     std::vector<std::vector<TValue>> rows;
     std::vector<std::int64_t> rowIds;
@@ -267,7 +267,7 @@ void TDataset::SetCurrentValue(int index, TValue value)
     if (state_ != TDatasetState::dsEdit && state_ != TDatasetState::dsInsert)
         throw TDbError::NotEditing(sql_);
     const TField& field = fields_[static_cast<size_t>(index)];
-    if (!field.writable_) throw TDbError::FieldReadOnly(field.Name(), translation_.firstTable, sql_);
+    if (!field.writable_) throw TDbError::FieldReadOnly(field.Name(), translation_.FirstTable, sql_);
     buffer_[static_cast<size_t>(index)] = std::move(value);
     modified_[static_cast<size_t>(index)] = true;
 }
@@ -277,7 +277,7 @@ void TDataset::Edit()
     CheckActive();
     if (state_ != TDatasetState::dsBrowse) return;
     CheckCurrentRow();
-    if (!hasRowId_) throw TDbError::NotEditable(translation_.rowIdLack, translation_.firstTable, sql_);
+    if (!hasRowId_) throw TDbError::NotEditable(translation_.RowIdLack, translation_.FirstTable, sql_);
     buffer_ = rows_[visible_[cursor_]];
     modified_.assign(fields_.size(), false);
     state_ = TDatasetState::dsEdit;
@@ -286,7 +286,7 @@ void TDataset::Edit()
 void TDataset::Insert()
 {
     CheckBrowse();
-    if (translation_.firstTable.empty()) throw TDbError::NoInsert(translation_.rowIdLack, sql_);
+    if (translation_.FirstTable.empty()) throw TDbError::NoInsert(translation_.RowIdLack, sql_);
     buffer_.assign(fields_.size(), TValue());
     modified_.assign(fields_.size(), false);
     state_ = TDatasetState::dsInsert;
@@ -305,7 +305,7 @@ std::int64_t TDataset::Post()
         changed.push_back(i);
     }
     sqlite3* handle = db_.Handle();
-    const std::string table = SqlName(translation_.firstTable);
+    const std::string table = SqlName(translation_.FirstTable);
 
     if (state_ == TDatasetState::dsEdit) {
         const size_t row = visible_[cursor_];
@@ -364,7 +364,7 @@ void TDataset::RefreshInserted(std::int64_t rowId)
     if (own.empty()) return;
     std::string sql = "SELECT ";
     for (size_t k = 0; k < own.size(); ++k) sql += (k ? ", " : "") + SqlName(fields_[own[k]].ColumnName());
-    sql += " FROM " + SqlName(translation_.firstTable) + " WHERE rowid = ?";
+    sql += " FROM " + SqlName(translation_.FirstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
     statement.BindValue(1, TValue(static_cast<long long>(rowId)));
     if (!statement.Step()) return;
@@ -386,9 +386,9 @@ void TDataset::Delete()
     if (state_ == TDatasetState::dsInsert) return Cancel();
     Cancel();
     CheckCurrentRow();
-    if (!hasRowId_) throw TDbError::NoDelete(translation_.rowIdLack, translation_.firstTable, sql_);
+    if (!hasRowId_) throw TDbError::NoDelete(translation_.RowIdLack, translation_.FirstTable, sql_);
     const size_t row = visible_[cursor_];
-    const std::string sql = "DELETE FROM " + SqlName(translation_.firstTable) + " WHERE rowid = ?";
+    const std::string sql = "DELETE FROM " + SqlName(translation_.FirstTable) + " WHERE rowid = ?";
     TStatement statement(db_.Handle(), sql, sql);
     statement.BindValue(1, TValue(static_cast<long long>(rowIds_[row])));
     statement.Step();
@@ -433,7 +433,7 @@ void TDataset::ApplyFilter()
     std::string sql = "SELECT 1 FROM (SELECT ";
     for (size_t i = 0; i < fields_.size(); ++i)
         sql += (i ? ", :" : ":") + std::string(kFilterSlot) + std::to_string(i) + " AS " + SqlName(fields_[i].Name());
-    sql += ") WHERE " + TranslateSqlCached(filter_).sql;
+    sql += ") WHERE " + TranslateSqlCached(filter_).Sql;
     TStatement statement(db_.Handle(), sql, filter_);
     std::vector<std::pair<int, const TValue*>> fixed;
     std::vector<std::pair<int, size_t>> slots;
@@ -444,9 +444,9 @@ void TDataset::ApplyFilter()
             continue;
         }
         const auto found = std::find_if(filterParams_.begin(), filterParams_.end(),
-                                        [&](const TParam& param) { return os::SameText(param.name, name); });
+                                        [&](const TParam& param) { return os::SameText(param.Name, name); });
         if (found == filterParams_.end()) throw TDbError::ParameterMissing(name, "Фильтр", filter_);
-        fixed.emplace_back(p, &found->value);
+        fixed.emplace_back(p, &found->Value);
     }
     for (size_t row = 0; row < rows_.size(); ++row) {
         statement.Reset();

@@ -55,8 +55,8 @@ private:
 };
 
 struct TLocateOptions {
-    bool caseInsensitive = false;
-    bool partialKey = false; // the field's text begins with the value
+    bool CaseInsensitive = false;
+    bool PartialKey = false; // the field's text begins with the value
 };
 
 // The rows of one statement, held in memory, with a current row: navigation, fields by name
@@ -77,7 +77,7 @@ public:
     TDatasetState State() const { return state_; }
     const std::string& Sql() const { return sql_; }
     // The table that Edit, Insert and Delete change; empty when the statement allows none.
-    const std::string& TableName() const { return translation_.firstTable; }
+    const std::string& TableName() const { return translation_.FirstTable; }
 
     void First();
     void Last();

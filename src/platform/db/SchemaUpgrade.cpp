@@ -21,9 +21,9 @@ namespace {
 enum class TTokenKind { tkBlank, tkWord, tkQuotedName, tkLiteral, tkOther };
 
 struct TToken {
-    TTokenKind kind;
-    size_t begin;
-    size_t end;
+    TTokenKind Kind;
+    size_t Begin;
+    size_t End;
 };
 
 bool IsWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
@@ -79,8 +79,8 @@ std::vector<TToken> Scan(std::string_view sql)
 // The name a word or quoted-name token stands for.
 std::string NameOf(std::string_view sql, const TToken& token)
 {
-    const std::string_view text = sql.substr(token.begin, token.end - token.begin);
-    if (token.kind != TTokenKind::tkQuotedName || text.size() < 2) return std::string(text);
+    const std::string_view text = sql.substr(token.Begin, token.End - token.Begin);
+    if (token.Kind != TTokenKind::tkQuotedName || text.size() < 2) return std::string(text);
     const char quote = text.front() == '[' ? ']' : text.front();
     std::string name;
     for (size_t i = 1; i + 1 < text.size(); ++i) {
@@ -97,12 +97,12 @@ bool SameAscii(std::string_view a, std::string_view b)
            });
 }
 
-bool IsName(const TToken& token) { return token.kind == TTokenKind::tkWord || token.kind == TTokenKind::tkQuotedName; }
+bool IsName(const TToken& token) { return token.Kind == TTokenKind::tkWord || token.Kind == TTokenKind::tkQuotedName; }
 
 // The index of the next token after `i` that is not blank; tokens.size() when none.
 size_t NextSolid(const std::vector<TToken>& tokens, size_t i)
 {
-    for (++i; i < tokens.size() && tokens[i].kind == TTokenKind::tkBlank; ++i) {
+    for (++i; i < tokens.size() && tokens[i].Kind == TTokenKind::tkBlank; ++i) {
     }
     return i;
 }
@@ -146,10 +146,10 @@ bool Prepares(sqlite3* db, const std::string& sql)
 }
 
 struct TDefinition {
-    std::string type;
-    std::string name;
-    std::string table;
-    std::string sql;
+    std::string Type;
+    std::string Name;
+    std::string Table;
+    std::string Sql;
 };
 
 std::vector<TDefinition> Definitions(sqlite3* db)
@@ -166,7 +166,7 @@ bool NamesCollation(const std::string& sql) { return WithoutModuleCollation(sql)
 // A table of rows of its own; a virtual table keeps its rows elsewhere and has no column types.
 bool IsOrdinaryTable(const TDefinition& d)
 {
-    return d.type == "table" && os::UpperCase(d.sql.substr(0, 14)) != "CREATE VIRTUAL";
+    return d.Type == "table" && os::UpperCase(d.Sql.substr(0, 14)) != "CREATE VIRTUAL";
 }
 
 std::vector<TRow> BrokenLinks(sqlite3* db)
@@ -212,28 +212,28 @@ std::string RowIdName(sqlite3* db, const std::string& table, const std::vector<s
 void RebuildTable(sqlite3* db, const TDefinition& table)
 {
     static const std::string kRebuilt = "__vardel_rebuilt";
-    const std::string revised = WithoutModuleCollation(table.sql);
+    const std::string revised = WithoutModuleCollation(table.Sql);
     const TToken name = TableNameToken(revised);
-    Run(db, revised.substr(0, name.begin) + SqlName(kRebuilt) + revised.substr(name.end));
+    Run(db, revised.substr(0, name.Begin) + SqlName(kRebuilt) + revised.substr(name.End));
 
     // Ordinary columns only: generated ones are computed again by the new table.
     std::vector<std::string> columns;
-    for (const TRow& row : Rows(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = 0", {TValue(table.name)}))
+    for (const TRow& row : Rows(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden = 0", {TValue(table.Name)}))
         columns.push_back(row[0]);
-    std::string list = RowIdName(db, table.name, columns);
+    std::string list = RowIdName(db, table.Name, columns);
     for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + SqlName(column);
-    Run(db, "INSERT INTO " + SqlName(kRebuilt) + " (" + list + ") SELECT " + list + " FROM " + SqlName(table.name));
+    Run(db, "INSERT INTO " + SqlName(kRebuilt) + " (" + list + ") SELECT " + list + " FROM " + SqlName(table.Name));
 
     // Dropping the table drops its AUTOINCREMENT sequence, which may be past the largest key.
     const bool sequences = !Rows(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").empty();
     const std::vector<TRow> sequence =
-        sequences ? Rows(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {TValue(table.name)}) : std::vector<TRow>();
-    Run(db, "DROP TABLE " + SqlName(table.name));
-    Run(db, "ALTER TABLE " + SqlName(kRebuilt) + " RENAME TO " + SqlName(table.name));
+        sequences ? Rows(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {TValue(table.Name)}) : std::vector<TRow>();
+    Run(db, "DROP TABLE " + SqlName(table.Name));
+    Run(db, "ALTER TABLE " + SqlName(kRebuilt) + " RENAME TO " + SqlName(table.Name));
     if (sequence.empty()) return;
     const TValue seq(static_cast<long long>(std::stoll(sequence.front().front())));
-    Run(db, "DELETE FROM sqlite_sequence WHERE name = ?1", {TValue(table.name)});
-    Run(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", {TValue(table.name), seq});
+    Run(db, "DELETE FROM sqlite_sequence WHERE name = ?1", {TValue(table.Name)});
+    Run(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)", {TValue(table.Name), seq});
 }
 
 void Convert(sqlite3* db)
@@ -242,21 +242,21 @@ void Convert(sqlite3* db)
     const std::vector<TDefinition> definitions = Definitions(db);
     std::unordered_set<std::string> rebuilt; // folded names of the tables made again
     for (const TDefinition& d : definitions)
-        if (IsOrdinaryTable(d) && NamesCollation(d.sql)) rebuilt.insert(os::FoldCase(d.name));
-    const auto ofRebuilt = [&](const TDefinition& d) { return rebuilt.count(os::FoldCase(d.table)) > 0; };
+        if (IsOrdinaryTable(d) && NamesCollation(d.Sql)) rebuilt.insert(os::FoldCase(d.Name));
+    const auto ofRebuilt = [&](const TDefinition& d) { return rebuilt.count(os::FoldCase(d.Table)) > 0; };
 
     // Renaming a table checks every trigger and view against the tables: they go first and
     // come back last, as they were written.
     for (auto it = definitions.rbegin(); it != definitions.rend(); ++it)
-        if (it->type == "trigger" || it->type == "view") Run(db, "DROP " + os::UpperCase(it->type) + " " + SqlName(it->name));
+        if (it->Type == "trigger" || it->Type == "view") Run(db, "DROP " + os::UpperCase(it->Type) + " " + SqlName(it->Name));
     for (const TDefinition& d : definitions)
-        if (d.type == "index" && !ofRebuilt(d) && NamesCollation(d.sql)) Run(db, "DROP INDEX " + SqlName(d.name));
+        if (d.Type == "index" && !ofRebuilt(d) && NamesCollation(d.Sql)) Run(db, "DROP INDEX " + SqlName(d.Name));
     for (const TDefinition& d : definitions)
-        if (IsOrdinaryTable(d) && rebuilt.count(os::FoldCase(d.name))) RebuildTable(db, d);
+        if (IsOrdinaryTable(d) && rebuilt.count(os::FoldCase(d.Name))) RebuildTable(db, d);
     for (const TDefinition& d : definitions)
-        if (d.type == "index" && (ofRebuilt(d) || NamesCollation(d.sql))) Run(db, WithoutModuleCollation(d.sql));
+        if (d.Type == "index" && (ofRebuilt(d) || NamesCollation(d.Sql))) Run(db, WithoutModuleCollation(d.Sql));
     for (const TDefinition& d : definitions)
-        if (d.type == "trigger" || d.type == "view") Run(db, WithoutModuleCollation(d.sql));
+        if (d.Type == "trigger" || d.Type == "view") Run(db, WithoutModuleCollation(d.Sql));
 
     if (BrokenLinks(db) != brokenBefore)
         throw TError("после перестройки таблиц нарушены связи между ними (PRAGMA foreign_key_check).");
@@ -272,17 +272,17 @@ std::string WithoutModuleCollation(std::string_view sql)
     size_t lastSolidEnd = 0; // where the text before "COLLATE" ends, its blanks not included
     for (size_t i = 0; i < tokens.size(); ++i) {
         const TToken& token = tokens[i];
-        if (token.kind == TTokenKind::tkBlank) continue;
+        if (token.Kind == TTokenKind::tkBlank) continue;
         const size_t next = NextSolid(tokens, i);
-        const bool collate = token.kind == TTokenKind::tkWord && SameAscii(sql.substr(token.begin, token.end - token.begin), "collate");
+        const bool collate = token.Kind == TTokenKind::tkWord && SameAscii(sql.substr(token.Begin, token.End - token.Begin), "collate");
         if (collate && next < tokens.size() && IsName(tokens[next]) && SameAscii(NameOf(sql, tokens[next]), kTextCollation)) {
             out.append(sql.substr(copied, lastSolidEnd - copied));
-            copied = tokens[next].end;
+            copied = tokens[next].End;
             i = next;
             lastSolidEnd = copied;
             continue;
         }
-        lastSolidEnd = token.end;
+        lastSolidEnd = token.End;
     }
     out.append(sql.substr(copied));
     return out;

@@ -31,10 +31,10 @@ enum class TKind {
 };
 
 struct TNode {
-    TKind kind = TKind::tkRaw;
-    std::string text;
-    bool space = false; // blank before the node
-    std::vector<TNode> children;
+    TKind Kind = TKind::tkRaw;
+    std::string Text;
+    bool Space = false; // blank before the node
+    std::vector<TNode> Children;
 };
 
 using TNodes = std::vector<TNode>;
@@ -48,17 +48,17 @@ std::string AsciiLower(std::string_view text)
 
 bool IsWord(const TNode& node, std::string_view lower)
 {
-    return node.kind == TKind::tkWord && AsciiLower(node.text) == lower;
+    return node.Kind == TKind::tkWord && AsciiLower(node.Text) == lower;
 }
 
 bool IsWordIn(const TNode& node, std::initializer_list<std::string_view> words)
 {
-    if (node.kind != TKind::tkWord) return false;
-    const std::string lower = AsciiLower(node.text);
+    if (node.Kind != TKind::tkWord) return false;
+    const std::string lower = AsciiLower(node.Text);
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
-bool IsOp(const TNode& node, std::string_view op) { return node.kind == TKind::tkOp && node.text == op; }
+bool IsOp(const TNode& node, std::string_view op) { return node.Kind == TKind::tkOp && node.Text == op; }
 
 bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || std::isdigit(c) || c == '$'; }
@@ -167,7 +167,7 @@ TNodes BuildTree(TNodes tokens, std::string_view sql)
     std::vector<bool> spaces;
     for (TNode& token : tokens) {
         if (IsOp(token, "(")) {
-            spaces.push_back(token.space);
+            spaces.push_back(token.Space);
             stack.emplace_back();
         } else if (IsOp(token, ")")) {
             if (stack.size() == 1) SyntaxError("Лишняя закрывающая скобка в запросе.", sql);
@@ -190,8 +190,8 @@ TNodes BuildTree(TNodes tokens, std::string_view sql)
 // open in any SQLite program, and text compares without regard to case at query time.
 std::string MapColumnType(TNodes& def)
 {
-    if (def.size() < 2 || def[1].kind != TKind::tkWord) return {};
-    const std::string type = AsciiLower(def[1].text);
+    if (def.size() < 2 || def[1].Kind != TKind::tkWord) return {};
+    const std::string type = AsciiLower(def[1].Text);
     if (type == "counter" || type == "autoincrement") {
         def[1] = Raw("INTEGER PRIMARY KEY AUTOINCREMENT");
         for (size_t i = 2; i + 1 < def.size(); ++i) {
@@ -199,7 +199,7 @@ std::string MapColumnType(TNodes& def)
             def[i] = Raw("");
             def[i + 1] = Raw("");
         }
-        return def[0].text;
+        return def[0].Text;
     }
     if (type == "memo" || type == "longtext" || type == "longchar" || type == "note") def[1] = Raw("LONGTEXT");
     return {};
@@ -209,7 +209,7 @@ std::vector<TNodes> SplitByComma(TNodes& nodes)
 {
     std::vector<TNodes> parts(1);
     for (TNode& node : nodes) {
-        if (node.kind == TKind::tkComma) parts.emplace_back();
+        if (node.Kind == TKind::tkComma) parts.emplace_back();
         else parts.back().push_back(std::move(node));
     }
     return parts;
@@ -221,23 +221,23 @@ bool IsPrimaryKeyOf(const TNodes& def, const std::string& column)
     if (i < def.size() && IsWord(def[i], "constraint")) i += 2;
     if (i + 2 >= def.size() || !IsWord(def[i], "primary") || !IsWord(def[i + 1], "key")) return false;
     const TNode& list = def[i + 2];
-    return list.kind == TKind::tkGroup && list.children.size() == 1 && AsciiLower(list.children[0].text) == AsciiLower(column);
+    return list.Kind == TKind::tkGroup && list.Children.size() == 1 && AsciiLower(list.Children[0].Text) == AsciiLower(column);
 }
 
 void MapCreateTable(TNode& columns)
 {
-    std::vector<TNodes> defs = SplitByComma(columns.children);
+    std::vector<TNodes> defs = SplitByComma(columns.Children);
     std::string counter;
     for (TNodes& def : defs) {
         if (def.empty() || IsWordIn(def[0], {"constraint", "primary", "unique", "foreign", "check"})) continue;
         const std::string name = MapColumnType(def);
         if (!name.empty()) counter = name;
     }
-    columns.children.clear();
+    columns.Children.clear();
     for (TNodes& def : defs) {
         if (!counter.empty() && IsPrimaryKeyOf(def, counter)) continue;
-        if (!columns.children.empty()) columns.children.push_back(TNode {TKind::tkComma, ",", false, {}});
-        for (TNode& node : def) columns.children.push_back(std::move(node));
+        if (!columns.Children.empty()) columns.Children.push_back(TNode {TKind::tkComma, ",", false, {}});
+        for (TNode& node : def) columns.Children.push_back(std::move(node));
     }
 }
 
@@ -247,11 +247,11 @@ bool IsDefinition(const TNodes& top) { return !top.empty() && IsWordIn(top[0], {
 void DropModuleCollation(TNodes& nodes)
 {
     for (TNode& node : nodes)
-        if (node.kind == TKind::tkGroup) DropModuleCollation(node.children);
+        if (node.Kind == TKind::tkGroup) DropModuleCollation(node.Children);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const TNode& name = nodes[i + 1];
-        const bool module = (name.kind == TKind::tkWord || name.kind == TKind::tkIdent || name.kind == TKind::tkDString) &&
-                            AsciiLower(name.text) == AsciiLower(kTextCollation);
+        const bool module = (name.Kind == TKind::tkWord || name.Kind == TKind::tkIdent || name.Kind == TKind::tkDString) &&
+                            AsciiLower(name.Text) == AsciiLower(kTextCollation);
         if (!IsWord(nodes[i], "collate") || !module) continue;
         nodes[i] = Raw("");
         nodes[i + 1] = Raw("");
@@ -267,7 +267,7 @@ void MapDefinitions(TNodes& top)
         if (IsWordIn(top[i], {"temp", "temporary"})) ++i;
         if (i >= top.size() || !IsWord(top[i], "table")) return;
         for (; i < top.size(); ++i)
-            if (top[i].kind == TKind::tkGroup) return MapCreateTable(top[i]);
+            if (top[i].Kind == TKind::tkGroup) return MapCreateTable(top[i]);
     } else if (IsWord(top[0], "alter") && IsWord(top[1], "table")) {
         for (size_t i = 2; i < top.size(); ++i) {
             if (!IsWord(top[i], "add")) continue;
@@ -287,11 +287,11 @@ void MapDefinitions(TNodes& top)
 // Where one operand of "&" ends: every operator binding looser than concatenation in Access.
 bool IsConcatBoundary(const TNode& node)
 {
-    if (node.kind == TKind::tkComma) return true;
-    if (node.kind == TKind::tkOp)
-        return node.text == "=" || node.text == "<>" || node.text == "<" || node.text == ">" || node.text == "<=" ||
-               node.text == ">=" || node.text == "!=" || node.text == "==" || node.text == ";";
-    if (node.kind == TKind::tkRaw) return node.text == "&" || node.text == "|" || node.text == "LIMIT";
+    if (node.Kind == TKind::tkComma) return true;
+    if (node.Kind == TKind::tkOp)
+        return node.Text == "=" || node.Text == "<>" || node.Text == "<" || node.Text == ">" || node.Text == "<=" ||
+               node.Text == ">=" || node.Text == "!=" || node.Text == "==" || node.Text == ";";
+    if (node.Kind == TKind::tkRaw) return node.Text == "&" || node.Text == "|" || node.Text == "LIMIT";
     return IsWordIn(node, {"select", "distinct", "from", "where", "and", "or", "not", "xor", "as", "on", "join", "left",
                            "right", "inner", "outer", "cross", "order", "group", "by", "having", "union", "all", "like",
                            "is", "in", "between", "case", "when", "then", "else", "end", "asc", "desc", "limit", "set",
@@ -303,23 +303,23 @@ bool IsConcatBoundary(const TNode& node)
 // have as_text: there ifnull(a, '') gives Null as empty text, numbers as SQLite writes them.
 TNode Concatenation(TNodes segment, bool definition)
 {
-    TNode result {TKind::tkGroup, {}, segment.front().space, {}};
-    segment.front().space = false;
+    TNode result {TKind::tkGroup, {}, segment.front().Space, {}};
+    segment.front().Space = false;
     std::vector<TNodes> operands(1);
     for (TNode& node : segment) {
         if (IsOp(node, "&")) operands.emplace_back();
         else operands.back().push_back(std::move(node));
     }
     for (size_t k = 0; k < operands.size(); ++k) {
-        if (k > 0) result.children.push_back(Raw("||"));
-        result.children.push_back(TNode {TKind::tkWord, definition ? "ifnull" : "as_text", k > 0, {}});
+        if (k > 0) result.Children.push_back(Raw("||"));
+        result.Children.push_back(TNode {TKind::tkWord, definition ? "ifnull" : "as_text", k > 0, {}});
         TNode args {TKind::tkGroup, {}, false, std::move(operands[k])};
-        if (!args.children.empty()) args.children.front().space = false;
+        if (!args.Children.empty()) args.Children.front().Space = false;
         if (definition) {
-            args.children.push_back(TNode {TKind::tkComma, ",", false, {}});
-            args.children.push_back(TNode {TKind::tkString, "''", true, {}});
+            args.Children.push_back(TNode {TKind::tkComma, ",", false, {}});
+            args.Children.push_back(TNode {TKind::tkString, "''", true, {}});
         }
-        result.children.push_back(std::move(args));
+        result.Children.push_back(std::move(args));
     }
     return result;
 }
@@ -351,7 +351,7 @@ TNodes RewriteConcatenation(TNodes nodes, bool definition)
 void RewriteLevel(TNodes& nodes, bool definition)
 {
     for (TNode& node : nodes)
-        if (node.kind == TKind::tkGroup) RewriteLevel(node.children, definition);
+        if (node.Kind == TKind::tkGroup) RewriteLevel(node.Children, definition);
 
     TNodes out;
     std::string limit;
@@ -359,45 +359,45 @@ void RewriteLevel(TNodes& nodes, bool definition)
     for (size_t i = 0; i < nodes.size(); ++i) {
         TNode node = std::move(nodes[i]);
         const TNode* next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-        const bool nextIsGroup = next && next->kind == TKind::tkGroup;
+        const bool nextIsGroup = next && next->Kind == TKind::tkGroup;
         const TNode* prev = out.empty() ? nullptr : &out.back();
         const bool afterDot = prev && IsOp(*prev, ".");
-        if (node.kind == TKind::tkDString) {
+        if (node.Kind == TKind::tkDString) {
             const bool alias = prev && IsWord(*prev, "as");
-            node.kind = alias ? TKind::tkIdent : TKind::tkString;
-            if (!alias) node.text = os::Quoted(node.text, '\'');
-        } else if (node.kind == TKind::tkOp && node.text == "/") {
-            out.push_back(Raw("*1.0", node.space));
-            node.space = false;
-        } else if (node.kind == TKind::tkWord) {
-            const std::string word = AsciiLower(node.text);
+            node.Kind = alias ? TKind::tkIdent : TKind::tkString;
+            if (!alias) node.Text = os::Quoted(node.Text, '\'');
+        } else if (node.Kind == TKind::tkOp && node.Text == "/") {
+            out.push_back(Raw("*1.0", node.Space));
+            node.Space = false;
+        } else if (node.Kind == TKind::tkWord) {
+            const std::string word = AsciiLower(node.Text);
             if (word == "desc") {
-                const bool keyword = inOrderBy && prev && !afterDot && prev->kind != TKind::tkComma && !IsWord(*prev, "by");
-                if (!keyword) node.kind = TKind::tkIdent;
+                const bool keyword = inOrderBy && prev && !afterDot && prev->Kind != TKind::tkComma && !IsWord(*prev, "by");
+                if (!keyword) node.Kind = TKind::tkIdent;
             } else if (afterDot) {
                 // a column of a named table: left as written
             } else if (word == "isnull" && nextIsGroup) {
-                TNode test {TKind::tkGroup, {}, node.space, {}};
-                test.children.push_back(std::move(nodes[++i]));
-                test.children.front().space = false;
-                test.children.push_back(Raw("IS NULL"));
+                TNode test {TKind::tkGroup, {}, node.Space, {}};
+                test.Children.push_back(std::move(nodes[++i]));
+                test.Children.front().Space = false;
+                test.Children.push_back(Raw("IS NULL"));
                 out.push_back(std::move(test));
                 continue;
             } else if ((word == "mid" || word == "mid$") && nextIsGroup) {
-                node.text = "substr";
+                node.Text = "substr";
             } else if (word == "len" && nextIsGroup) {
-                node.text = "length";
+                node.Text = "length";
             } else if (definition && (word == "ucase" || word == "lcase") && nextIsGroup) {
-                node.text = word == "ucase" ? "upper" : "lower";
+                node.Text = word == "ucase" ? "upper" : "lower";
             } else if ((word == "true" || word == "false") && !nextIsGroup) {
-                node = TNode {TKind::tkNumber, word == "true" ? "1" : "0", node.space, {}};
+                node = TNode {TKind::tkNumber, word == "true" ? "1" : "0", node.Space, {}};
             } else if (word == "band" || word == "bor") {
-                node = Raw(word == "band" ? "&" : "|", node.space);
+                node = Raw(word == "band" ? "&" : "|", node.Space);
             } else if (word == "mod") {
-                node = Raw("%", node.space);
+                node = Raw("%", node.Space);
             } else if (word == "top" && prev && IsWordIn(*prev, {"select", "distinct"}) && next &&
-                       next->kind == TKind::tkNumber) {
-                limit = next->text;
+                       next->Kind == TKind::tkNumber) {
+                limit = next->Text;
                 ++i;
                 continue;
             } else if (word == "order" && next && IsWord(*next, "by")) {
@@ -422,12 +422,12 @@ void RewriteLevel(TNodes& nodes, bool definition)
 
 TNode Collation() { return Raw(std::string("COLLATE ") + kTextCollation); }
 
-bool IsName(const TNode& node) { return node.kind == TKind::tkWord || node.kind == TKind::tkIdent; }
+bool IsName(const TNode& node) { return node.Kind == TKind::tkWord || node.Kind == TKind::tkIdent; }
 
 bool IsComparison(const TNode& node)
 {
-    return node.kind == TKind::tkOp && (node.text == "=" || node.text == "==" || node.text == "<>" || node.text == "!=" ||
-                                        node.text == "<" || node.text == ">" || node.text == "<=" || node.text == ">=");
+    return node.Kind == TKind::tkOp && (node.Text == "=" || node.Text == "==" || node.Text == "<>" || node.Text == "!=" ||
+                                        node.Text == "<" || node.Text == ">" || node.Text == "<=" || node.Text == ">=");
 }
 
 // The statements whose comparisons are made at query time; definitions store theirs.
@@ -439,7 +439,7 @@ bool ReadsRows(const TNodes& top)
 // Where an Order By or Group By list, or a select list, ends.
 bool EndsClause(const TNode& node)
 {
-    return IsOp(node, ";") || (node.kind == TKind::tkRaw && node.text == "LIMIT") ||
+    return IsOp(node, ";") || (node.Kind == TKind::tkRaw && node.Text == "LIMIT") ||
            IsWordIn(node, {"from", "where", "group", "order", "having", "limit", "offset", "union", "intersect", "except",
                            "window"});
 }
@@ -454,7 +454,7 @@ public:
         for (size_t i = 0; i < level.size(); ++i) {
             if (!IsWordIn(level[i], {"from", "join", "update", "into"})) continue;
             size_t at = ReadTable(level, i + 1);
-            while (IsWord(level[i], "from") && at < level.size() && level[at].kind == TKind::tkComma)
+            while (IsWord(level[i], "from") && at < level.size() && level[at].Kind == TKind::tkComma)
                 at = ReadTable(level, at + 1);
         }
     }
@@ -467,19 +467,19 @@ public:
     {
         for (const TScope* scope = this; scope; scope = scope->outer_) {
             if (qualifier) {
-                const auto found = scope->aliases_.find(os::FoldCase(qualifier->text));
-                if (found != scope->aliases_.end()) return kinds_.Kind(found->second, column.text);
+                const auto found = scope->aliases_.find(os::FoldCase(qualifier->Text));
+                if (found != scope->aliases_.end()) return kinds_.Kind(found->second, column.Text);
                 continue;
             }
             TColumnKind kind = TColumnKind::ckUnknown;
             for (const std::string& table : scope->tables_) {
-                const TColumnKind here = kinds_.Kind(table, column.text);
+                const TColumnKind here = kinds_.Kind(table, column.Text);
                 if (here == TColumnKind::ckText) return here;
                 if (here == TColumnKind::ckOther) kind = here;
             }
             if (kind != TColumnKind::ckUnknown) return kind;
         }
-        return kinds_.Kind(column.text);
+        return kinds_.Kind(column.Text);
     }
 
 private:
@@ -488,7 +488,7 @@ private:
     {
         const bool table = at < nodes.size() && IsName(nodes[at]) && !(at + 1 < nodes.size() && IsOp(nodes[at + 1], "."));
         if (!table) return at;
-        const std::string name = os::FoldCase(nodes[at].text);
+        const std::string name = os::FoldCase(nodes[at].Text);
         const bool known = kinds_.HasTable(name);
         if (known) {
             tables_.push_back(name);
@@ -496,14 +496,14 @@ private:
         }
         if (++at < nodes.size() && IsWord(nodes[at], "as")) ++at;
         const bool alias = at < nodes.size() &&
-                           (nodes[at].kind == TKind::tkIdent ||
-                            (nodes[at].kind == TKind::tkWord &&
+                           (nodes[at].Kind == TKind::tkIdent ||
+                            (nodes[at].Kind == TKind::tkWord &&
                              !IsWordIn(nodes[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
                                                    "limit", "on", "cross", "natural", "full", "union", "having", "set",
                                                    "values", "select", "default", "using", "intersect", "except", "indexed",
                                                    "not", "returning"})));
         if (!alias) return at;
-        if (known) aliases_[os::FoldCase(nodes[at].text)] = name;
+        if (known) aliases_[os::FoldCase(nodes[at].Text)] = name;
         return at + 1;
     }
 
@@ -516,7 +516,7 @@ private:
 // A parenthesised level that is a query of its own, with tables of its own.
 bool IsSubquery(const TNode& node)
 {
-    return node.kind == TKind::tkGroup && !node.children.empty() && IsWordIn(node.children.front(), {"select", "with", "values"});
+    return node.Kind == TKind::tkGroup && !node.Children.empty() && IsWordIn(node.Children.front(), {"select", "with", "values"});
 }
 
 enum class TOperand {
@@ -535,11 +535,11 @@ public:
     {
         for (TNode& node : nodes) {
             if (!IsSubquery(node)) {
-                if (node.kind == TKind::tkGroup) Apply(node.children);
+                if (node.Kind == TKind::tkGroup) Apply(node.Children);
                 continue;
             }
-            const TScope inner(node.children, scope_.Kinds(), &scope_);
-            TTextCollation(inner).Apply(node.children);
+            const TScope inner(node.Children, scope_.Kinds(), &scope_);
+            TTextCollation(inner).Apply(node.Children);
         }
         Comparisons(nodes);
         SortTerms(nodes);
@@ -547,8 +547,8 @@ public:
 
 private:
     struct TSelectList {
-        std::vector<bool> text;                     // per item: a text column
-        std::unordered_set<std::string> textAliases; // folded
+        std::vector<bool> Text;                     // per item: a text column
+        std::unordered_set<std::string> TextAliases; // folded
     };
 
     TOperand Column(const TNode* qualifier, const TNode& name) const
@@ -569,7 +569,7 @@ private:
     // The operand that ends at nodes[end]: a column reference ends with its name.
     TOperand LeftOperand(const TNodes& nodes, size_t end) const
     {
-        if (nodes[end].kind == TKind::tkString) return TOperand::opTextLiteral;
+        if (nodes[end].Kind == TKind::tkString) return TOperand::opTextLiteral;
         return IsName(nodes[end]) ? Column(QualifierBefore(nodes, end), nodes[end]) : TOperand::opOther;
     }
 
@@ -577,26 +577,26 @@ private:
     TOperand RightOperand(const TNodes& nodes, size_t start) const
     {
         const TNode& node = nodes[start];
-        if (node.kind == TKind::tkString) return TOperand::opTextLiteral;
+        if (node.Kind == TKind::tkString) return TOperand::opTextLiteral;
         if (!IsName(node)) return TOperand::opOther;
         size_t name = start;
         if (start + 2 < nodes.size() && IsOp(nodes[start + 1], ".") && IsName(nodes[start + 2])) name = start + 2;
-        if (name + 1 < nodes.size() && nodes[name + 1].kind == TKind::tkGroup) return TOperand::opOther;
+        if (name + 1 < nodes.size() && nodes[name + 1].Kind == TKind::tkGroup) return TOperand::opOther;
         return Column(name == start ? nullptr : &nodes[start], nodes[name]);
     }
 
     // The list of In: its values, or the one column of a sub-query.
     TOperand ListOperand(const TNode& list) const
     {
-        if (list.kind != TKind::tkGroup) return TOperand::opOther;
+        if (list.Kind != TKind::tkGroup) return TOperand::opOther;
         if (IsSubquery(list)) {
-            const TScope inner(list.children, scope_.Kinds(), &scope_);
-            const std::vector<bool> columns = TTextCollation(inner).ReadSelectList(list.children).text;
+            const TScope inner(list.Children, scope_.Kinds(), &scope_);
+            const std::vector<bool> columns = TTextCollation(inner).ReadSelectList(list.Children).Text;
             return columns.size() == 1 && columns.front() ? TOperand::opTextColumn : TOperand::opOther;
         }
         TOperand found = TOperand::opOther;
-        for (const TNode& item : list.children) {
-            if (item.kind == TKind::tkString) return TOperand::opTextLiteral;
+        for (const TNode& item : list.Children) {
+            if (item.Kind == TKind::tkString) return TOperand::opTextLiteral;
             if (IsName(item) && Column(nullptr, item) == TOperand::opTextColumn) found = TOperand::opTextColumn;
         }
         return found;
@@ -639,9 +639,9 @@ private:
                 --end;
             }
             const TNode& last = nodes[end];
-            const bool endsOperand = last.kind == TKind::tkGroup || last.kind == TKind::tkString ||
-                                     last.kind == TKind::tkNumber || last.kind == TKind::tkParam ||
-                                     last.kind == TKind::tkIdent || (last.kind == TKind::tkWord && !IsConcatBoundary(last));
+            const bool endsOperand = last.Kind == TKind::tkGroup || last.Kind == TKind::tkString ||
+                                     last.Kind == TKind::tkNumber || last.Kind == TKind::tkParam ||
+                                     last.Kind == TKind::tkIdent || (last.Kind == TKind::tkWord && !IsConcatBoundary(last));
             if (!endsOperand || NamesCollation(nodes, end, i + 1)) continue;
             const TOperand right = list ? ListOperand(nodes[i + 1]) : RightOperand(nodes, i + 1);
             if (NeedsCollation(LeftOperand(nodes, end), right)) after.push_back(end);
@@ -669,20 +669,20 @@ private:
         if (begin < nodes.size() && IsWordIn(nodes[begin], {"distinct", "all"})) ++begin;
         for (size_t i = begin; i <= nodes.size(); ++i) {
             const bool last = i == nodes.size() || EndsClause(nodes[i]);
-            if (!last && nodes[i].kind != TKind::tkComma) continue;
+            if (!last && nodes[i].Kind != TKind::tkComma) continue;
             size_t end = i;
             std::string alias;
             if (end >= begin + 3 && IsWord(nodes[end - 2], "as") && IsName(nodes[end - 1])) {
-                alias = nodes[end - 1].text;
+                alias = nodes[end - 1].Text;
                 end -= 2;
             } else if ((end == begin + 2 || (end == begin + 4 && IsOp(nodes[begin + 1], "."))) && IsName(nodes[end - 1]) &&
                        IsName(nodes[end - 2])) {
-                alias = nodes[end - 1].text; // Name N, t.Name N
+                alias = nodes[end - 1].Text; // Name N, t.Name N
                 --end;
             }
             const bool text = TextColumnAt(nodes, begin, end) >= 0;
-            list.text.push_back(text);
-            if (text && !alias.empty()) list.textAliases.insert(os::FoldCase(alias));
+            list.Text.push_back(text);
+            if (text && !alias.empty()) list.TextAliases.insert(os::FoldCase(alias));
             if (last) break;
             begin = i + 1;
         }
@@ -700,7 +700,7 @@ private:
             size_t begin = i + 2;
             for (size_t k = begin; k <= nodes.size(); ++k) {
                 const bool last = k == nodes.size() || EndsClause(nodes[k]);
-                if (!last && nodes[k].kind != TKind::tkComma) continue;
+                if (!last && nodes[k].Kind != TKind::tkComma) continue;
                 size_t end = k;
                 if (end >= begin + 2 && IsWordIn(nodes[end - 1], {"first", "last"}) && IsWord(nodes[end - 2], "nulls")) end -= 2;
                 if (end > begin && IsWordIn(nodes[end - 1], {"asc", "desc"})) --end;
@@ -712,11 +712,11 @@ private:
                     const TNode& term = nodes[begin];
                     if (column >= 0) {
                         after.push_back(static_cast<size_t>(column));
-                    } else if (end == begin + 1 && IsName(term) && select->textAliases.count(os::FoldCase(term.text))) {
+                    } else if (end == begin + 1 && IsName(term) && select->TextAliases.count(os::FoldCase(term.Text))) {
                         after.push_back(begin);
-                    } else if (end == begin + 1 && term.kind == TKind::tkNumber) {
-                        const size_t number = static_cast<size_t>(std::atoi(term.text.c_str()));
-                        if (number >= 1 && number <= select->text.size() && select->text[number - 1]) after.push_back(begin);
+                    } else if (end == begin + 1 && term.Kind == TKind::tkNumber) {
+                        const size_t number = static_cast<size_t>(std::atoi(term.Text.c_str()));
+                        if (number >= 1 && number <= select->Text.size() && select->Text[number - 1]) after.push_back(begin);
                     }
                 }
                 if (last) break;
@@ -733,18 +733,18 @@ private:
 void Emit(const TNodes& nodes, std::string& out)
 {
     for (const TNode& node : nodes) {
-        if (node.kind == TKind::tkRaw && node.text.empty()) continue;
-        if (node.space && !out.empty() && out.back() != '(') out += ' ';
+        if (node.Kind == TKind::tkRaw && node.Text.empty()) continue;
+        if (node.Space && !out.empty() && out.back() != '(') out += ' ';
         // "a--1" is a subtraction in Access but would open a comment in SQLite.
-        if (!out.empty() && out.back() == '-' && !node.text.empty() && node.text.front() == '-') out += ' ';
-        switch (node.kind) {
+        if (!out.empty() && out.back() == '-' && !node.Text.empty() && node.Text.front() == '-') out += ' ';
+        switch (node.Kind) {
         case TKind::tkGroup:
             out += '(';
-            Emit(node.children, out);
+            Emit(node.Children, out);
             out += ')';
             break;
-        case TKind::tkIdent: out += SqlName(node.text); break;
-        default: out += node.text; break;
+        case TKind::tkIdent: out += SqlName(node.Text); break;
+        default: out += node.Text; break;
         }
     }
 }
@@ -759,7 +759,7 @@ std::string Emit(const TNodes& nodes)
 // The first table of a single SELECT and the SELECT with its row identifier appended.
 void AnalyseSelect(const TNodes& top, TTranslation& result)
 {
-    result.rowIdLack = TRowIdLack::rlNoBaseTable;
+    result.RowIdLack = TRowIdLack::rlNoBaseTable;
     if (top.empty() || !IsWord(top[0], "select")) return;
     size_t from = 0;
     TRowIdLack lack = TRowIdLack::rlNone;
@@ -771,24 +771,24 @@ void AnalyseSelect(const TNodes& top, TTranslation& result)
     }
     if (from == 0 || from + 1 >= top.size()) return;
     const TNode& table = top[from + 1];
-    if (table.kind != TKind::tkWord && table.kind != TKind::tkIdent) return;
+    if (table.Kind != TKind::tkWord && table.Kind != TKind::tkIdent) return;
     if (from + 2 < top.size() && IsOp(top[from + 2], ".")) return;
-    result.firstTable = table.text;
-    std::string qualifier = table.text;
+    result.FirstTable = table.Text;
+    std::string qualifier = table.Text;
     size_t at = from + 2;
     if (at < top.size() && IsWord(top[at], "as")) ++at;
-    if (at < top.size() && (top[at].kind == TKind::tkIdent ||
-                            (top[at].kind == TKind::tkWord &&
+    if (at < top.size() && (top[at].Kind == TKind::tkIdent ||
+                            (top[at].Kind == TKind::tkWord &&
                              !IsWordIn(top[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
                                                  "limit", "on", "cross", "natural", "full", "union", "having"}))))
-        qualifier = top[at].text;
-    result.rowIdLack = lack;
+        qualifier = top[at].Text;
+    result.RowIdLack = lack;
     if (lack != TRowIdLack::rlNone) return;
     TNodes withRowId = top;
     withRowId.insert(withRowId.begin() + static_cast<std::ptrdiff_t>(from),
                      {TNode {TKind::tkComma, ",", false, {}},
                       Raw(SqlName(qualifier) + ".rowid AS " + SqlName(kRowIdColumn))});
-    result.sqlWithRowId = Emit(withRowId);
+    result.SqlWithRowId = Emit(withRowId);
 }
 
 } // namespace
@@ -814,8 +814,8 @@ void TColumnKinds::Add(std::string_view table, std::string_view column, bool tex
 {
     const std::string folded = os::FoldCase(column);
     TTable& of = tables_[os::FoldCase(table)];
-    (text ? of.text : of.other).insert(folded);
-    (text ? all_.text : all_.other).insert(folded);
+    (text ? of.Text : of.Other).insert(folded);
+    (text ? all_.Text : all_.Other).insert(folded);
 }
 
 void TColumnKinds::Clear()
@@ -831,15 +831,15 @@ TColumnKind TColumnKinds::Kind(std::string_view table, std::string_view column) 
     const auto found = tables_.find(os::FoldCase(table));
     if (found == tables_.end()) return TColumnKind::ckUnknown;
     const std::string folded = os::FoldCase(column);
-    if (found->second.text.count(folded)) return TColumnKind::ckText;
-    return found->second.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
+    if (found->second.Text.count(folded)) return TColumnKind::ckText;
+    return found->second.Other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
 }
 
 TColumnKind TColumnKinds::Kind(std::string_view column) const
 {
     const std::string folded = os::FoldCase(column);
-    if (all_.text.count(folded)) return TColumnKind::ckText;
-    return all_.other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
+    if (all_.Text.count(folded)) return TColumnKind::ckText;
+    return all_.Other.count(folded) ? TColumnKind::ckOther : TColumnKind::ckUnknown;
 }
 
 std::string_view RowIdLackText(TRowIdLack lack)
@@ -865,7 +865,7 @@ TTranslation TranslateSql(std::string_view accessSql, const TColumnKinds* kinds)
         TTextCollation(scope).Apply(top);
     }
     TTranslation result;
-    result.sql = Emit(top);
+    result.Sql = Emit(top);
     AnalyseSelect(top, result);
     return result;
 }

@@ -47,8 +47,8 @@ public:
 
 private:
     struct TTable {
-        std::unordered_set<std::string> text;
-        std::unordered_set<std::string> other;
+        std::unordered_set<std::string> Text;
+        std::unordered_set<std::string> Other;
     };
     std::unordered_map<std::string, TTable> tables_; // by folded table name
     TTable all_;
@@ -67,13 +67,13 @@ std::string_view RowIdLackText(TRowIdLack lack);
 
 // A statement in the Access SQL of the system, turned into SQLite.
 struct TTranslation {
-    std::string sql;        // the SQLite text
-    std::string firstTable; // table of the first FROM item of a plain SELECT (empty otherwise)
+    std::string Sql;        // the SQLite text
+    std::string FirstTable; // table of the first FROM item of a plain SELECT (empty otherwise)
     // The same SELECT with the row identifier of `firstTable` as one more column named
     // kRowIdColumn at the end, when the statement allows it (single SELECT without grouping);
     // empty otherwise.
-    std::string sqlWithRowId;
-    TRowIdLack rowIdLack = TRowIdLack::rlNone; // why sqlWithRowId is empty
+    std::string SqlWithRowId;
+    TRowIdLack RowIdLack = TRowIdLack::rlNone; // why sqlWithRowId is empty
 };
 
 inline constexpr const char* kRowIdColumn = "__vardel_rowid";

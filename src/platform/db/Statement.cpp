@@ -36,19 +36,19 @@ void TStatement::Fail() const { ThrowDbError(db_, shown_); }
 void TStatement::BindValue(int index, const TValue& value)
 {
     struct TVisitor {
-        sqlite3_stmt* stmt;
-        int index;
-        int operator()(std::monostate) const { return sqlite3_bind_null(stmt, index); }
-        int operator()(std::int64_t v) const { return sqlite3_bind_int64(stmt, index, v); }
-        int operator()(double v) const { return sqlite3_bind_double(stmt, index, v); }
+        sqlite3_stmt* Stmt;
+        int Index;
+        int operator()(std::monostate) const { return sqlite3_bind_null(Stmt, Index); }
+        int operator()(std::int64_t v) const { return sqlite3_bind_int64(Stmt, Index, v); }
+        int operator()(double v) const { return sqlite3_bind_double(Stmt, Index, v); }
         int operator()(const std::string& v) const
         {
-            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            return sqlite3_bind_text64(Stmt, Index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         int operator()(const TBlob& v) const
         {
-            return v.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
-                             : sqlite3_bind_blob64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT);
+            return v.empty() ? sqlite3_bind_zeroblob(Stmt, Index, 0)
+                             : sqlite3_bind_blob64(Stmt, Index, v.data(), v.size(), SQLITE_TRANSIENT);
         }
     };
     if (std::visit(TVisitor {stmt_, index}, value.Data()) != SQLITE_OK) Fail();
@@ -64,13 +64,13 @@ void TStatement::Bind(const TParams& params)
             if (static_cast<size_t>(i) <= params.size()) found = &params[static_cast<size_t>(i - 1)];
         } else {
             for (const TParam& param : params)
-                if (os::SameText(param.name, name)) {
+                if (os::SameText(param.Name, name)) {
                     found = &param;
                     break;
                 }
         }
         if (!found) throw TDbError::ParameterMissing(name.empty() ? std::to_string(i) : name, "Запрос", shown_);
-        BindValue(i, found->value);
+        BindValue(i, found->Value);
     }
 }
 

@@ -56,8 +56,8 @@ private:
 // Named parameter of a statement; the name is given without the colon and compares without
 // regard to case.
 struct TParam {
-    std::string name;
-    TValue value;
+    std::string Name;
+    TValue Value;
 };
 using TParams = std::vector<TParam>;
 

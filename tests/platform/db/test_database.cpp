@@ -40,18 +40,18 @@ protected:
 TEST(ConnectionString, ReadsProviderAndFile)
 {
     const auto plain = ParseConnectionString("Provider=SQLite3;Data Source=/app/Справочники.mdb");
-    EXPECT_EQ(plain.provider, "SQLite3");
-    EXPECT_EQ(plain.dataSource, "/app/Справочники.mdb");
+    EXPECT_EQ(plain.Provider, "SQLite3");
+    EXPECT_EQ(plain.DataSource, "/app/Справочники.mdb");
     const auto quoted = ParseConnectionString("provider = sqlite3 ; DATA SOURCE=\"/a;b/x.mdb\";Persist Security Info=False");
-    EXPECT_EQ(quoted.provider, "sqlite3");
-    EXPECT_EQ(quoted.dataSource, "/a;b/x.mdb");
+    EXPECT_EQ(quoted.Provider, "sqlite3");
+    EXPECT_EQ(quoted.DataSource, "/a;b/x.mdb");
 }
 
 TEST(ConnectionString, ModeReadOpensReadOnly)
 {
     const struct {
-        const char* text;
-        TOpenMode mode;
+        const char* Text;
+        TOpenMode Mode;
     } cases[] = {
         {"Provider=SQLite3;Data Source=a.mdb", TOpenMode::omReadWrite},
         {"Provider=SQLite3;Data Source=a.mdb;Mode=Read", TOpenMode::omReadOnly},
@@ -59,7 +59,7 @@ TEST(ConnectionString, ModeReadOpensReadOnly)
         {"Provider=SQLite3;Data Source=a.mdb;Mode=Share Deny None", TOpenMode::omReadWrite},
         {"Provider=SQLite3;Data Source=a.mdb;Mode=ReadWrite", TOpenMode::omReadWrite},
     };
-    for (const auto& c : cases) EXPECT_EQ(OpenModeName(ParseConnectionString(c.text).mode), OpenModeName(c.mode)) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(OpenModeName(ParseConnectionString(c.Text).Mode), OpenModeName(c.Mode)) << c.Text;
 
     os::TTempFolder folder("vardel-db");
     const auto file = folder.Path() / "Справочники.mdb";
@@ -194,7 +194,7 @@ TEST_F(DatabaseTest, AccessTypesAreKeptAndReadBack)
     db_.Execute("Create Table Все_типы (ID COUNTER PRIMARY KEY, Код TEXT(12), Описание MEMO, Флаг YESNO, "
                 "Вид SMALLINT, Число INTEGER, Площадь DOUBLE, Дата DATETIME, Файл LONGBINARY)");
     std::vector<std::pair<std::string, std::string>> columns;
-    for (const TColumnInfo& column : db_.TableColumns("все_типы")) columns.emplace_back(column.name, column.type);
+    for (const TColumnInfo& column : db_.TableColumns("все_типы")) columns.emplace_back(column.Name, column.Type);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ID", "COUNTER"}, {"Код", "TEXT(12)"}, {"Описание", "MEMO"},   {"Флаг", "YESNO"},       {"Вид", "SMALLINT"},
         {"Число", "INTEGER"}, {"Площадь", "DOUBLE"}, {"Дата", "DATETIME"}, {"Файл", "LONGBINARY"}};

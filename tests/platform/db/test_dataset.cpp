@@ -160,7 +160,7 @@ TEST_F(DatasetTest, FilterAndLocate)
 
     struct TCase {
         const char* field;
-        TValue value;
+        TValue Value;
         TLocateOptions options;
         int id; // 0: not found
     };
@@ -174,8 +174,8 @@ TEST_F(DatasetTest, FilterAndLocate)
     };
     for (const TCase& c : cases) {
         q.SetRecNo(2);
-        const bool found = q.Locate(c.field, c.value, c.options);
-        EXPECT_EQ(found, c.id != 0) << c.field << " " << c.value.AsString();
+        const bool found = q.Locate(c.field, c.Value, c.options);
+        EXPECT_EQ(found, c.id != 0) << c.field << " " << c.Value.AsString();
         EXPECT_EQ(q.FieldByName("ID").AsInteger(), c.id ? c.id : 2);
     }
 }
@@ -187,7 +187,7 @@ TEST_F(DatasetTest, FailuresNameTheirObjectAndReason)
     const std::string byId = "Select ID, NameDoc As Название From Documents Order By ID";
     const struct {
         std::function<void(TDatabase&)> action;
-        TDbFailure kind;
+        TDbFailure Kind;
         std::string object;
         std::string beginning;
         std::string detail;
@@ -228,7 +228,7 @@ TEST_F(DatasetTest, FailuresNameTheirObjectAndReason)
             c.action(db_);
             ADD_FAILURE() << "no error: " << c.beginning;
         } catch (const TDbError& e) {
-            EXPECT_EQ(FailureName(e.Kind()), FailureName(c.kind)) << e.what();
+            EXPECT_EQ(FailureName(e.Kind()), FailureName(c.Kind)) << e.what();
             EXPECT_EQ(e.Object(), c.object) << e.what();
             EXPECT_THAT(std::string(e.what()), testing::StartsWith(c.beginning));
             EXPECT_THAT(std::string(e.what()), testing::HasSubstr(c.detail));

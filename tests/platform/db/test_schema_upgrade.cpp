@@ -223,7 +223,7 @@ TEST(SchemaUpgrade, AReadOnlyDatabaseIsConvertedInMemoryOnly)
 TEST(SchemaUpgrade, TheCollationIsDroppedOnlyWhereItIsWritten)
 {
     const struct {
-        const char* sql;
+        const char* Sql;
         const char* without;
     } cases[] = {
         {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE, B TEXT(5) collate \"ru_nocase\" NOT NULL, C TEXT COLLATE [RU_NOCASE])",
@@ -233,7 +233,7 @@ TEST(SchemaUpgrade, TheCollationIsDroppedOnlyWhereItIsWritten)
          "CREATE TABLE \"COLLATE RU_NOCASE\" (A TEXT DEFAULT 'x COLLATE RU_NOCASE' -- COLLATE RU_NOCASE\n)"},
         {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)", "CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(WithoutModuleCollation(c.sql), c.without) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(WithoutModuleCollation(c.Sql), c.without) << c.Sql;
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST_P(CollatedForm, TranslatesWithColumnKinds)
 {
     const TColumnKinds kinds = Kinds();
     const TFormCase& form = GetParam();
-    EXPECT_EQ(TranslateSql(form.access, &kinds).sql, form.sqlite ? form.sqlite : TranslateSql(form.access).sql);
+    EXPECT_EQ(TranslateSql(form.access, &kinds).Sql, form.sqlite ? form.sqlite : TranslateSql(form.access).Sql);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,9 +107,9 @@ TEST(ColumnKinds, ByTableAndInAnyTableCaseIgnored)
     kinds.Add("Города", "ID", false);
     kinds.Add("dRegionsRF", "ID", true);
     const struct {
-        const char* table; // "": any table
+        const char* Table; // "": any table
         const char* column;
-        TColumnKind kind;
+        TColumnKind Kind;
     } cases[] = {
         {"ГОРОДА", "название", TColumnKind::ckText}, {"города", "id", TColumnKind::ckOther},
         {"DREGIONSRF", "Id", TColumnKind::ckText},   {"Города", "Нет", TColumnKind::ckUnknown},
@@ -117,8 +117,8 @@ TEST(ColumnKinds, ByTableAndInAnyTableCaseIgnored)
         {"", "НАЗВАНИЕ", TColumnKind::ckText},        {"", "Нет", TColumnKind::ckUnknown},
     };
     for (const auto& c : cases) {
-        const TColumnKind kind = *c.table ? kinds.Kind(c.table, c.column) : kinds.Kind(c.column);
-        EXPECT_EQ(ColumnKindName(kind), ColumnKindName(c.kind)) << c.table << "." << c.column;
+        const TColumnKind kind = *c.Table ? kinds.Kind(c.Table, c.column) : kinds.Kind(c.column);
+        EXPECT_EQ(ColumnKindName(kind), ColumnKindName(c.Kind)) << c.Table << "." << c.column;
     }
     EXPECT_TRUE(kinds.HasTable("dregionsrf"));
     for (const char* type : {"TEXT(50)", "LongText", "VARCHAR(10)", "NCHAR", "CLOB"}) EXPECT_TRUE(IsTextType(type)) << type;
@@ -128,7 +128,7 @@ TEST(ColumnKinds, ByTableAndInAnyTableCaseIgnored)
 TEST(CollatedForm, NoneWithoutColumnKinds)
 {
     // A dataset's filter compares values it holds itself, as it always has.
-    EXPECT_EQ(TranslateSql("Select * From T Where Name = 'x' Order By Name").sql,
+    EXPECT_EQ(TranslateSql("Select * From T Where Name = 'x' Order By Name").Sql,
               "Select * From T Where Name = 'x' Order By Name");
 }
 
@@ -173,7 +173,7 @@ protected:
 TEST_F(SqliteRules, TheLeftOperandsCollationDecides)
 {
     const struct {
-        const char* sql;
+        const char* Sql;
         const char* result;
     } cases[] = {
         {"SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва', 'МОСКВА' = 'москва' COLLATE RU_NOCASE, 'МОСКВА' = 'москва'", "1|1|0"},
@@ -192,7 +192,7 @@ TEST_F(SqliteRules, TheLeftOperandsCollationDecides)
         {"SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n COLLATE RU_NOCASE)", "2,9,10"},
         {"SELECT group_concat(code) FROM (SELECT code FROM t ORDER BY code COLLATE RU_NOCASE)", "10,Ёлка,москва"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Rows(c.sql), c.result) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(Rows(c.Sql), c.result) << c.Sql;
 }
 
 TEST_F(SqliteRules, ACollationCostsANumberColumnItsIndexButNotTheRowIdentifier)
@@ -218,7 +218,7 @@ protected:
         db_.Execute("Create Index Города_Region On Города (Region_ID)");
         db_.Execute("Create Table Регионы (ID TEXT(2) PRIMARY KEY, Content TEXT(100))"); // ID: text here, a counter there
         const struct {
-            const char* name;
+            const char* Name;
             int region;
             const char* code;
         } rows[] = {{"Москва", 77, "msk"},  {"москва", 50, "MSK"}, {"Ёлка", 50, "el"},     {"ЁЛКА", 50, "EL"},
@@ -227,7 +227,7 @@ protected:
         int nn = 0;
         for (const auto& row : rows)
             db_.Execute("Insert Into Города (Name, Region_ID, Code, Nn) Values (:N, :R, :C, :Nn)",
-                        {{"N", row.name}, {"R", row.region}, {"C", row.code}, {"Nn", ++nn}});
+                        {{"N", row.Name}, {"R", row.region}, {"C", row.code}, {"Nn", ++nn}});
         db_.Execute("Insert Into Регионы (ID, Content) Values ('50', 'Московская область'), ('77', 'МОСКВА')");
     }
 
@@ -248,7 +248,7 @@ protected:
 TEST_F(CaseInsensitiveText, FindsOrdersAndGroupsWithoutRegardToCase)
 {
     const struct {
-        const char* sql;
+        const char* Sql;
         TParams params;
         const char* rows;
     } cases[] = {
@@ -269,7 +269,7 @@ TEST_F(CaseInsensitiveText, FindsOrdersAndGroupsWithoutRegardToCase)
         {"Select Count(*) From Города Where Code = :C", {{"C", "Msk"}}, "2"},
         {"Select Nn From Города Where Mid(Code, 1, 1) = 'E' Order By Nn", {}, "3,4,5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Rows(c.sql, c.params), c.rows) << c.sql;
+    for (const auto& c : cases) EXPECT_EQ(Rows(c.Sql, c.params), c.rows) << c.Sql;
     EXPECT_EQ(db_.Execute("Update Города Set Region_ID = 0 Where Name = 'ЁЛКА'"), 3);
     EXPECT_EQ(db_.Execute("Delete From Города Where Name In ('МОСКВА')"), 2);
 }
@@ -277,7 +277,7 @@ TEST_F(CaseInsensitiveText, FindsOrdersAndGroupsWithoutRegardToCase)
 TEST_F(CaseInsensitiveText, NumberLookUpsKeepTheirIndexes)
 {
     const struct {
-        const char* sql;
+        const char* Sql;
         const char* uses;
     } cases[] = {
         {"Select Name From Города Where Region_ID = :R", "USING INDEX Города_Region"},
@@ -290,10 +290,10 @@ TEST_F(CaseInsensitiveText, NumberLookUpsKeepTheirIndexes)
     };
     for (const auto& c : cases) {
         std::string plan;
-        for (TDataset q(db_, std::string("Explain Query Plan ") + c.sql, {{"R", 50}}); !q.Eof(); q.Next())
+        for (TDataset q(db_, std::string("Explain Query Plan ") + c.Sql, {{"R", 50}}); !q.Eof(); q.Next())
             plan += q.FieldByName("detail").AsString() + "; ";
-        EXPECT_THAT(plan, HasSubstr(c.uses)) << c.sql;
-        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << c.sql;
+        EXPECT_THAT(plan, HasSubstr(c.uses)) << c.Sql;
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << c.Sql;
     }
 }
 

@@ -20,7 +20,7 @@ struct TFormCase {
 
 class SqlForm : public testing::TestWithParam<TFormCase> {};
 
-TEST_P(SqlForm, TranslatesToSqlite) { EXPECT_EQ(TranslateSql(GetParam().access).sql, GetParam().sqlite); }
+TEST_P(SqlForm, TranslatesToSqlite) { EXPECT_EQ(TranslateSql(GetParam().access).Sql, GetParam().sqlite); }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, SqlForm,
@@ -71,14 +71,14 @@ TEST(SqlTranslator, RejectsBrokenText)
 TEST(SqlTranslator, FindsFirstTableAndRowIdentifier)
 {
     const TTranslation joined = TranslateSql("Select b.ID, d.ID From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID");
-    EXPECT_EQ(joined.firstTable, "Basic_Documents");
-    EXPECT_EQ(joined.sqlWithRowId,
+    EXPECT_EQ(joined.FirstTable, "Basic_Documents");
+    EXPECT_EQ(joined.SqlWithRowId,
               "Select b.ID, d.ID, \"b\".rowid AS \"__vardel_rowid\" From Basic_Documents b Left Join Documents d On "
               "b.Document_ID = d.ID");
     const TTranslation grouped = TranslateSql("Select Kind From Plans Group By Kind");
-    EXPECT_EQ(grouped.firstTable, "Plans");
-    EXPECT_TRUE(grouped.sqlWithRowId.empty());
-    EXPECT_TRUE(TranslateSql("Update T Set A = 1").firstTable.empty());
+    EXPECT_EQ(grouped.FirstTable, "Plans");
+    EXPECT_TRUE(grouped.SqlWithRowId.empty());
+    EXPECT_TRUE(TranslateSql("Update T Set A = 1").FirstTable.empty());
 }
 
 // ---- every statement of the system on a real database --------------------------------------
@@ -178,11 +178,11 @@ const char* const kRows[] = {
 };
 
 struct TRunCase {
-    const char* sql;
-    TParams params;
-    const char* column;                  // checked on the first row ("#n": by index; nullptr: not checked)
-    std::optional<std::string> expected; // its text; std::nullopt: no row at all
-    int rows = -1;                       // row count of a SELECT (-1: not checked)
+    const char* Sql;
+    TParams Params;
+    const char* Column;                  // checked on the first row ("#n": by index; nullptr: not checked)
+    std::optional<std::string> Expected; // its text; std::nullopt: no row at all
+    int Rows = -1;                       // row count of a SELECT (-1: not checked)
 };
 
 class SystemStatement : public testing::TestWithParam<TRunCase> {
@@ -212,24 +212,24 @@ TEST_P(SystemStatement, RunsWithAccessResult)
     TDatabase db;
     db.OpenFile(folder_->Path() / "Тех_план.mdb");
     TTransaction transaction(db); // every case sees the same rows
-    const std::string sql = run.sql;
+    const std::string sql = run.Sql;
     const bool isSelect = sql.rfind("Select", 0) == 0 || sql.rfind("select", 0) == 0;
     if (!isSelect) {
-        db.Execute(sql, run.params);
+        db.Execute(sql, run.Params);
         return;
     }
-    TDataset q(db, sql, run.params);
-    if (run.rows >= 0) {
-        EXPECT_EQ(q.RecordCount(), run.rows);
+    TDataset q(db, sql, run.Params);
+    if (run.Rows >= 0) {
+        EXPECT_EQ(q.RecordCount(), run.Rows);
     }
-    if (!run.column) return;
-    if (!run.expected) {
+    if (!run.Column) return;
+    if (!run.Expected) {
         EXPECT_TRUE(q.IsEmpty());
         return;
     }
     ASSERT_FALSE(q.IsEmpty());
-    const TField& field = run.column[0] == '#' ? q.Field(std::stoi(run.column + 1)) : q.FieldByName(run.column);
-    EXPECT_EQ(field.AsString(), *run.expected);
+    const TField& field = run.Column[0] == '#' ? q.Field(std::stoi(run.Column + 1)) : q.FieldByName(run.Column);
+    EXPECT_EQ(field.AsString(), *run.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
