@@ -172,7 +172,8 @@ TMeasure InChild(F&& work)
         TMeasure m;
         TMark mark;
         m.Result = work(mark);
-        m.Wall = mark.Best > 0 ? mark.Best : std::chrono::duration<double>(std::chrono::steady_clock::now() - mark.Wall).count();
+        m.Wall = mark.Best > 0 ? mark.Best
+                               : std::chrono::duration<double>(std::chrono::steady_clock::now() - mark.Wall).count();
         m.Cpu = CpuSeconds() - mark.Cpu;
         rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
@@ -214,7 +215,8 @@ int main(int argc, char** argv)
         });
         return ok;
     });
-    std::printf("libxml2 parse: %.2f s (best of 3), %.2f s cpu for 3, peak %.1f MB\n", parse.Wall, parse.Cpu, parse.PeakBytes / 1e6);
+    std::printf("libxml2 parse: %.2f s (best of 3), %.2f s cpu for 3, peak %.1f MB\n", parse.Wall, parse.Cpu,
+                parse.PeakBytes / 1e6);
 
     const TMeasure import = InChild([&](TMark& mark) {
         ui::TScopedUi scope {std::make_shared<ui::THeadlessUi>()};
@@ -222,7 +224,8 @@ int main(int argc, char** argv)
         data::SetupAppFolder(folder.Path() / "app");
         std::shared_ptr<mapengine::IMapInfoApp> engine = mapengine::CreateMapEngine();
         TMapInfo mi(engine, app);
-        CreateProject(mi, {app, project, "77", "", "", "NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)", "1.0"});
+        CreateProject(mi,
+                      {app, project, "77", "", "", "NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)", "1.0"});
         mark.Start();
         const auto start = mark.Wall;
         xml::TDocument document;

@@ -51,7 +51,8 @@ int main(int argc, char** argv)
             }
         });
         std::printf("ogrinfo -al -q pts100k:                 %.3f s\n", ogrPoints);
-        std::printf("open + select + fetch + CentroidX:      %.3f s  (%ld rows)  ratio %.2f\n", scan, rows, scan / ogrPoints);
+        std::printf("open + select + fetch + CentroidX:      %.3f s  (%ld rows)  ratio %.2f\n", scan, rows,
+                    scan / ogrPoints);
 
         const double ogrRegions = OgrinfoSeconds(folder / "regions10k.tab");
         const double ogrPts10k = OgrinfoSeconds(folder / "pts10k.tab");

@@ -67,7 +67,8 @@ int main(int argc, char** argv)
         const auto house = b.Object(tpxml::TOksType::otBuilding, tpxml::TOksState::osFormed);
         for (int p = 0; p < plans; ++p) planIds.push_back(b.DrawnPlan(std::to_string(p + 1), rooms));
         for (int f = 0; f < premises; ++f)
-            b.Premises(house, false, tpxml::TFlatState::fsFormed, "", planIds[static_cast<size_t>(f % plans)], std::to_string(f + 1));
+            b.Premises(house, false, tpxml::TFlatState::fsFormed, "", planIds[static_cast<size_t>(f % plans)],
+                       std::to_string(f + 1));
     }
 
     tpxml::TTPExport ex(prj, ref, mi, app);

@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     const double unlabelled = BestSeconds(5, save(plainImage));
     engine.Do("Set Map Layer 1 Display Off");
     const double empty = BestSeconds(5, save(plainImage));
-    const int width = static_cast<int>(std::lround(21 / 2.54 * 300)), height = static_cast<int>(std::lround(29.7 / 2.54 * 300));
+    const int width = static_cast<int>(std::lround(21 / 2.54 * 300)),
+              height = static_cast<int>(std::lround(29.7 / 2.54 * 300));
     const std::string blank = (folder.Path() / "blank.jpg").string();
     const double jpeg = BestSeconds(5, [&] { EncodeBlank(width, height, blank); });
     const double jpegCpu = BestCpuSeconds(5, [&] { EncodeBlank(width, height, blank); });

@@ -24,8 +24,8 @@ void MakePoints(TMapEngine& mi, const std::string& name, int count, unsigned see
     for (int i = 1; i <= count; ++i) {
         const std::string x = std::to_string(coordinate(random)), y = std::to_string(coordinate(random));
         mi.Do("Create Point Into Variable p (" + x + ", " + y + ")");
-        mi.Do("Insert Into " + name + " (ID, Kind, Name, obj) Values (" + std::to_string(i) + ", " + std::to_string(i % 10 + 1) +
-              ", \"точка " + std::to_string(i) + "\", p)");
+        mi.Do("Insert Into " + name + " (ID, Kind, Name, obj) Values (" + std::to_string(i) + ", " +
+              std::to_string(i % 10 + 1) + ", \"точка " + std::to_string(i) + "\", p)");
     }
     mi.Do("Commit Table " + name);
 }
@@ -57,7 +57,8 @@ int main(int argc, char** argv)
                 mi.Do("Create Region Into Variable p 4 (" + std::to_string(x) + ", " + std::to_string(y) + ") (" +
                       std::to_string(x + 1000) + ", " + std::to_string(y) + ") (" + std::to_string(x + 1000) + ", " +
                       std::to_string(y + 1000) + ") (" + std::to_string(x) + ", " + std::to_string(y + 1000) + ")");
-                mi.Do("Insert Into regions10k (Cell, obj) Values (\"" + std::to_string(row) + "-" + std::to_string(column) + "\", p)");
+                mi.Do("Insert Into regions10k (Cell, obj) Values (\"" + std::to_string(row) + "-" +
+                      std::to_string(column) + "\", p)");
             }
         mi.Do("Commit Table regions10k");
     } catch (const vardel::TError& e) {

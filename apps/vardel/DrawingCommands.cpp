@@ -90,7 +90,8 @@ int PlansCommand(const TCommandLine& line)
     window.ShowModal();
     map.Save();
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
-    for (const auto& row : QueryRows(prj, "Select ID, Description, Kind, Level_Number From Plans Order By Description, ID"))
+    for (const auto& row :
+         QueryRows(prj, "Select ID, Description, Kind, Level_Number From Plans Order By Description, ID"))
         std::printf("%s\t%s_%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[0].c_str(),
                     row[2] == "1" ? "образы" : "карта", row[3].c_str());
     return map.MI->IsSuccess ? 0 : 1;

@@ -100,13 +100,14 @@ int ImportCommand(const TCommandLine& line)
         }
         const std::string name = fs::path(file).filename().string();
         try {
-            const TImportResult result = RunImportDialog(
-                0, engine, 2, appPath, file, [&](const std::string&, int position, int max) { ShowProgress(name, position, max); });
+            const TImportResult result =
+                RunImportDialog(0, engine, 2, appPath, file,
+                                [&](const std::string&, int position, int max) { ShowProgress(name, position, max); });
             if (importable) {
                 ShowProgress(name, 1, 1);
                 std::fprintf(stderr, "\n");
-                std::printf("%s: участков %d, строк %d, точек %d%s\n", file.c_str(), result.Parcels, result.Rows, result.Points,
-                            result.Registered ? ", добавлен в исходные документы" : "");
+                std::printf("%s: участков %d, строк %d, точек %d%s\n", file.c_str(), result.Parcels, result.Rows,
+                            result.Points, result.Registered ? ", добавлен в исходные документы" : "");
             } else {
                 status = 1;
             }

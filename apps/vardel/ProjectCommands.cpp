@@ -84,7 +84,8 @@ int SampleProjectCommand(const TCommandLine& line)
     if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
     if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
     const auto kind = sample::SampleKindOf(kindName);
-    if (!kind) throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
+    if (!kind)
+        throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
     const std::string appPath = AbsoluteFolder(app);
     const std::string prjPath = AbsoluteFolder(folder);
     GetConProvider(appPath, 2);

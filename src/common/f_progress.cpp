@@ -121,9 +121,10 @@ ui::TWindowHandle ProgressOpen(ui::TWindowHandle owner, bool enhanced, const std
         if (enhanced) {
             w.pbTotal.Set(totalPosition, totalMax);
         } else {
-            for (ui::TControl* control : {static_cast<ui::TControl*>(&w.pb), static_cast<ui::TControl*>(&w.lbOperation),
-                                          static_cast<ui::TControl*>(&w.llDetail), static_cast<ui::TControl*>(&w.bbCancel),
-                                          static_cast<ui::TControl*>(&w.mmMsg)})
+            for (ui::TControl* control :
+                 {static_cast<ui::TControl*>(&w.pb), static_cast<ui::TControl*>(&w.lbOperation),
+                  static_cast<ui::TControl*>(&w.llDetail), static_cast<ui::TControl*>(&w.bbCancel),
+                  static_cast<ui::TControl*>(&w.mmMsg)})
                 MoveUp(*control, kTotalOffset);
             w.Bounds.Height -= kTotalOffset;
             w.EOffset = kTotalOffset;

@@ -68,6 +68,7 @@ std::string ValidationReport(const std::vector<std::string>& reasons);
 // file's path and the report in a message box "Ошибка" owned by `owner`. A schema that cannot be
 // used (a missing file among them) is shown the same way, naming the schema file. Returns
 // whether the file is valid.
-bool ValidateXml(ui::TWindowHandle owner, const std::string& xmlFile, const std::string& xsdFile, const std::string& ns);
+bool ValidateXml(ui::TWindowHandle owner, const std::string& xmlFile, const std::string& xsdFile,
+                 const std::string& ns);
 
 } // namespace vardel

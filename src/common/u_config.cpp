@@ -169,7 +169,8 @@ std::vector<TLookupItem> LookupItems(db::TDatabase& db, const std::string& table
 {
     CheckName(table);
     std::vector<TLookupItem> items;
-    for (db::TDataset q(db, "Select ID, " + field + " From " + table + Condition(filter) + " Order By ID"); !q.Eof(); q.Next())
+    for (db::TDataset q(db, "Select ID, " + field + " From " + table + Condition(filter) + " Order By ID"); !q.Eof();
+         q.Next())
         items.push_back({q.Field(0).Value(), q.Field(1).AsString()});
     return items;
 }
@@ -191,7 +192,8 @@ std::string LookupValue(db::TDatabase& db, const std::string& table, const std::
     CheckName(table);
     CheckName(field);
     CheckName(keyField);
-    return db.Scalar("Select " + field + " From " + table + " Where " + keyField + "=:Code", {{"Code", code}}).AsString();
+    return db.Scalar("Select " + field + " From " + table + " Where " + keyField + "=:Code", {{"Code", code}})
+        .AsString();
 }
 
 std::string FirstValue(db::TDatabase& db, const std::string& table, const std::string& field, const std::string& filter,

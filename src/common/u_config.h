@@ -76,7 +76,8 @@ struct TLookupItem {
 std::vector<TLookupItem> LookupItems(db::TDatabase& db, const std::string& table, const std::string& field,
                                      const std::string& filter = {});
 // Every row of a statement, each column as text (Null as "").
-std::vector<std::vector<std::string>> QueryRows(db::TDatabase& db, const std::string& sql, const db::TParams& params = {});
+std::vector<std::vector<std::string>> QueryRows(db::TDatabase& db, const std::string& sql,
+                                                const db::TParams& params = {});
 // The first column of "Select <field> From <table> Where <keyField>=:Code"; "" when no row.
 std::string LookupValue(db::TDatabase& db, const std::string& table, const std::string& field,
                         const std::string& keyField, const db::TValue& code);

@@ -72,7 +72,8 @@ sign::TCertificate ConfiguredSigner(const TSignSettings& settings, const sign::T
                          "\" недействителен или не предназначен для электронной подписи");
         return std::move(*certificate);
     }
-    std::vector<sign::TStoreEntry> entries = sign::SigningCertificates(settings.StoreFolder, prompt, std::time(nullptr));
+    std::vector<sign::TStoreEntry> entries =
+        sign::SigningCertificates(settings.StoreFolder, prompt, std::time(nullptr));
     if (entries.empty())
         throw TError("В папке " + settings.StoreFolder.string() + " нет действующего сертификата для подписи");
     if (entries.size() > 1)

@@ -67,7 +67,8 @@ bool IsCodeList(db::TDatabase& db, const std::string& table)
 {
     if (!IsPlainName(table) || !db.TableExists(table)) return false;
     const auto columns = db.TableColumns(table);
-    const auto id = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return os::SameText(c.Name, "ID"); });
+    const auto id =
+        std::find_if(columns.begin(), columns.end(), [](const auto& c) { return os::SameText(c.Name, "ID"); });
     return id != columns.end() && os::UpperCase(id->Type).rfind("TEXT", 0) == 0 && HasColumn(columns, "Content");
 }
 
@@ -119,14 +120,16 @@ void FillTable(db::TDatabase& db, const std::string& table, const TDictionary& d
         if (!listed.insert(folded).second) continue; // a repeated value: the first one stands
         if (known.count(folded)) {
             result.Changed += static_cast<size_t>(
-                db.Execute("Update " + table + " Set Content = :Content Where ID = :ID and (Content Is Null or Content <> :Content)",
+                db.Execute("Update " + table +
+                               " Set Content = :Content Where ID = :ID and (Content Is Null or Content <> :Content)",
                            {{"Content", text}, {"ID", code}}));
         } else if (withGroup) {
             db.Execute("Insert Into " + table + " (ID, Content, Grp) Values (:ID, :Content, :Grp)",
                        {{"ID", code}, {"Content", text}, {"Grp", GroupCode(code)}});
             ++result.Added;
         } else {
-            db.Execute("Insert Into " + table + " (ID, Content) Values (:ID, :Content)", {{"ID", code}, {"Content", text}});
+            db.Execute("Insert Into " + table + " (ID, Content) Values (:ID, :Content)",
+                       {{"ID", code}, {"Content", text}});
             ++result.Added;
         }
     }
@@ -167,7 +170,8 @@ std::vector<TDictionaryImport> ImportDictionaries(db::TDatabase& db, const fs::p
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(schemasDir, error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() > 5 && name[0] == 'd' && os::LowerCase(entry.path().extension().string()) == ".xsd")
+        if (entry.is_regular_file() && name.size() > 5 && name[0] == 'd' &&
+            os::LowerCase(entry.path().extension().string()) == ".xsd")
             files.push_back(entry.path());
     }
     if (error) throw TError("Не удалось прочитать папку схем \"" + schemasDir.string() + "\": " + error.message());

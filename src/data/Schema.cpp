@@ -45,8 +45,8 @@ private:
 fs::path BesideName(const fs::path& path)
 {
     static std::atomic<unsigned> counter {0};
-    return path.parent_path() /
-           ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
+    return path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                 std::to_string(++counter) + ".tmp");
 }
 
 } // namespace

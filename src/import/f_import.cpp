@@ -117,7 +117,8 @@ void TfmImportDialog::UpdatePoints()
 void TfmImportDialog::UncheckEmpty()
 {
     for (const TGroup& group : groups_)
-        if (group.Check && Get<ui::TComboBox>(group.Combo).Text().empty()) Get<ui::TCheckBox>(group.Check).SetChecked(false);
+        if (group.Check && Get<ui::TComboBox>(group.Combo).Text().empty())
+            Get<ui::TCheckBox>(group.Check).SetChecked(false);
 }
 
 TImportOptions TfmImportDialog::Options()
@@ -179,7 +180,8 @@ TfmImport::TfmImport() : TDialogWindow("fmImport", "Просмотр КВ или
     Add<ui::TProgressBar>("pbImport").Set(0, 0);
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
-    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = false;
+    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"})
+        Get<ui::TControl>(name).Enabled = false;
 }
 
 TfmImport::~TfmImport() = default;
@@ -222,7 +224,8 @@ void TfmImport::OpenFile(const std::string& path)
     tree_view_.Clear();
     tree_ = {};
     format_ = nullptr;
-    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = false;
+    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"})
+        Get<ui::TControl>(name).Enabled = false;
     Log("Загрузка файла: " + path);
 
     std::error_code missing;
@@ -235,7 +238,8 @@ void TfmImport::OpenFile(const std::string& path)
     xml::TXmlErrors errors;
     if (!document->Load(path, &errors)) {
         // A file that is not a well-formed document is reported, never shown as an empty one.
-        std::string text = "Файл \"" + fs::path(path).filename().string() + "\" не является XML-документом и не может быть открыт.";
+        std::string text =
+            "Файл \"" + fs::path(path).filename().string() + "\" не является XML-документом и не может быть открыт.";
         if (!errors.empty()) text += "\r\n" + errors.front().Message;
         ShowMessage(Handle(), text, kCaptionError);
         doc_.reset();
@@ -267,7 +271,8 @@ void TfmImport::BuildTree()
     tree_view_.Clear();
     tree_ = doc_ && format_ ? BuildContentTree(*doc_, *format_, filter_) : TContentTree {};
     const bool built = doc_ && tree_.Built;
-    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"}) Get<ui::TControl>(name).Enabled = built;
+    for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"})
+        Get<ui::TControl>(name).Enabled = built;
     if (built) {
         auto& quarter = tree_view_.AddRoot(DisplayLabel(tree_.Quarter), tree_.Quarter.Index);
         int index = 1;
@@ -359,7 +364,8 @@ void TfmImport::TreeChange()
                     }
             }
     }
-    for (const char* panel : {"pnParcel", "pnPart", "pnOMS", "pnEmpty"}) Get<ui::TPanel>(panel).Visible = std::string(panel) == shown;
+    for (const char* panel : {"pnParcel", "pnPart", "pnOMS", "pnEmpty"})
+        Get<ui::TPanel>(panel).Visible = std::string(panel) == shown;
     if (key)
         for (size_t i = 0; i < details_.size(); ++i) Get<ui::TEdit>(BoxName(key, i)).SetText(details_[i].Value);
 }
@@ -379,7 +385,8 @@ void TfmImport::Import()
         const std::string question = "Выбрано участков - " + std::to_string(selected) +
                                      ". Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта только "
                                      "выбранных участков.\r\nНажмите НЕТ для импорта всех участков.";
-        options.OnlySelected = ShowMessage(Handle(), question, kCaptionInfo, ui::TMsgButtons::mbYesNo) == ui::TMsgAnswer::maYes;
+        options.OnlySelected =
+            ShowMessage(Handle(), question, kCaptionInfo, ui::TMsgButtons::mbYesNo) == ui::TMsgAnswer::maYes;
     }
 
     auto& status = Get<ui::TLabel>("llStatus");

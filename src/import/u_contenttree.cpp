@@ -20,7 +20,10 @@ TContentNode Node(std::string label, const xml::TNode& element, bool hasGeometry
     return node;
 }
 
-bool Exists(const xml::TNode& context, const std::string& path) { return static_cast<bool>(context.SelectSingleNode(path)); }
+bool Exists(const xml::TNode& context, const std::string& path)
+{
+    return static_cast<bool>(context.SelectSingleNode(path));
+}
 
 std::string AttributeOf(const xml::TNode& element, const char* name) { return element.Attribute(name).value_or(""); }
 
@@ -88,7 +91,8 @@ void ReadParcels(const xml::TNode& root, const TExtractFormat& format, const std
                  std::vector<TContentNode>& out)
 {
     const std::string geometry = format.ParcelGeometry;
-    const std::string parts = ".//" + Any("SubParcel") + "|.//" + Any("CompositionEZ") + "/" + Any("EntryParcel") + "|.//object_part";
+    const std::string parts =
+        ".//" + Any("SubParcel") + "|.//" + Any("CompositionEZ") + "/" + Any("EntryParcel") + "|.//object_part";
     for (const xml::TNode& element : root.SelectNodes(ParcelsPath(filter))) {
         TContentNode parcel = Node(ParcelLabel(element, format), element, Exists(element, geometry));
         const std::string number = AfterLastColon(parcel.Label);
@@ -105,7 +109,8 @@ void ReadObjects(const xml::TNode& root, const std::string& path, const std::str
     for (const xml::TNode& element : root.SelectNodes(path)) {
         const xml::TNode label = labelPath.empty() ? xml::TNode() : element.SelectSingleNode(labelPath);
         if (labelRequired && !label) continue;
-        out.push_back(Node(label ? label.Text() : std::string(), element, !geometry.empty() && Exists(element, geometry)));
+        out.push_back(
+            Node(label ? label.Text() : std::string(), element, !geometry.empty() && Exists(element, geometry)));
     }
 }
 
@@ -114,9 +119,11 @@ void ReadBuildings(const xml::TNode& root, const TExtractFormat& format, const s
 {
     for (const xml::TNode& element : root.SelectNodes(path)) {
         if (format.Unified())
-            out.push_back(Node(TextAt(element, "./object/common_data/cad_number"), element, Exists(element, ".//entity_spatial")));
+            out.push_back(Node(TextAt(element, "./object/common_data/cad_number"), element,
+                               Exists(element, ".//entity_spatial")));
         else
-            out.push_back(Node(AttributeOf(element, "CadastralNumber"), element, Exists(element, Any("EntitySpatial"))));
+            out.push_back(
+                Node(AttributeOf(element, "CadastralNumber"), element, Exists(element, Any("EntitySpatial"))));
     }
 }
 
@@ -200,7 +207,8 @@ TContentTree BuildContentTree(const xml::TDocument& document, const TExtractForm
                 true, tree.Sections[csCoastlines]);
 
     ReadBuildings(root, format, ".//" + Any("Building") + " | .//build_record", tree.Sections[csBuildings]);
-    ReadBuildings(root, format, ".//" + Any("Construction") + " | .//construction_record", tree.Sections[csConstructions]);
+    ReadBuildings(root, format, ".//" + Any("Construction") + " | .//construction_record",
+                  tree.Sections[csConstructions]);
     ReadBuildings(root, format, ".//" + Any("Uncompleted") + " | .//object_under_construction_record",
                   tree.Sections[csUncompleted]);
     Number(tree);

@@ -15,7 +15,8 @@ std::string Location(const char* tail)
     return Any("Location") + "/" + Any("Address") + "/" + Any(tail);
 }
 
-std::string Named(const TCodeNamer& namer, const char* table, const char* field, const char* key, const std::string& code)
+std::string Named(const TCodeNamer& namer, const char* table, const char* field, const char* key,
+                  const std::string& code)
 {
     if (!namer || code.empty()) return {};
     return namer(table, field, key, code);

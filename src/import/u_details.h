@@ -16,7 +16,8 @@ struct TDetail {
 
 // Names a code through a reference table: (table, shown column, key column, code) -> name, "" when
 // the table has no such code.
-using TCodeNamer = std::function<std::string(const std::string&, const std::string&, const std::string&, const std::string&)>;
+using TCodeNamer =
+    std::function<std::string(const std::string&, const std::string&, const std::string&, const std::string&)>;
 
 // The boxes of the parcel panel for a parcel node of a document of `format`.
 std::vector<TDetail> ParcelDetails(const TContentNode& parcel, const TExtractFormat& format, const TCodeNamer& namer);

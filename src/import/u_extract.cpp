@@ -93,9 +93,11 @@ std::string RefusalMessage(TExtractKind kind)
     const char* menu = "Тармос - Импорт - Импорт КВ и КПТ (старые)";
     switch (kind) {
     case TExtractKind::ekOutdatedExtract:
-        return std::string("Выбранная выписка является устаревшей.\rДля ее импорта воспользуйтесь инструментом:\r\r") + menu;
+        return std::string("Выбранная выписка является устаревшей.\rДля ее импорта воспользуйтесь инструментом:\r\r") +
+               menu;
     case TExtractKind::ekOutdatedPlan:
-        return std::string("Выбранный КПТ является устаревшим.\rДля его импорта воспользуйтесь инструментом:\r\r") + menu;
+        return std::string("Выбранный КПТ является устаревшим.\rДля его импорта воспользуйтесь инструментом:\r\r") +
+               menu;
     case TExtractKind::ekUnknown: return "Выбранный неизвестный тип файла.";
     case TExtractKind::ekAccepted: break;
     }

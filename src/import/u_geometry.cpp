@@ -41,13 +41,26 @@ TFamilyNames NamesOf(const TExtractFormat* format)
     switch (format->Schema) {
     case TSchemaFamily::sfU: {
         const bool full = format->PointDetails;
-        return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]", unitOrdinates("Spelement_Unit"),
-                {"X"}, {"Y"}, {}, full ? TPlace {"Su_Nmb"} : TPlace {}, full ? TPlace {"Num_Geopoint"} : TPlace {},
-                full ? TPlace {"Delta_Geopoint"} : TPlace {}, full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
+        return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]",
+                unitOrdinates("Spelement_Unit"),
+                {"X"},
+                {"Y"},
+                {},
+                full ? TPlace {"Su_Nmb"} : TPlace {},
+                full ? TPlace {"Num_Geopoint"} : TPlace {},
+                full ? TPlace {"Delta_Geopoint"} : TPlace {},
+                full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
     }
     case TSchemaFamily::sfC:
-        return {"./*[local-name()=\"EntitySpatial\"]/*[local-name()=\"SpatialElement\"]", unitOrdinates("SpelementUnit"),
-                {"X"}, {"Y"}, {}, {"SuNmb"}, {"NumGeopoint"}, {"DeltaGeopoint"}, {"GeopointZacrep"}};
+        return {"./*[local-name()=\"EntitySpatial\"]/*[local-name()=\"SpatialElement\"]",
+                unitOrdinates("SpelementUnit"),
+                {"X"},
+                {"Y"},
+                {},
+                {"SuNmb"},
+                {"NumGeopoint"},
+                {"DeltaGeopoint"},
+                {"GeopointZacrep"}};
     case TSchemaFamily::sfE:
         return {".//entity_spatial/spatials_elements/spatial_element", "ordinates/ordinate", {"x", true}, {"y", true},
                 {"_y", true}, {"ord_nmb", true}, {"num_geopoint", true}, {"delta_geopoint", true},
@@ -102,7 +115,8 @@ TPointColumns PointColumns(TMapInfo& mi, const std::string& table)
 {
     const auto column = [&](std::initializer_list<const char*> candidates) {
         for (const char* name : candidates)
-            if (const int at = mi.FindColumn(table, name, false)) return mi.ColumnInfo(table, std::int64_t(at), 1).AsString;
+            if (const int at = mi.FindColumn(table, name, false))
+                return mi.ColumnInfo(table, std::int64_t(at), 1).AsString;
         return std::string();
     };
     TPointColumns columns;
@@ -118,10 +132,10 @@ TPointColumns PointColumns(TMapInfo& mi, const std::string& table)
 
 class TPointRegistry {
 public:
-    TPointRegistry(TMapInfo& mi, const TGeometryRequest& request, const TFamilyNames& names, const std::string& pointVar,
-                   int& counter, double& lastPrecision)
-        : mi_(mi), request_(request), names_(names), pointVar_(pointVar), counter_(counter), lastPrecision_(lastPrecision),
-          columns_(PointColumns(mi, request.PointTable))
+    TPointRegistry(TMapInfo& mi, const TGeometryRequest& request, const TFamilyNames& names,
+                   const std::string& pointVar, int& counter, double& lastPrecision)
+        : mi_(mi), request_(request), names_(names), pointVar_(pointVar), counter_(counter),
+          lastPrecision_(lastPrecision), columns_(PointColumns(mi, request.PointTable))
     {
     }
 
@@ -204,14 +218,17 @@ TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
 {
     const TFamilyNames names = NamesOf(request.Format);
     TPoligons poligons;
-    const xml::TNodeList elements = request.IsSpatialElement ? xml::TNodeList {element} : element.SelectNodes(names.SpatialElements);
+    const xml::TNodeList elements =
+        request.IsSpatialElement ? xml::TNodeList {element} : element.SelectNodes(names.SpatialElements);
     for (const xml::TNode& spatial : elements) {
         TPoligon poligon;
         poligon.Pnts = spatial.SelectNodes(names.Ordinates);
         if (poligon.Pnts.size() == 1) poligon.PolType = TPoligonKind::pkPoint;
         if (poligon.Pnts.size() > 1) {
             const TPlace y = names.Y;
-            const auto text = [&](const xml::TNode& node, const TPlace& place) { return Read(node, place).value_or(""); };
+            const auto text = [&](const xml::TNode& node, const TPlace& place) {
+                return Read(node, place).value_or("");
+            };
             const bool closed = text(poligon.Pnts.front(), names.X) == text(poligon.Pnts.back(), names.X) &&
                                 text(poligon.Pnts.front(), y) == text(poligon.Pnts.back(), y);
             poligon.PolType = closed ? TPoligonKind::pkRing : TPoligonKind::pkLine;
@@ -249,8 +266,10 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
             const bool ends = !together || i + 1 == poligons.size();
             const int sections = together ? static_cast<int>(poligons.size()) : 1;
             if (starts) {
-                if (poligon.PolType == TPoligonKind::pkRing) mif += FormatStr("Region %d\r\n", {std::int64_t(sections)});
-                else if (poligon.PolType == TPoligonKind::pkLine) mif += FormatStr("Pline Multiple %d\r\n", {std::int64_t(sections)});
+                if (poligon.PolType == TPoligonKind::pkRing)
+                    mif += FormatStr("Region %d\r\n", {std::int64_t(sections)});
+                else if (poligon.PolType == TPoligonKind::pkLine)
+                    mif += FormatStr("Pline Multiple %d\r\n", {std::int64_t(sections)});
                 else mif += "Point ";
                 mid += "0\r\n";
             }
@@ -270,7 +289,8 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
         }
 
         std::optional<os::TTempFolder> own;
-        const std::filesystem::path folder = request.Scratch.empty() ? own.emplace("vardel-mif").Path() : request.Scratch;
+        const std::filesystem::path folder =
+            request.Scratch.empty() ? own.emplace("vardel-mif").Path() : request.Scratch;
         const auto mifFile = folder / "tmp.mif";
         const auto midFile = folder / "tmp.mid";
         WriteScratch(mifFile, os::ToAnsi(mif));

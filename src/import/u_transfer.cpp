@@ -317,7 +317,8 @@ private:
     // ---- parcels ------------------------------------------------------------------------------
     xml::TNodeList ParcelContours(const xml::TNode& parcel) const
     {
-        const std::string path = format_.UnifiedLand() ? "./contours_location/contours/contour" : format_.ParcelContours;
+        const std::string path =
+            format_.UnifiedLand() ? "./contours_location/contours/contour" : format_.ParcelContours;
         xml::TNodeList contours = parcel.SelectNodes(path);
         if (contours.empty()) contours.push_back(parcel);
         return contours;
@@ -325,7 +326,8 @@ private:
 
     std::string UnifiedLandUse(const xml::TNode& parcel, const std::string& label) const
     {
-        if (format_.UnifiedLandBySubtype) return os::Trim(TextAt(parcel, ".//subtype/code")) == "02" ? label : std::string();
+        if (format_.UnifiedLandBySubtype)
+            return os::Trim(TextAt(parcel, ".//subtype/code")) == "02" ? label : std::string();
         return TextAt(parcel, format_.UnifiedLandUse);
     }
 
@@ -351,7 +353,8 @@ private:
     }
 
     // Area and its inaccuracy into the row (the inaccuracy only with an area).
-    void Area(TRow& row, const xml::TNode& areaNode, std::initializer_list<const char*> areaColumns, const char* inaccuracy)
+    void Area(TRow& row, const xml::TNode& areaNode, std::initializer_list<const char*> areaColumns,
+              const char* inaccuracy)
     {
         if (!areaNode) return;
         if (!row.Number(areaColumns, areaNode.Text())) return;
@@ -386,7 +389,8 @@ private:
                                                    : contour.SelectSingleNode(Any("Area") + "/" + Any("Area"));
         Area(row, area, {"Площадь", "Площадь_декл"}, InaccuracyName());
         row.Raw({"Mt"}, FormatGeneral(lastPrecision_));
-        const xml::TNode location = element.SelectSingleNode(format_.UnifiedLand() ? std::string("address_location") : Any("Location"));
+        const xml::TNode location =
+            element.SelectSingleNode(format_.UnifiedLand() ? std::string("address_location") : Any("Location"));
         if (location) {
             std::string kladr;
             if (format_.Kladr) kladr = TextAt(location, Any("Address") + "/" + Any(format_.Kladr));
@@ -406,17 +410,21 @@ private:
             row.Text({"Категория_земель"},
                      CutChars(Named("Категории_земель", "Наименование", "Код", TextAt(element, category)), kTextChars));
         const std::string use = format_.UnifiedLand() ? "params/permitted_use/permitted_use_established/" : "";
-        std::string kind = TextAt(element, format_.UnifiedLand() ? use + "by_document" : Any("Utilization") + "/@ByDoc");
+        std::string kind =
+            TextAt(element, format_.UnifiedLand() ? use + "by_document" : Any("Utilization") + "/@ByDoc");
         if (kind.empty())
-            kind = Named("Виды_использования", "Наименование", "ID",
-                         TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
+            kind =
+                Named("Виды_использования", "Наименование", "ID",
+                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
         row.Text({"Вид_использования"}, CutChars(kind, kTextChars));
-        const xml::TNode cost =
-            element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
+        const xml::TNode cost = element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value")
+                                                                               : Any("CadastralCost") + "/@Value");
         if (cost) row.Number({"Стоимость"}, cost.Text());
         const std::string created = os::Trim(element.Attribute("DateCreated").value_or(""));
         std::string year, month, day;
-        if (created.size() > 9) row.Text({"Дата_постановки"}, SplitDate(created, year, month, day) ? day + "." + month + "." + year : created);
+        if (created.size() > 9)
+            row.Text({"Дата_постановки"},
+                     SplitDate(created, year, month, day) ? day + "." + month + "." + year : created);
         row.Text({"Документ"}, document_);
     }
 
@@ -433,7 +441,8 @@ private:
         if (inaccuracy) row.Number({"Погрешность"}, inaccuracy.Text());
         std::string restriction = TextAt(contour, Any("Encumbrance") + "/" + Any("Name"));
         if (restriction.empty())
-            restriction = Named("Виды_обременений", "Наименование", "ID", TextAt(part.Element, Any("Encumbrance") + "/" + Any("Type")));
+            restriction = Named("Виды_обременений", "Наименование", "ID",
+                                TextAt(part.Element, Any("Encumbrance") + "/" + Any("Type")));
         row.Text({"Ограничение"}, CutChars(restriction, kTextChars));
     }
 
@@ -449,8 +458,9 @@ private:
             const std::string unified = UnifiedLandUse(parcel.Element, label);
             Step(Status(parcel.Label), parcel.Index);
             for (const xml::TNode& contour : ParcelContours(parcel.Element)) {
-                const auto objects = Geometry(contour, options_.ParcelTable, styles, false,
-                                              "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
+                const auto objects =
+                    Geometry(contour, options_.ParcelTable, styles, false,
+                             "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
                 TRow row(columns_, options_.ParcelTable);
                 ParcelColumns(row, parcel, contour, q, n, unified);
                 const int before = result_.Rows;
@@ -473,8 +483,8 @@ private:
         for (const TContentNode& part : parcel.Parts) {
             if (!part.Element) continue;
             Step(quarter_ + "\\" + os::Trim(parcel.Label) + "\\" + os::Trim(part.Label), part.Index);
-            xml::TNodeList contours =
-                part.Element.SelectNodes(format_.UnifiedLand() ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
+            xml::TNodeList contours = part.Element.SelectNodes(
+                format_.UnifiedLand() ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
             if (contours.empty()) contours.push_back(part.Element);
             for (const xml::TNode& contour : contours) {
                 const auto objects =
@@ -492,7 +502,9 @@ private:
     {
         Begin(options_.OmsTable);
         const bool unified = format_.UnifiedLand();
-        const auto path = [&](const char* lower, const char* name) { return unified ? std::string(".//") + lower : Any(name); };
+        const auto path = [&](const char* lower, const char* name) {
+            return unified ? std::string(".//") + lower : Any(name);
+        };
         const TMIVariable variable(mi_);
         Check();
         for (const TContentNode& node : source_.Tree.Sections[csOMS]) {
@@ -510,7 +522,8 @@ private:
             if (x) row.Raw({"Xгео", "X"}, *x);
             if (y) row.Raw({"Yгео", "Y"}, *y);
             if (x && y) {
-                mi_.CreatePoint(iiVariable, variable.Name(), std::stod(*x), std::stod(*y), "Symbol(33,16711680,12,\"ZEvizoridi\",0,0)");
+                mi_.CreatePoint(iiVariable, variable.Name(), std::stod(*x), std::stod(*y),
+                                "Symbol(33,16711680,12,\"ZEvizoridi\",0,0)");
                 row.Fields.push_back("Obj");
                 row.Values.push_back(variable.Name());
             }
@@ -540,18 +553,21 @@ private:
         for (const TContentNode& node : source_.Tree.Sections[kind.Section]) {
             if (!node.Element) continue;
             Step(Status(node.Label), node.Index);
-            xml::TNodeList contours = kind.Contours.empty() ? xml::TNodeList {node.Element} : node.Element.SelectNodes(kind.Contours);
+            xml::TNodeList contours =
+                kind.Contours.empty() ? xml::TNodeList {node.Element} : node.Element.SelectNodes(kind.Contours);
             int position = 0;
             for (const xml::TNode& contour : contours) {
                 ++position;
-                const auto objects = Geometry(contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
+                const auto objects =
+                    Geometry(contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
                 TRow row(columns_, kind.Table);
                 row.Text({"Квартал"}, quarter_);
                 row.Text({"Учетный_номер"}, os::Trim(node.Label));
                 const bool named = kind.NumberedContours && !IsOwnContour(contour);
                 row.Text({"Номер_контура"}, named ? TextAt(contour, "number_pp") : std::to_string(position));
                 if (!kind.Name.empty())
-                    if (const xml::TNode name = node.Element.SelectSingleNode(kind.Name)) row.Text({"Наименование"}, os::Trim(name.Text()));
+                    if (const xml::TNode name = node.Element.SelectSingleNode(kind.Name))
+                        row.Text({"Наименование"}, os::Trim(name.Text()));
                 if (!kind.DocName.empty())
                     if (const xml::TNode name = node.Element.SelectSingleNode(kind.DocName))
                         row.Text({"Наименование_док"}, os::Trim(name.Text()));
@@ -566,9 +582,10 @@ private:
         std::string contours = format_.BoundContours, name = format_.BoundName;
         if (unified) {
             contours = "b_contours_location/contours/contour";
-            name = "b_object_municipal_boundary/description | b_object_municipal_boundary/b_object/type_boundary/value | "
-                   "b_object_inhabited_locality_boundary/description | "
-                   "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
+            name =
+                "b_object_municipal_boundary/description | b_object_municipal_boundary/b_object/type_boundary/value | "
+                "b_object_inhabited_locality_boundary/description | "
+                "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
         }
         AreaObjects({options_.BoundTable, csBounds, contours, "Pen(25,14,16711680)",
                      "Ошибка в графическом объекте территориальной зоны - ", unified, name, ""});
@@ -580,12 +597,13 @@ private:
         std::string contours = format_.ZoneContours, name = format_.ZoneName, docName = format_.ZoneDocName;
         if (unified) {
             contours = "b_contours_location/contours/contour | contours_location/contours/contour";
-            name = "b_object_zones_and_territories/description | b_object_zones_and_territories/b_object/type_boundary/value | "
+            name = "b_object_zones_and_territories/description | "
+                   "b_object_zones_and_territories/b_object/type_boundary/value | "
                    "b_object_inhabited_locality_boundary/description | object_public_easement/type_boundary/value";
             docName = "b_object_zones_and_territories/name_by_doc";
         }
-        AreaObjects({options_.ZoneTable, csZones, contours, "Pen(30,7,16711935)", "Ошибка в графическом объекте охранной зоны - ",
-                     unified, name, docName});
+        AreaObjects({options_.ZoneTable, csZones, contours, "Pen(30,7,16711935)",
+                     "Ошибка в графическом объекте охранной зоны - ", unified, name, docName});
     }
 
     void Coastlines()
@@ -626,21 +644,25 @@ private:
             if (!name.empty()) purpose = name;
         }
         const std::string address = CutChars(
-            ComposeAddress(e.SelectSingleNode(unified ? std::string("address_location/address") : Any("Address"))), kTextChars);
+            ComposeAddress(e.SelectSingleNode(unified ? std::string("address_location/address") : Any("Address"))),
+            kTextChars);
         const xml::TNode area = e.SelectSingleNode(unified ? std::string("params/area") : Any("Area"));
-        const xml::TNode cost = e.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
+        const xml::TNode cost =
+            e.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value") : Any("CadastralCost") + "/@Value");
 
         const auto columns = [&](TRow& row, const xml::TNode& element) {
             row.Text({"Квартал"}, quarter_);
             row.Text({"Тип"}, type);
             row.Text({"Номер"}, label);
             const xml::TNode number =
-                element ? element.SelectSingleNode(unified ? std::string("number_pp") : std::string("@Number")) : xml::TNode();
+                element ? element.SelectSingleNode(unified ? std::string("number_pp") : std::string("@Number"))
+                        : xml::TNode();
             row.Text({"Номер_контура"}, number ? number.Text() : std::string());
             row.Text({"Обозначение"}, number ? label + "(" + number.Text() + ")" : label);
             row.Text({"Назначение"}, CutChars(purpose, kTextChars));
             if (element) {
-                const std::string radius = TextAt(element, format_.UnifiedLand() ? std::string(".//r") : ".//" + Any("R"));
+                const std::string radius =
+                    TextAt(element, format_.UnifiedLand() ? std::string(".//r") : ".//" + Any("R"));
                 row.Number({"Радиус"}, radius.empty() ? "0" : radius);
             }
             if (area) row.Number({"Площадь"}, area.Text());
@@ -687,7 +709,8 @@ private:
             one(Named(regionTable, "Content", "ID", at(settlement + "region")));
             for (const char* level : {"district", "city", "soviet_village", "urban_district"}) {
                 const std::string base = settlement + level + "/";
-                const std::string nameTag = std::string(level) == "soviet_village" ? "name__soviet_village" : std::string("name_") + level;
+                const std::string nameTag =
+                    std::string(level) == "soviet_village" ? "name__soviet_village" : std::string("name_") + level;
                 pair(at(base + nameTag), at(base + "type_" + level), true);
             }
             pair(at(settlement + "locality/type_locality"), at(settlement + "locality/name_locality"), false);
@@ -704,7 +727,8 @@ private:
             for (const char* element : {"District", "City", underscored ? "Soviet_Village" : "SovietVillage",
                                         underscored ? "Urban_District" : "UrbanDistrict"})
                 pair(attribute(element, "Name"), attribute(element, "Type"), true);
-            for (const char* element : {"Locality", "Street"}) pair(attribute(element, "Type"), attribute(element, "Name"), false);
+            for (const char* element : {"Locality", "Street"})
+                pair(attribute(element, "Type"), attribute(element, "Name"), false);
             for (const char* element : {"Level1", "Level2", "Level3", "Apartment"})
                 pair(attribute(element, "Type"), attribute(element, "Value"), false);
             const std::string other = os::Trim(TextAt(address, Any("Other")));
@@ -770,20 +794,23 @@ const TDocumentKind* DocumentKindOf(const std::string& root)
             {"under_construction", "объект незавершенного строительства"}};
         for (const auto& [suffix, object] : objects)
             map[std::string("extract_base_params_") + suffix] = {
-                extract, composed(egrn + "об основных характеристиках и зарегистрированных правах на объект недвижимости (" +
-                                  object + ") в электронной форме")};
+                extract,
+                composed(egrn + "об основных характеристиках и зарегистрированных правах на объект недвижимости (" +
+                         object + ") в электронной форме")};
         for (const auto& [suffix, object] : about)
             map[std::string("extract_about_property_") + suffix] = {
                 extract, composed(egrn + "об объекте недвижимости (" + object + ") в электронной форме")};
         map["extract_about_property_unified_real_estate_complex"] = {
             extract, composed(egrn + "об объекте недвижимости (единый недвижимый комплекс) в электронной форме")};
         map["extract_cadastral_plan_territory"] = {"558217000000", "Кадастровый план территории в электронной форме"};
-        map["KVZone"] = {"558403990000",
-                         "Кадастровая выписка о территориальной зоне, зоне с особыми условиями использования территории, "
-                         "территории объекта культурного наследия, включенного в ЕГР объектов культурного наследия"};
-        map["KVBound"] = {"558403990000",
-                          "Кадастровая выписка о границах между субъектами Российской Федерации, границах муниципальных "
-                          "образований и границах населенных пунктов в электронной форме"};
+        map["KVZone"] = {
+            "558403990000",
+            "Кадастровая выписка о территориальной зоне, зоне с особыми условиями использования территории, "
+            "территории объекта культурного наследия, включенного в ЕГР объектов культурного наследия"};
+        map["KVBound"] = {
+            "558403990000",
+            "Кадастровая выписка о границах между субъектами Российской Федерации, границах муниципальных "
+            "образований и границах населенных пунктов в электронной форме"};
         return map;
     }();
     const auto it = kinds.find(root);
@@ -807,23 +834,26 @@ std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const st
 
     db::TDatabase database(ConnectionString((folder / "").string(), file));
     std::string year, month, day;
-    const db::TValue date = SplitDate(header.Date, year, month, day) ? db::TValue(year + "-" + month + "-" + day) : db::TValue();
+    const db::TValue date =
+        SplitDate(header.Date, year, month, day) ? db::TValue(year + "-" + month + "-" + day) : db::TValue();
     db::TTransaction transaction(database);
-    const std::int64_t id = database.ExecuteInsert(
-        "Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, IssueOrgan) Values(:Code, :Name, :Number, :DateDoc, :Organ)",
-        {{"Code", db::TValue(kind->Code)},
-         {"Name", db::TValue(kind->Name)},
-         {"Number", db::TValue(header.Number)},
-         {"DateDoc", date},
-         {"Organ", db::TValue(header.Organization)}});
+    const std::int64_t id = database.ExecuteInsert("Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, "
+                                                   "IssueOrgan) Values(:Code, :Name, :Number, :DateDoc, :Organ)",
+                                                   {{"Code", db::TValue(kind->Code)},
+                                                    {"Name", db::TValue(kind->Name)},
+                                                    {"Number", db::TValue(header.Number)},
+                                                    {"DateDoc", date},
+                                                    {"Organ", db::TValue(header.Organization)}});
     const auto next = [&](const std::string& table) {
         const db::TValue max = database.Scalar("Select Max(Nn) From " + table);
         return (max.IsNull() ? 0 : max.AsInteger()) + 1;
     };
-    database.Execute("Insert Into Basic_Documents (Nn, IsAppendix, IsInputData, Document_ID) Values(:Nn, False, True, :Document_ID)",
-                     {{"Nn", db::TValue(next("Basic_Documents"))}, {"Document_ID", db::TValue(id)}});
+    database.Execute(
+        "Insert Into Basic_Documents (Nn, IsAppendix, IsInputData, Document_ID) Values(:Nn, False, True, :Document_ID)",
+        {{"Nn", db::TValue(next("Basic_Documents"))}, {"Document_ID", db::TValue(id)}});
     if (mapPlan)
-        database.Execute("Insert Into Перечень_документов_картаплан (Nn, Тип, Наименование, Номер, Дата_выдачи, Автор, Включать_в_XML) "
+        database.Execute("Insert Into Перечень_документов_картаплан (Nn, Тип, Наименование, Номер, Дата_выдачи, Автор, "
+                         "Включать_в_XML) "
                          "Values(:Nn, :Code, :Name, :Number, :DateDoc, :Organ, True)",
                          {{"Nn", db::TValue(next("Перечень_документов_картаплан"))},
                           {"Code", db::TValue(kind->Code)},

@@ -78,8 +78,8 @@ public:
     TDialogWindow* Window() const;
     // Shows the window owned by `parent`: an open one is only made active and refreshed; otherwise a
     // new one is made, scaled by `winScale` per cent (not positive: 100), given `appPath` as passed
-    // and its MapBasic wrapper, and shown without waiting. A failure while making it is shown in a message box "Ошибка" owned
-    // by `parent` and leaves no window behind.
+    // and its MapBasic wrapper, and shown without waiting. A failure while making it is shown in a
+    // message box "Ошибка" owned by `parent` and leaves no window behind.
     void Show(ui::TWindowHandle parent, std::shared_ptr<mapengine::IMapInfoApp> mapInfo, const std::string& appPath,
               int winScale,
               const std::function<std::unique_ptr<TDialogWindow>()>& create,

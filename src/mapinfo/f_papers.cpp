@@ -215,8 +215,10 @@ void TfmPapers::Refresh()
                 const double scale = MI->Eval(t + ".Масштаб").AsFloat;
                 double w = 0, h = 0;
                 if (scale != 0 && !MI->Eval("Str$(" + t + ".obj)").AsString.empty()) {
-                    w = (MI->ObjectGeography(t + ".obj", 3).AsFloat - MI->ObjectGeography(t + ".obj", 1).AsFloat) / scale;
-                    h = (MI->ObjectGeography(t + ".obj", 4).AsFloat - MI->ObjectGeography(t + ".obj", 2).AsFloat) / scale;
+                    w = (MI->ObjectGeography(t + ".obj", 3).AsFloat - MI->ObjectGeography(t + ".obj", 1).AsFloat) /
+                        scale;
+                    h = (MI->ObjectGeography(t + ".obj", 4).AsFloat - MI->ObjectGeography(t + ".obj", 2).AsFloat) /
+                        scale;
                 }
                 entries.emplace_back(PaperEntryText(number, w, h, scale), MI->RowID(t));
                 MI->Fetch(t, fdNext);
@@ -253,7 +255,8 @@ void TfmPapers::EnableButtons()
     const bool sheets = WinID > 0 && !ShtLayer.empty();
     const bool selected = sheets && !SelectedRows().empty();
     for (const char* name : {"sbCreate", "sbAdd", "sbLabel", "sbArray"}) Get<ui::TButton>(name).Enabled = sheets;
-    for (const char* name : {"sbConfig", "sbDel", "sbU", "sbD", "sbL", "sbR"}) Get<ui::TButton>(name).Enabled = selected;
+    for (const char* name : {"sbConfig", "sbDel", "sbU", "sbD", "sbL", "sbR"})
+        Get<ui::TButton>(name).Enabled = selected;
 }
 
 void TfmPapers::lbPapersClick()
@@ -303,8 +306,8 @@ bool TfmPapers::BoundsOfWindow(double& minX, double& minY, double& maxX, double&
     for (int i = 1; i <= layers && MI->IsSuccess; ++i) {
         const std::int64_t layer = i;
         const std::string name = MI->LayerInfo(win, layer, 1).AsString;
-        if (name == ShtLayer || MI->LayerInfo(win, layer, 24).AsInteger != 0 || MI->LayerInfo(win, layer, 9).AsInteger == 0 ||
-            !MI->LayerInfo(win, layer, 3).AsBoolean)
+        if (name == ShtLayer || MI->LayerInfo(win, layer, 24).AsInteger != 0 ||
+            MI->LayerInfo(win, layer, 9).AsInteger == 0 || !MI->LayerInfo(win, layer, 3).AsBoolean)
             continue;
         MI->Exec("Select * From %s Where obj Order By Col1 Desc Into %s NoSelect", {name, std::string(kPartsQuery)});
         const std::string q = kPartsQuery;
@@ -328,7 +331,8 @@ void TfmPapers::sbCreateClick()
         double minX, minY, maxX, maxY;
         // nothing is deleted unless the objects the sheets must cover are there
         if (!BoundsOfWindow(minX, minY, maxX, maxY) || !LayerHasObjects(MainLayer)) {
-            if (MI->IsSuccess) ShowMessage(Handle(), "Нет объектов карты доступных для построения листов.", kCaptionError);
+            if (MI->IsSuccess)
+                ShowMessage(Handle(), "Нет объектов карты доступных для построения листов.", kCaptionError);
             return;
         }
         TPaperFormat format;
@@ -363,7 +367,8 @@ void TfmPapers::LaySheets(const TPaperFormat& format)
     TMIVariable cell(*MI);
     for (int i = 1; i <= polygons && MI->IsSuccess; ++i) {
         MI->ExtractNodes(part.Name(), cover.Name(), i, 1, 1, true);
-        MI->Exec("Select * From %s Where obj within %s Into %s NoSelect", {MainLayer, part.Name(), std::string(kPartsQuery)});
+        MI->Exec("Select * From %s Where obj within %s Into %s NoSelect",
+                 {MainLayer, part.Name(), std::string(kPartsQuery)});
         const std::string q = kPartsQuery;
         if (!MI->IsSuccess || MI->TableInfo(q, 8).AsInteger == 0) {
             CloseQuery(kPartsQuery);

@@ -134,7 +134,8 @@ private:
     {
         Get<ui::TLabel>("llFirstName").Caption =
             SizeName(Get<ui::TEdit>("edFirstWidth").Text(), Get<ui::TEdit>("edFirstHeight").Text());
-        Get<ui::TLabel>("llName").Caption = SizeName(Get<ui::TEdit>("edWidth").Text(), Get<ui::TEdit>("edHeight").Text());
+        Get<ui::TLabel>("llName").Caption =
+            SizeName(Get<ui::TEdit>("edWidth").Text(), Get<ui::TEdit>("edHeight").Text());
     }
 
     void UpdateFirst()
@@ -198,15 +199,17 @@ public:
         auto& ok = Add<ui::TButton>("bbOk", "OK", ui::TModalResult::mrOK);
         ok.Default = true;
         Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel).Cancel = true;
-        edit.OnChange = [this] { Get<ui::TButton>("bbOk").Enabled = ParseInteger(Get<ui::TEdit>("edStart").Text()).has_value(); };
+        edit.OnChange = [this] {
+            Get<ui::TButton>("bbOk").Enabled = ParseInteger(Get<ui::TEdit>("edStart").Text()).has_value();
+        };
         if (winScale != 100) ScaleBy(winScale);
     }
 };
 
 } // namespace
 
-bool PaperSettingsDialog(ui::TWindowHandle owner, const std::string& appPath, int kind, const std::string& /*sheetTable*/,
-                         bool numberWanted, TPaperFormat& format, int winScale)
+bool PaperSettingsDialog(ui::TWindowHandle owner, const std::string& appPath, int kind,
+                         const std::string& /*sheetTable*/, bool numberWanted, TPaperFormat& format, int winScale)
 {
     TfmPaperSettings form(appPath, kind, numberWanted, format, winScale);
     form.Owner = owner;

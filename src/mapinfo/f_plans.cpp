@@ -167,7 +167,8 @@ void DeletePlanFile(db::TDatabase& con, int planId, int fileId)
 
 std::string TRowsSource::Cell(int row, std::string_view field) const
 {
-    const auto column = std::find_if(Fields.begin(), Fields.end(), [&](const std::string& f) { return os::SameText(f, field); });
+    const auto column =
+        std::find_if(Fields.begin(), Fields.end(), [&](const std::string& f) { return os::SameText(f, field); });
     if (column == Fields.end() || row < 0 || row >= RowCount()) return {};
     const auto& values = Rows[static_cast<size_t>(row)];
     const auto index = static_cast<size_t>(column - Fields.begin());
@@ -300,8 +301,9 @@ private:
     void FormShow()
     {
         quiet_ = true;
-        const auto rows = QueryRows(con_, "Select ID, Description, Kind, Level_Number, Level_Kind, Doorway From Plans Where ID = :ID",
-                                    {{"ID", db::TValue(planId_)}});
+        const auto rows =
+            QueryRows(con_, "Select ID, Description, Kind, Level_Number, Level_Kind, Doorway From Plans Where ID = :ID",
+                      {{"ID", db::TValue(planId_)}});
         if (rows.empty()) planId_ = 0;
         Caption = planId_ == 0 ? "Создание плана" : "Редактирование плана";
         const std::vector<std::string> row = rows.empty() ? std::vector<std::string>(6) : rows[0];
@@ -311,7 +313,8 @@ private:
         Get<ui::TEdit>("edLevelNumber").SetText(row[3]);
         Get<ui::TEdit>("edDoorway").SetText(row[5]);
         auto& kinds = Get<ui::TComboBox>("cbLevelKind");
-        FillListFromQuery(kinds, levelCodes_, con_, "Select ID, Content From d_TypeStorey Order By ID", {}, true, row[4]);
+        FillListFromQuery(kinds, levelCodes_, con_, "Select ID, Content From d_TypeStorey Order By ID", {}, true,
+                          row[4]);
         quiet_ = false;
         OpenFiles(0);
         Rule();
@@ -378,8 +381,9 @@ private:
     void OpenFiles(int locateId)
     {
         files_.Fields = {"ID", "Nn", "Filename", "Scale"};
-        files_.Rows = QueryRows(con_, "Select ID, Nn, Filename, Scale From PlansAppliedFiles Where Plan_ID = :Plan_ID Order By Nn",
-                                {{"Plan_ID", db::TValue(planId_)}});
+        files_.Rows = QueryRows(
+            con_, "Select ID, Nn, Filename, Scale From PlansAppliedFiles Where Plan_ID = :Plan_ID Order By Nn",
+            {{"Plan_ID", db::TValue(planId_)}});
         files_.Current = files_.Rows.empty() ? -1 : 0;
         if (locateId > 0) files_.Locate("ID", std::to_string(locateId));
         Get<ui::TGrid>("grFiles").Bind(&files_);
@@ -406,7 +410,8 @@ private:
                 const auto result = os::RunProcess({"xdg-open", prjPath_ + files_.Value("Filename")}, {},
                                                    std::chrono::milliseconds(10000));
                 if (!result.Started)
-                    ShowMessage(Handle(), "Не удалось открыть файл \"" + files_.Value("Filename") + "\": " + result.Error,
+                    ShowMessage(Handle(),
+                                "Не удалось открыть файл \"" + files_.Value("Filename") + "\": " + result.Error,
                                 kCaptionError);
                 break;
             }
@@ -502,9 +507,11 @@ void TfmPlans::OpenList(int locateId)
 {
     all_.clear();
     if (!con_) return;
-    for (auto row : QueryRows(*con_, "Select ID, Description, Kind, Level_Name, Level_Number From Plans Order By Description, ID")) {
-        const auto files = QueryRows(*con_, "Select Filename From PlansAppliedFiles Where Plan_ID = :Plan_ID Order By Nn",
-                                     {{"Plan_ID", db::TValue(ToInt(row[0]))}});
+    for (auto row : QueryRows(
+             *con_, "Select ID, Description, Kind, Level_Name, Level_Number From Plans Order By Description, ID")) {
+        const auto files =
+            QueryRows(*con_, "Select Filename From PlansAppliedFiles Where Plan_ID = :Plan_ID Order By Nn",
+                      {{"Plan_ID", db::TValue(ToInt(row[0]))}});
         row.push_back(row[1] + "_" + row[0]);
         row.push_back(files.empty() ? std::string() : files[0][0]);
         all_.push_back(std::move(row));

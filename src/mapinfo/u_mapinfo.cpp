@@ -310,7 +310,8 @@ void TMapInfo::CreateMap(const std::string& tname, const std::string& crdSys)
 void TMapInfo::CreateMultiPoint(TInsertInto ii, const std::string& winvar, const std::vector<std::string>& points,
                                 const std::string& style)
 {
-    Exec("Create Multipoint %s %d %s %s", {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
+    Exec("Create Multipoint %s %d %s %s",
+         {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
 }
 
 void TMapInfo::CreatePoint(TInsertInto ii, const std::string& winvar, double x, double y, const std::string& style)
@@ -321,7 +322,8 @@ void TMapInfo::CreatePoint(TInsertInto ii, const std::string& winvar, double x, 
 void TMapInfo::CreatePolyline(TInsertInto ii, const std::string& winvar, const std::vector<std::string>& points,
                               const std::string& style)
 {
-    Exec("Create PLine %s %d %s %s", {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
+    Exec("Create PLine %s %d %s %s",
+         {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
 }
 
 void TMapInfo::CreateRect(TInsertInto ii, const std::string& winvar, double x1, double y1, double x2, double y2,
@@ -333,7 +335,8 @@ void TMapInfo::CreateRect(TInsertInto ii, const std::string& winvar, double x1, 
 void TMapInfo::CreateRegion(TInsertInto ii, const std::string& winvar, const std::vector<std::string>& points,
                             const std::string& style)
 {
-    Exec("Create Region %s %d %s %s", {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
+    Exec("Create Region %s %d %s %s",
+         {IntoClause(ii, winvar), I(static_cast<int>(points.size())), Concat(points), style});
 }
 
 void TMapInfo::CreateTable(const std::string& name, const std::string& fields, const std::string& fileSpec,
@@ -360,7 +363,8 @@ void TMapInfo::DropTable(const std::string& tname) { Exec("Drop Table %s", {tnam
 void TMapInfo::ExtractNodes(const std::string& objRes, const std::string& obj, int polygonIndex, int beginNode,
                             int endNode, bool bRegion)
 {
-    Exec("%s = ExtractNodes(%s, %d, %d, %d, %d)", {objRes, obj, I(polygonIndex), I(beginNode), I(endNode), I(bRegion ? 1 : 0)});
+    Exec("%s = ExtractNodes(%s, %d, %d, %d, %d)",
+         {objRes, obj, I(polygonIndex), I(beginNode), I(endNode), I(bRegion ? 1 : 0)});
 }
 
 void TMapInfo::Fetch(const std::string& name, TFetchDirection fd, int rec)
@@ -406,7 +410,8 @@ int TMapInfo::MapFrom(const std::string& tname, const std::string& params)
     return FrontWindow();
 }
 
-void TMapInfo::MetaData(const std::string& tname, TMetadataType par, const std::string& keyName, const std::string& value)
+void TMapInfo::MetaData(const std::string& tname, TMetadataType par, const std::string& keyName,
+                        const std::string& value)
 {
     // The key is a literal too: a quote in it must not end it.
     const std::string escaped = StrToMI(value);
@@ -444,12 +449,14 @@ void TMapInfo::Print(const std::string& msg, bool cls)
 void TMapInfo::RegisterTable(const std::string& dbFile, const std::string& dbType, const std::string& mpTable,
                              const std::string& mpFile)
 {
-    Exec("Register Table %s Type %s Table %s Into %s", {QuotedStr(dbFile), dbType, QuotedStr(mpTable), QuotedStr(mpFile)});
+    Exec("Register Table %s Type %s Table %s Into %s",
+         {QuotedStr(dbFile), dbType, QuotedStr(mpTable), QuotedStr(mpFile)});
 }
 
 void TMapInfo::RemoveMap(int winId, const TMIValue& lname, bool interactive)
 {
-    Exec("Remove Map Window %d Layer %s%s", {I(winId), ValueText(lname), std::string(interactive ? " Interactive" : "")});
+    Exec("Remove Map Window %d Layer %s%s",
+         {I(winId), ValueText(lname), std::string(interactive ? " Interactive" : "")});
 }
 
 void TMapInfo::RollbackTable(const std::string& tname) { Exec("Rollback Table %s", {tname}); }

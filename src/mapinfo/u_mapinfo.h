@@ -135,7 +135,8 @@ public:
                       bool bRegion);
     void Fetch(const std::string& name, TFetchDirection fd, int rec = 0);
     void ImportMIF(const std::string& fileName, const std::string& tabName, bool isOverwrite);
-    void Insert(const std::string& table, const std::vector<std::string>& fields, const std::vector<std::string>& values);
+    void Insert(const std::string& table, const std::vector<std::string>& fields,
+                const std::vector<std::string>& values);
     void InsertBySelect(const std::string& dstTable, const std::string& dstFields, const std::string& srcTable,
                         const std::string& srcFields);
     void LoadWorkspace(const std::string& wfile);
@@ -165,8 +166,8 @@ public:
     void ShadeValues(int winId, const std::string& layerName, const std::string& expr, const std::string& ignore,
                      const std::vector<std::string>& value, const std::string& deflt);
     void UnDim(const std::string& varName);
-    void Update(const std::string& table, const std::vector<std::string>& fields, const std::vector<std::string>& values,
-                int rowId);
+    void Update(const std::string& table, const std::vector<std::string>& fields,
+                const std::vector<std::string>& values, int rowId);
     // Declares a MapBasic variable of `varType`; answers its name (unique in the process), or "" on
     // failure. Every caller releases it with UnDim.
     std::string Dim(const std::string& varType);

@@ -245,12 +245,14 @@ int CreateTPWindow(TMapInfo& mi, int kind)
         width = mi.WindowInfo(std::int64_t(1011), 4).AsFloat - 2;
         height = mi.WindowInfo(std::int64_t(1011), 5).AsFloat - 6;
     }
-    const char* place = window->WideBlanks ? "Position (0, 0)  Width %f  Height %f" : "Position (0, 0) Width %f Height %f";
+    const char* place =
+        window->WideBlanks ? "Position (0, 0)  Width %f  Height %f" : "Position (0, 0) Width %f Height %f";
     const int winId = mi.MapFrom(layers, FormatStr(place, {width, height}));
     if (!mi.IsSuccess || winId == 0) return 0;
     mi.SetWindow(winId, FormatStr("Title \"%q\" Printer Default Snap Mode On", {std::string(window->Title)}));
     std::vector<std::string> clauses;
-    for (const auto& [clause, layer] : window->LayerSettings) clauses.push_back(FormatStr(LayerClauses().at(clause), {layer}));
+    for (const auto& [clause, layer] : window->LayerSettings)
+        clauses.push_back(FormatStr(LayerClauses().at(clause), {layer}));
     mi.SetMap(winId, window->Legend ? kDisplayCentimetres : kDisplayMetres, clauses);
     if (window->Styled) SetOksWindowStyle(mi, winId);
     mi.SetCoordSys("Table", std::string(window->ZoomTable));
@@ -278,8 +280,12 @@ std::vector<std::string> OksPartStyleValues()
 {
     std::vector<std::string> values;
     AddType(values, "ЗД",
-            {{"(20,6,0)", "(20,2,0)"}, {"(20,6,16711680)", "(20,2,16711680)"}, {"(20,6,255)", "(20,23,255)"},
-             {"(20,6,16711680)", "(20,23,16711680)"}, {"(20,6,0)", "(20,24,0)"}, {"(20,6,16711680)", "(20,24,16711680)"}},
+            {{"(20,6,0)", "(20,2,0)"},
+             {"(20,6,16711680)", "(20,2,16711680)"},
+             {"(20,6,255)", "(20,23,255)"},
+             {"(20,6,16711680)", "(20,23,16711680)"},
+             {"(20,6,0)", "(20,24,0)"},
+             {"(20,6,16711680)", "(20,24,16711680)"}},
             kContourSymbol);
     const auto construction = Same({"(20,6,0)", "(20,6,16711680)", "(20,6,255)", "(20,6,16711680)", "(20,6,0)",
                                     "(20,6,16711680)"});

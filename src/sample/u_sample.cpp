@@ -32,8 +32,8 @@ namespace {
 // The project's coordinate system: the local system of Moscow, zone 1.
 constexpr const char* kCsCode = "77.1";
 constexpr const char* kCsName = "МСК-77, зона 1";
-constexpr const char* kClause =
-    "Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63 Bounds (-7000000, -10000000) (7000000, 10000000)";
+constexpr const char* kClause = "Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63 Bounds (-7000000, "
+                                "-10000000) (7000000, 10000000)";
 constexpr const char* kBlock = "77:01:0001001";
 
 db::TValue Bytes(const std::string& text)
@@ -88,7 +88,8 @@ std::string SamplePdf(const std::string& title)
     const std::string objects[] = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
         "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
@@ -218,15 +219,16 @@ void TSampleBuilder::Contour(std::int64_t owner, const std::string& ownerKind, c
     const double ys[] = {y0, y0, y0 + h, y0 + h};
     const std::string table = part ? "ОКС_части" : "ОКС";
     mi_.SetCoordSys("Table", table);
-    mi_.Exec(FormatStr("Create Region Into Variable %s 1 4 (%s, %s) (%s, %s) (%s, %s) (%s, %s)",
-                       {object_.Name(), N(xs[0]), N(ys[0]), N(xs[1]), N(ys[1]), N(xs[2]), N(ys[2]), N(xs[3]), N(ys[3])}));
+    mi_.Exec(
+        FormatStr("Create Region Into Variable %s 1 4 (%s, %s) (%s, %s) (%s, %s) (%s, %s)",
+                  {object_.Name(), N(xs[0]), N(ys[0]), N(xs[1]), N(ys[1]), N(xs[2]), N(ys[2]), N(xs[3]), N(ys[3])}));
     // parts carry no region of their own
-    mi_.Exec(FormatStr("Insert Into %s (Nn, %s, %s, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
-                       "Система_координат, ID_контура, obj) Values (%d, %d, %s, %s, %s, %s, %s, 0.1, %s, %s, %s)",
-                       {table, std::string(part ? "Номер_части" : "Номер_ОН"), std::string(part ? "Тип_части" : "Тип_ОН"),
-                        std::int64_t(contour_), owner, Q(ownerKind), Q(std::to_string(contour_)), Q(status),
-                        Q("НЗ"), Q("Метод спутниковых геодезических измерений (определений)"), Q(kCsCode), Q(id),
-                        object_.Name()}));
+    mi_.Exec(
+        FormatStr("Insert Into %s (Nn, %s, %s, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
+                  "Система_координат, ID_контура, obj) Values (%d, %d, %s, %s, %s, %s, %s, 0.1, %s, %s, %s)",
+                  {table, std::string(part ? "Номер_части" : "Номер_ОН"), std::string(part ? "Тип_части" : "Тип_ОН"),
+                   std::int64_t(contour_), owner, Q(ownerKind), Q(std::to_string(contour_)), Q(status), Q("НЗ"),
+                   Q("Метод спутниковых геодезических измерений (определений)"), Q(kCsCode), Q(id), object_.Name()}));
     if (!part) mi_.Exec(FormatStr("Update ОКС Set Регион = %s Where ID_контура = %s", {Q("77"), Q(id)}));
     const std::string points = part ? "ОКС_части_точки" : "ОКС_точки";
     mi_.SetCoordSys("Table", points);
@@ -262,9 +264,10 @@ std::int64_t TSampleBuilder::Object(TOksType oksType, TOksState state, const std
                      key);
         break;
     case TOksType::otBuilding:
-        prj_.Execute("Update OKS Set Ass_Code=:A, OKS_Name='Многоквартирный жилой дом', Levels='9', Levels_ug='1' "
-                     "Where ID=:ID",
-                     {{"ID", db::TValue(id)}, {"A", db::TValue(assCode.empty() ? std::string("204003000000") : assCode)}});
+        prj_.Execute(
+            "Update OKS Set Ass_Code=:A, OKS_Name='Многоквартирный жилой дом', Levels='9', Levels_ug='1' "
+            "Where ID=:ID",
+            {{"ID", db::TValue(id)}, {"A", db::TValue(assCode.empty() ? std::string("204003000000") : assCode)}});
         prj_.Execute("Insert Into OKSWalls (OKS_ID, Wall) Values (:ID, '061001001000')", key);
         prj_.Execute("Insert Into OKSKeyParameters (Nn, OKS_ID, KeyType, KeyValue, KeyInaccuracy) "
                      "Values (1, :ID, '05', :V, 0.2)",
@@ -293,8 +296,9 @@ std::int64_t TSampleBuilder::Object(TOksType oksType, TOksState state, const std
 
 void TSampleBuilder::ObjectOnPlan(std::int64_t oksId, std::int64_t planId)
 {
-    prj_.Execute("Insert Into OKSPositionInObject (Nn, OKS_ID, NumberOnPlan, Plan_ID) Values (:Nn, :O, '1', :P)",
-                 {{"Nn", db::TValue(NextNn("OKSPositionInObject"))}, {"O", db::TValue(oksId)}, {"P", db::TValue(planId)}});
+    prj_.Execute(
+        "Insert Into OKSPositionInObject (Nn, OKS_ID, NumberOnPlan, Plan_ID) Values (:Nn, :O, '1', :P)",
+        {{"Nn", db::TValue(NextNn("OKSPositionInObject"))}, {"O", db::TValue(oksId)}, {"P", db::TValue(planId)}});
 }
 
 std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, TFlatState state, const std::string& number,
@@ -326,7 +330,10 @@ std::int64_t TSampleBuilder::Part(std::int64_t oksId, TPartKind kind, const std:
         "Insert Into OKSSub (Nn, OKS_ID, Kind, Number, Parameter_Type, Parameter_Value, Parameter_Inaccuracy, "
         "Encumbrance, Description) Values (:Nn, :O, :K, :N, '05', 36.4, 0.1, 'Аренда', "
         "'Часть здания для размещения помещения охраны')",
-        {{"Nn", db::TValue(NextNn("OKSSub"))}, {"O", db::TValue(oksId)}, {"K", db::TValue(StoredValue(kind))}, {"N", db::TValue(number)}});
+        {{"Nn", db::TValue(NextNn("OKSSub"))},
+         {"O", db::TValue(oksId)},
+         {"K", db::TValue(StoredValue(kind))},
+         {"N", db::TValue(number)}});
     if (planId > 0)
         prj_.Execute("Insert Into OKSSubPositionInObject (Nn, Sub_ID, NumberOnPlan, Plan_ID) Values (1, :S, '3', :P)",
                      {{"S", db::TValue(sub)}, {"P", db::TValue(planId)}});
@@ -353,10 +360,12 @@ void TSampleBuilder::ParkingLocation(std::int64_t distancesKey, int ownerKind, s
                  key);
     mi_.SetCoordSys("Table", std::string("ОКС"));
     for (int n = 1; n <= 2; ++n) {
-        mi_.Exec(FormatStr("Create Point Into Variable %s (%s, %s)", {object_.Name(), N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
+        mi_.Exec(
+            FormatStr("Create Point Into Variable %s (%s, %s)", {object_.Name(), N(x0 + 2.5 * n), N(y0 + 1.5 * n)}));
         mi_.Exec(FormatStr("Insert Into ОКС (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
                            "ID_контура, obj) Values (%d, %d, %s, %s, %s, 0.05, %s, %s, %s)",
-                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)), Q(ContourLabel(TContourKind::ckFormed)), Q(kCsCode),
+                           {std::int64_t(n), marksOwner, Q("МЕТ"), Q(std::to_string(n)),
+                            Q(ContourLabel(TContourKind::ckFormed)), Q(kCsCode),
                             Q("М" + std::to_string(marksOwner) + "_" + std::to_string(n)), object_.Name()}));
     }
     if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
@@ -404,8 +413,9 @@ std::int64_t TSampleBuilder::DrawnPlan(const std::string& levelNumber, int rooms
     mi_.SetCoordSys("Table", sheets);
     int number = 0;
     for (const TSheetCell& cell : SheetGrid(x0, y0, x0 + 6.0 * rooms, y0 + 5, format)) {
-        mi_.Exec(FormatStr("Create Rect Into Variable %s (%s, %s) (%s, %s) %s",
-                           {object_.Name(), N(cell.MinX), N(cell.MinY), N(cell.MaxX), N(cell.MaxY), std::string(kSheetStyle)}));
+        mi_.Exec(FormatStr(
+            "Create Rect Into Variable %s (%s, %s) (%s, %s) %s",
+            {object_.Name(), N(cell.MinX), N(cell.MinY), N(cell.MaxX), N(cell.MaxY), std::string(kSheetStyle)}));
         mi_.Exec(FormatStr("Insert Into %s (Номер_листа, Масштаб, obj) Values (%d, 1, %s)",
                            {sheets, std::int64_t(++number), object_.Name()}));
     }

@@ -49,7 +49,8 @@ public:
 
 } // namespace
 
-std::optional<std::size_t> ChooseCertificateWindow(ui::TWindowHandle owner, const std::vector<sign::TStoreEntry>& entries)
+std::optional<std::size_t> ChooseCertificateWindow(ui::TWindowHandle owner,
+                                                   const std::vector<sign::TStoreEntry>& entries)
 {
     TfmCertChoice window(entries);
     window.Owner = owner;

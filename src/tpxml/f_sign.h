@@ -61,7 +61,8 @@ private:
 };
 
 // Picks one certificate of `entries` in the window "Выбор сертификата"; nullopt when cancelled.
-std::optional<std::size_t> ChooseCertificateWindow(ui::TWindowHandle owner, const std::vector<sign::TStoreEntry>& entries);
+std::optional<std::size_t> ChooseCertificateWindow(ui::TWindowHandle owner,
+                                                   const std::vector<sign::TStoreEntry>& entries);
 
 // Shows the signing window modally, its list filled with `files`. Answers whether the last signing
 // in it signed and checked every file.

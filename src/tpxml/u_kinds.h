@@ -76,11 +76,12 @@ inline constexpr TKindName<TOksType> kOksTypes[] = {
 
 // Kinds of cadastral work (TP.Вид_заявления, the index of the item chosen), named by their item.
 enum class TWorkKind : int { wkCreation = 0, wkFormation = 1, wkPartFormation = 2, wkChange = 3, wkPartChange = 4 };
-inline constexpr TKindName<TWorkKind> kWorkKinds[] = {{TWorkKind::wkCreation, "Создание объекта недвижимости"},
-                                                      {TWorkKind::wkFormation, "Образование объекта недвижимости"},
-                                                      {TWorkKind::wkPartFormation, "Образование части объекта недвижимости"},
-                                                      {TWorkKind::wkChange, "Изменение объекта недвижимости"},
-                                                      {TWorkKind::wkPartChange, "Изменение части объекта недвижимости"}};
+inline constexpr TKindName<TWorkKind> kWorkKinds[] = {
+    {TWorkKind::wkCreation, "Создание объекта недвижимости"},
+    {TWorkKind::wkFormation, "Образование объекта недвижимости"},
+    {TWorkKind::wkPartFormation, "Образование части объекта недвижимости"},
+    {TWorkKind::wkChange, "Изменение объекта недвижимости"},
+    {TWorkKind::wkPartChange, "Изменение части объекта недвижимости"}};
 
 // States of an object (OKS.OKS_State), named as the object editor shows them.
 enum class TOksState : int { osFormed = 0, osRegistered = 1, osExcluded = 2, osChanged = 3 };
@@ -104,7 +105,8 @@ inline constexpr TKindName<TFlatState> kFlatStates[] = {
 
 // Parts of an object (OKSSub.Kind), named by the prefix of their element.
 enum class TPartKind : int { pkNew = 0, pkExisting = 1 };
-inline constexpr TKindName<TPartKind> kPartKinds[] = {{TPartKind::pkNew, "NewSub"}, {TPartKind::pkExisting, "ExistSub"}};
+inline constexpr TKindName<TPartKind> kPartKinds[] = {{TPartKind::pkNew, "NewSub"},
+                                                      {TPartKind::pkExisting, "ExistSub"}};
 
 // Kinds of contour (Тип_контура of the map tables ОКС and ОКС_части). They are stored as their
 // label, so the enum's values are only positions.

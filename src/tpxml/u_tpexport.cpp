@@ -298,8 +298,10 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
     const auto digits = [&text](size_t at, size_t count) {
         return os::ParseNumber<int>(std::string_view(text).substr(at, count));
     };
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') return MakeDate(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (text.size() >= 10 && text[2] == '.' && text[5] == '.') return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
+        return MakeDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
+        return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
     return std::nullopt;
 }
 

@@ -93,13 +93,15 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
     const std::string existing = KindName(kContourKinds, TContourKind::ckExisting);
     const std::string deleted = KindName(kContourKinds, TContourKind::ckDeleted);
     if (ownerNumber > 0)
-        mi.Exec("Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 "
-                "Group By Регион Order By Регион Into %s NoSelect",
-                {std::string("ОКС"), ownerNumber, formed, existing, deleted, alias});
+        mi.Exec(
+            "Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 "
+            "Group By Регион Order By Регион Into %s NoSelect",
+            {std::string("ОКС"), ownerNumber, formed, existing, deleted, alias});
     else
-        mi.Exec("Select Регион From %s Where  Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 Group By Регион "
-                "Order By Регион Into %s NoSelect",
-                {std::string("ОКС"), formed, existing, deleted, alias});
+        mi.Exec(
+            "Select Регион From %s Where  Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 Group By Регион "
+            "Order By Регион Into %s NoSelect",
+            {std::string("ОКС"), formed, existing, deleted, alias});
     if (!mi.IsSuccess) return;
     std::vector<std::string> regions;
     mi.Fetch(alias, fdFirst);
@@ -651,8 +653,9 @@ void WriteCompositeConstruction(TTPExport& ex, xml::TNode node, std::int64_t oks
         AddText(included, "ObjectType", realty);
         const std::string name = FieldText(q, "ObjectName");
         if (!name.empty()) AddText(included, "Name", name);
-        db::TDataset pars = Rows(ex, "Select * From CompositeConstruction_KeyParameters Where Cc_ID = :Cc_ID Order By ID",
-                                 "Cc_ID", q.FieldByName("ID").AsInteger());
+        db::TDataset pars =
+            Rows(ex, "Select * From CompositeConstruction_KeyParameters Where Cc_ID = :Cc_ID Order By ID", "Cc_ID",
+                 q.FieldByName("ID").AsInteger());
         if (pars.IsEmpty()) continue;
         pars.First();
         if (pars.RecordCount() == 1 && FieldText(pars, "KeyType") == "05") {

@@ -242,7 +242,8 @@ struct TDocumentFiles {
 TDocumentFiles ReadFiles(TTPExport& ex, std::int64_t id)
 {
     TDocumentFiles files;
-    db::TDataset ds(ex.Prj(), "Select AppliedFile, AppliedFile_Sign From Documents Where ID=:ID", {{"ID", db::TValue(id)}});
+    db::TDataset ds(ex.Prj(), "Select AppliedFile, AppliedFile_Sign From Documents Where ID=:ID",
+                    {{"ID", db::TValue(id)}});
     if (ds.IsEmpty()) return files;
     files.HasImage = !ds.Field(0).IsNull();
     files.HasSign = !ds.Field(1).IsNull();
@@ -393,7 +394,8 @@ void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
         base.SetAttribute("CsCode", code);
         base.SetAttribute("Name", ex.qCS.Locate("ID", db::TValue(code)) ? FieldText(ex.qCS, "Content") : std::string());
 
-        const std::string netName = LookupValue(ex.Prj(), "d_GeoNets", "Наименование", "ID", geos.FieldByName("Тип").Value());
+        const std::string netName =
+            LookupValue(ex.Prj(), "d_GeoNets", "Наименование", "ID", geos.FieldByName("Тип").Value());
         const std::string pType(os::Trim(netName + " " + FieldText(geos, "Наименование_сети")));
         if (pType.empty()) ex.Fail("Не указан вид геодезической сети.");
         AddText(base, "PType", pType);
@@ -540,7 +542,8 @@ void WriteTopLevel(TTPExport& ex, xml::TNode root)
         attachAppendix(unified, appendix);
     } else {
         // Every kind of object of the plan under its own element; a complex takes a plan of its own.
-        db::TDataset types(ex.Prj(), "Select OKS_Type From OKS Where OKS_Type <> :Type Group By OKS_Type Order By OKS_Type",
+        db::TDataset types(ex.Prj(),
+                           "Select OKS_Type From OKS Where OKS_Type <> :Type Group By OKS_Type Order By OKS_Type",
                            {{"Type", db::TValue(StoredValue(TOksType::otUnifiedComplex))}});
         if (types.IsEmpty()) ex.Fail("В техническом плане нет ни одного объекта.");
         for (types.First(); !types.Eof(); types.Next()) {

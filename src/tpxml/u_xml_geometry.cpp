@@ -377,8 +377,8 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
     mi_.SetCoordSys("Table", selection);
     mi_.Exec("Select * From %s Where Str$(obj) in (\"Polyline\", \"Region\", \"Point\") and Тип_контура in(%s,%s,%s) "
              "Order By Тип_контура, Nn Into %s NoSelect",
-             {selection, QuotedKind(TContourKind::ckFormed), QuotedKind(TContourKind::ckExisting), QuotedKind(TContourKind::ckDeleted),
-              std::string(kContours)});
+             {selection, QuotedKind(TContourKind::ckFormed), QuotedKind(TContourKind::ckExisting),
+              QuotedKind(TContourKind::ckDeleted), std::string(kContours)});
     TQuery contoursQuery(mi_, kContours);
     const int count = contoursQuery.Rows();
     if (count == 0) {
@@ -405,7 +405,8 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
         // A contour without points is left out; the rings are read once, for the count and for writing.
         bool circle = false;
         const auto rings = ReadRings(contour, circle);
-        const bool points = std::any_of(rings.begin(), rings.end(), [](const TRing& ring) { return !ring.Points.empty(); });
+        const bool points =
+            std::any_of(rings.begin(), rings.end(), [](const TRing& ring) { return !ring.Points.empty(); });
         if (points) {
             if (xml::TNode element = ContourElement(owner, contours, count, contour)) {
                 if (deleted) {
@@ -462,7 +463,8 @@ std::string TLocationWriter::Distance(const db::TField& field)
 {
     const std::string value = field.IsNull() ? std::string() : mi_.RoundMIStr(field.AsFloat(), "0.01");
     if (value == "0.00" || !IsDistance(value))
-        ex_.Fail("Неправильное значение расстояния: \"" + value + "\".\r\nРасстояние указывается в метрах, не менее 0.01.");
+        ex_.Fail("Неправильное значение расстояния: \"" + value +
+                 "\".\r\nРасстояние указывается в метрах, не менее 0.01.");
     return value;
 }
 

@@ -34,7 +34,8 @@ bool IsApartHouse(db::TDataset& q)
 void SetCadastralNumber(TTPExport& ex, xml::TNode element, db::TDataset& q, bool allowNull)
 {
     const std::string number = FieldText(q, "Cadastral_Number");
-    ex.Check(number, allowNull ? kCadastralNumberNull : kCadastralNumber, "Неправильный кадастровый номер ОКСа: \"%s\".");
+    ex.Check(number, allowNull ? kCadastralNumberNull : kCadastralNumber,
+             "Неправильный кадастровый номер ОКСа: \"%s\".");
     element.SetAttribute("CadastralNumber", number);
 }
 
@@ -539,7 +540,8 @@ void WriteConstructions(TTPExport& ex, xml::TNode node, int workValue, bool wrap
         if (count > 1)
             ex.Fail("В техническом плане образования частей сооружения должно быть внесено только одно сооружение.");
         else
-            WriteObjectParts(ex, node, TOksType::otConstruction, Id(q), FieldText(q, "Cadastral_Number"), true, workValue);
+            WriteObjectParts(ex, node, TOksType::otConstruction, Id(q), FieldText(q, "Cadastral_Number"), true,
+                             workValue);
     } else if (work.Mode == TWorkMode::wmExist) {
         if (count > 1)
             ex.Fail(kOneExisting);

@@ -84,8 +84,9 @@ TEST(ComXml, ReasonsAreReflowedAtEightyCharacters)
 TEST(ComXml, ReportTakesFiveReasonsAndAtMostFourThousandCharacters)
 {
     const std::vector<std::string> twelve(12, "причина");
-    EXPECT_EQ(ValidationReport(twelve), "Первые 5 ошибок.\r\n\r\n" + std::string() +
-                                            "причина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\n");
+    EXPECT_EQ(ValidationReport(twelve),
+              "Первые 5 ошибок.\r\n\r\n" + std::string() +
+                  "причина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\nпричина\r\n\r\n");
     EXPECT_EQ(ValidationReport({"a", "b"}), "a\r\n\r\nb\r\n\r\n");
 
     std::string longReason;
@@ -100,9 +101,10 @@ TEST(ComXml, ReportTakesFiveReasonsAndAtMostFourThousandCharacters)
 TEST(ComXml, DocumentObjectAndAttributes)
 {
     os::TTempFolder dir;
-    test::WriteText(dir.Path() / "doc.xml",
-                    R"(<w:wordDocument xmlns:w="http://schemas.microsoft.com/office/word/2003/wordml"><w:body>)"
-                    R"(<w:p w:rsidR="0001"><w:pPr><w:jc w:val="center"/></w:pPr></w:p><w:p/></w:body></w:wordDocument>)");
+    test::WriteText(
+        dir.Path() / "doc.xml",
+        R"(<w:wordDocument xmlns:w="http://schemas.microsoft.com/office/word/2003/wordml"><w:body>)"
+        R"(<w:p w:rsidR="0001"><w:pPr><w:jc w:val="center"/></w:pPr></w:p><w:p/></w:body></w:wordDocument>)");
     TXml xml((dir.Path() / "doc.xml").string());
     ASSERT_NE(xml.Root(), nullptr);
     ASSERT_EQ(xml.CurrentNode().size(), 1u);

@@ -86,8 +86,9 @@ TEST_F(ConfigTest, ProviderComesFromIniOnceElseBuiltIn)
         test::WriteText(app.Path() / kConfigIni, "[Win64]\r\nCON=Provider=Другой;Data Source=%s%s\r\n");
         EXPECT_EQ(GetConProvider(appPath, 2), c.provider);
         EXPECT_EQ(test::ReadText(app.Path() / "log_vardel.txt").find(os::ToAnsi("Другой")), std::string::npos);
-        EXPECT_NE(test::ReadText(app.Path() / "log_vardel.txt").find("] CON_PROVIDER__ - " + os::ToAnsi(c.provider) + "\r\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            test::ReadText(app.Path() / "log_vardel.txt").find("] CON_PROVIDER__ - " + os::ToAnsi(c.provider) + "\r\n"),
+            std::string::npos);
     }
 }
 
@@ -121,13 +122,28 @@ TEST_F(ConfigTest, RecordTakesStoredValuesOrDefaults)
     const TCase cases[] = {
         {{},
          {"NonEarth Units \"m\" Bounds (0,0)(2000000,2000000)", "JPEG", "300", "да", "100", "6", "3.2", "2022", "да"}},
-        {{{"projection", projection}, {"export_kind", "PNG"}, {"export_size", "600"}, {"export_pdf", "нет"},
-          {"win_scale", "125"}, {"usl_width", "7"}, {"usl_height", "4.5"}, {"year", "2023"}, {"kladr_update", "нет"}},
+        {{{"projection", projection},
+          {"export_kind", "PNG"},
+          {"export_size", "600"},
+          {"export_pdf", "нет"},
+          {"win_scale", "125"},
+          {"usl_width", "7"},
+          {"usl_height", "4.5"},
+          {"year", "2023"},
+          {"kladr_update", "нет"}},
          {projection, "PNG", "600", "нет", "125", "7", "4.5", "2023", "нет"}},
-        {{{"export_size", ""}, {"win_scale", "0125"}, {"year", "2023"}, {"export_pdf", std::nullopt}, {"kladr_update", "Да"},
+        {{{"export_size", ""},
+          {"win_scale", "0125"},
+          {"year", "2023"},
+          {"export_pdf", std::nullopt},
+          {"kladr_update", "Да"},
           {"usl_width", " 6 "}},
-         {"NonEarth Units \"m\" Bounds (0,0)(2000000,2000000)", "JPEG", "300", "да", "0125", " 6 ", "3.2", "2023", "Да"}},
-        {{{"projection", longProjection}, {"export_kind", "JPEG2000"}, {"usl_height", "3.14159"}, {"kladr_update", "ДАДА"}},
+         {"NonEarth Units \"m\" Bounds (0,0)(2000000,2000000)", "JPEG", "300", "да", "0125", " 6 ", "3.2", "2023",
+          "Да"}},
+        {{{"projection", longProjection},
+          {"export_kind", "JPEG2000"},
+          {"usl_height", "3.14159"},
+          {"kladr_update", "ДАДА"}},
          {longProjection.substr(0, 150), "JPEG20", "300", "да", "100", "6", "3.141", "2022", "ДАД"}},
     };
     for (const TCase& c : cases) {
@@ -138,7 +154,8 @@ TEST_F(ConfigTest, RecordTakesStoredValuesOrDefaults)
         GetCfgBase(App(), cfg);
         EXPECT_EQ(Fields(cfg), c.fields);
     }
-    EXPECT_THAT(LogLines(), testing::Contains(" ConnectionString: Provider=SQLite3;Data Source=" + App() + "Справочники.mdb"));
+    EXPECT_THAT(LogLines(),
+                testing::Contains(" ConnectionString: Provider=SQLite3;Data Source=" + App() + "Справочники.mdb"));
 }
 
 TEST_F(ConfigTest, ValuesAreCutAtCharacterBoundaries)
@@ -226,8 +243,10 @@ TEST_F(ConfigTest, LookupsUseParametersAndPlainNames)
         EXPECT_TRUE(IsPlainName(name)) << name;
     for (const char* name : {"", "a b", "T; Drop Table T", "T--", "\"T\"", "[T]", "T.ID"})
         EXPECT_FALSE(IsPlainName(name)) << name;
-    EXPECT_ERROR(LookupValue(db, "dRegionsRF; Drop Table dRegionsRF", "Content", "ID", "1"), "Недопустимое имя таблицы или поля: \"dRegionsRF; Drop Table dRegionsRF\".");
-    EXPECT_ERROR(FirstValue(db, "dRegionsRF", "Content", "", "ID=1 or ID", "1"), "Недопустимое имя таблицы или поля: \"ID=1 or ID\".");
+    EXPECT_ERROR(LookupValue(db, "dRegionsRF; Drop Table dRegionsRF", "Content", "ID", "1"),
+                 "Недопустимое имя таблицы или поля: \"dRegionsRF; Drop Table dRegionsRF\".");
+    EXPECT_ERROR(FirstValue(db, "dRegionsRF", "Content", "", "ID=1 or ID", "1"),
+                 "Недопустимое имя таблицы или поля: \"ID=1 or ID\".");
     EXPECT_TRUE(db.TableExists("dRegionsRF"));
 }
 

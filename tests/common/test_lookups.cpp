@@ -52,8 +52,8 @@ TEST_F(LookupsTest, FillsListsAndSelects)
     EXPECT_EQ(list.ItemIndex(), 0);
 
     std::vector<std::string> codes;
-    FillListFromQuery(list, codes, db, "Select Code, Value From dWall Where Code > :From Order By Code", {{"From", "01"}},
-                      true, "03");
+    FillListFromQuery(list, codes, db, "Select Code, Value From dWall Where Code > :From Order By Code",
+                      {{"From", "01"}}, true, "03");
     EXPECT_EQ(Texts(list), (std::vector<std::string> {"-", "Деревянные", "Смешанные"}));
     EXPECT_EQ(codes, (std::vector<std::string> {"", "02", "03"}));
     EXPECT_EQ(list.ItemIndex(), 2);
@@ -68,6 +68,7 @@ TEST_F(LookupsTest, FillsListsAndSelects)
 TEST_F(LookupsTest, TableNamesMustBeThePrograms)
 {
     ui::TComboBox list("cbWall");
-    EXPECT_ERROR(FillList(list, db, "dWall; Drop Table dWall", "Value", ""), "Недопустимое имя таблицы или поля: \"dWall; Drop Table dWall\".");
+    EXPECT_ERROR(FillList(list, db, "dWall; Drop Table dWall", "Value", ""),
+                 "Недопустимое имя таблицы или поля: \"dWall; Drop Table dWall\".");
     EXPECT_TRUE(db.TableExists("dWall"));
 }

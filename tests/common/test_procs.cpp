@@ -95,7 +95,8 @@ TEST_F(ProcsTest, ZipReplacesTheArchiveAndNeverPacksItIntoItself)
     auto names = ArchiveNames(pkg / "GKUOKS_1.zip");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string> {"AppliedFiles/plan.jpg", "GKUOKS_1.xml", "GKUOKS_1.xml.sig"}));
-    EXPECT_EQ(Listing(pkg), (std::vector<std::string> {"AppliedFiles", "GKUOKS_1.xml", "GKUOKS_1.xml.sig", "GKUOKS_1.zip"}));
+    EXPECT_EQ(Listing(pkg),
+              (std::vector<std::string> {"AppliedFiles", "GKUOKS_1.xml", "GKUOKS_1.xml.sig", "GKUOKS_1.zip"}));
 }
 
 TEST_F(ProcsTest, ZipCleanRemovesOnlyWhatIsInsideTheFolder)

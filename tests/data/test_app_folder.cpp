@@ -22,7 +22,8 @@ TEST(AppFolder, LaysDownDatabasesAndFoldersAndKeepsTheUsersReferenceBooks)
     const fs::path app = folder.Path() / "Программа";
     const TAppSetup first = SetupAppFolder(app);
     EXPECT_FALSE(first.ReferenceKept);
-    for (const char* name : {kSchemasFolder, kKladrFolder, kWin64Folder}) EXPECT_TRUE(fs::is_directory(app / name)) << name;
+    for (const char* name : {kSchemasFolder, kKladrFolder, kWin64Folder})
+        EXPECT_TRUE(fs::is_directory(app / name)) << name;
     for (const char* name : {kRefDatabase, kRefTemplate, kPrjTemplate}) {
         db::TDatabase db;
         db.OpenFile(app / name);
@@ -48,7 +49,8 @@ TEST(AppFolder, APathTakenByAFileIsRefused)
 {
     os::TTempFolder folder;
     test::WriteText(folder.Path() / "file", "x");
-    EXPECT_ERROR(SetupAppFolder(folder.Path() / "file"), "Не удалось создать папку \"" + (folder.Path() / "file").string() + "\": ");
+    EXPECT_ERROR(SetupAppFolder(folder.Path() / "file"),
+                 "Не удалось создать папку \"" + (folder.Path() / "file").string() + "\": ");
     EXPECT_EQ(test::ReadText(folder.Path() / "file"), "x");
 }
 
@@ -93,7 +95,8 @@ TEST(AppFolder, CommandLine)
     EXPECT_EQ(run.Status, 2) << run.Err;
 
     VARDEL_REQUIRE_SHARED("schemas/TP_v07/dWall_v02.xsd");
-    run = Vardel(folder, "import-dictionaries --app '" + app + "' '" + (test::SharedDir() / "schemas/TP_v07").string() + "'");
+    run = Vardel(folder,
+                 "import-dictionaries --app '" + app + "' '" + (test::SharedDir() / "schemas/TP_v07").string() + "'");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Out.find("dWall_v02.xsd -> dWalls: 31 "), std::string::npos) << run.Out;
 }

@@ -90,7 +90,8 @@ TEST_F(DictionaryImport, DocumentKindsGetTheirGroupCodes)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Tables, (std::vector<std::string>{"dAllDocuments_05", "dAllDocuments"}));
     for (const char* table : {"dAllDocuments_05", "dAllDocuments"}) {
-        EXPECT_EQ(db_.Scalar(std::string("Select Grp From ") + table + " Where ID = '008001002000'").AsString(), "0102");
+        EXPECT_EQ(db_.Scalar(std::string("Select Grp From ") + table + " Where ID = '008001002000'").AsString(),
+                  "0102");
         EXPECT_EQ(db_.Scalar(std::string("Select Prg From ") + table + " Where ID = '008001002000'").AsInteger(), 2);
         EXPECT_EQ(Count(table), 2);
     }
@@ -112,8 +113,9 @@ TEST_F(DictionaryImport, AFaultyFileChangesNothing)
 
     fs::remove_all(schemas_);
     fs::create_directory(schemas_);
-    EXPECT_ERROR(ImportDictionaries(db_, schemas_), "нет схем справочников (файлов d*.xsd).");                  // no d*.xsd
-    EXPECT_ERROR(ImportDictionaries(db_, folder_.Path() / "missing"), "Папка схем \"" + (folder_.Path() / "missing").string() + "\" не найдена.");
+    EXPECT_ERROR(ImportDictionaries(db_, schemas_), "нет схем справочников (файлов d*.xsd)."); // no d*.xsd
+    EXPECT_ERROR(ImportDictionaries(db_, folder_.Path() / "missing"),
+                 "Папка схем \"" + (folder_.Path() / "missing").string() + "\" не найдена.");
 }
 
 TEST_F(DictionaryImport, PublishedSchemasLoadWhole)

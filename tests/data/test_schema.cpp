@@ -94,7 +94,8 @@ TEST_F(SchemaDatabases, VersionRowsAndSingleRowTables)
     EXPECT_EQ(project_.Scalar("Select Count(*) From TP").AsInteger(), 0);
     for (const char* key : {"projection", "export_kind", "export_size", "export_pdf", "win_scale", "usl_width",
                             "usl_height", "year", "kladr_update"})
-        EXPECT_EQ(reference_.Scalar("Select Count(*) From Настройки Where Параметр = :Key", {{"Key", key}}).AsInteger(), 1)
+        EXPECT_EQ(reference_.Scalar("Select Count(*) From Настройки Where Параметр = :Key", {{"Key", key}}).AsInteger(),
+                  1)
             << key;
 }
 
@@ -115,16 +116,20 @@ TEST_F(SchemaDatabases, InsertDateKeepsMilliseconds)
 TEST_F(SchemaDatabases, EveryParentLinkHasAnIndex)
 {
     for (db::TDatabase* db : {&project_, &reference_}) {
-        for (const std::string& table : Rows(*db, "Select name From sqlite_master Where type = 'table' And name Not Like 'sqlite%'")) {
-            const auto indexes = Rows(*db, "Select sql From sqlite_master Where type = 'index' And tbl_name = :T And sql Is Not Null",
-                                      {{"T", table}});
+        for (const std::string& table :
+             Rows(*db, "Select name From sqlite_master Where type = 'table' And name Not Like 'sqlite%'")) {
+            const auto indexes =
+                Rows(*db, "Select sql From sqlite_master Where type = 'index' And tbl_name = :T And sql Is Not Null",
+                     {{"T", table}});
             for (const auto& column : db->TableColumns(table)) {
                 const std::string upper = os::UpperCase(column.Name);
-                const bool link = (upper.size() > 3 && upper.ends_with("_ID") && upper != "REALTY_ID") || upper == "ID_ПЛАНА";
+                const bool link =
+                    (upper.size() > 3 && upper.ends_with("_ID") && upper != "REALTY_ID") || upper == "ID_ПЛАНА";
                 if (!link) continue;
                 const bool indexed = std::any_of(indexes.begin(), indexes.end(), [&](const std::string& sql) {
                     const size_t open = sql.find('(');
-                    return open != std::string::npos && os::SameText(sql.substr(open + 1, column.Name.size()), column.Name);
+                    return open != std::string::npos &&
+                           os::SameText(sql.substr(open + 1, column.Name.size()), column.Name);
                 });
                 EXPECT_TRUE(indexed) << table << "." << column.Name;
             }
@@ -177,11 +182,13 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideQuotes)
     } cases[] = {
         {"a; b;", {"a", "b"}},
         {"-- note; here\nSelect 1 -- tail\n;\n\n;", {"Select 1"}},
-        {"Insert Into T Values ('x;y', 'it''s; ok'); Select \"a;b\"", {"Insert Into T Values ('x;y', 'it''s; ok')", "Select \"a;b\""}},
+        {"Insert Into T Values ('x;y', 'it''s; ok'); Select \"a;b\"",
+         {"Insert Into T Values ('x;y', 'it''s; ok')", "Select \"a;b\""}},
         {"Select [a;b] From T; Select '--' From T", {"Select [a;b] From T", "Select '--' From T"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitSqlScript(c.script), c.statements) << c.script;
-    EXPECT_ERROR(SplitSqlScript("Select 'open; Select 2"), "Незакрытая кавычка в сценарии базы данных: 'open; Select 2");
+    EXPECT_ERROR(SplitSqlScript("Select 'open; Select 2"),
+                 "Незакрытая кавычка в сценарии базы данных: 'open; Select 2");
 }
 
 TEST(MapInfoLayouts, NamedTablesAndPrefixes)
@@ -216,5 +223,6 @@ TEST(MapInfoLayouts, NamedTablesAndPrefixes)
     EXPECT_EQ(columns[0].Type, "Decimal(20,2)");
     EXPECT_EQ(columns[1].Name, "Номер");
     EXPECT_EQ(columns[1].Type, "Char (25)");
-    EXPECT_ERROR(ParseColumnClause("Площадь Decimal(20,2"), "Незакрытая скобка в описании полей таблицы MapInfo: \"Площадь Decimal(20,2\".");
+    EXPECT_ERROR(ParseColumnClause("Площадь Decimal(20,2"),
+                 "Незакрытая скобка в описании полей таблицы MapInfo: \"Площадь Decimal(20,2\".");
 }

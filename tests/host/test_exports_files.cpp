@@ -53,7 +53,9 @@ TEST_F(ExportsTest, LogLinesByteForByte)
     EXPECT_EQ(log.substr(log.size() - 10), "] line 2\r\n");
     const size_t second = 19 + 1 + kJournal.size() + 2;
     EXPECT_TRUE(os::TRegex("^\\[\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\]$").Matches(log.substr(0, 19))) << log;
-    EXPECT_TRUE(os::TRegex("^\\[\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{3}\\]$").Matches(log.substr(second, 23))) << log;
+    EXPECT_TRUE(
+        os::TRegex("^\\[\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{3}\\]$").Matches(log.substr(second, 23)))
+        << log;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "Проект"), fs::directory_iterator()), 1);
 }
 

@@ -15,7 +15,8 @@ TImportFixture::TImportFixture()
     Engine = mapengine::CreateMapEngine();
     MI = std::make_unique<TMapInfo>(Engine, App);
     TNewProject project {App, Project, "77", "", "", kImportClause, "1.0"};
-    if (!CreateProject(*MI, project) || !MI->IsSuccess) throw std::runtime_error("project not created: " + MI->ErrorStr);
+    if (!CreateProject(*MI, project) || !MI->IsSuccess)
+        throw std::runtime_error("project not created: " + MI->ErrorStr);
 }
 
 void TImportFixture::Read()
@@ -80,7 +81,8 @@ int TImportFixture::Rows(const std::string& table, const std::string& where)
     return rows;
 }
 
-std::vector<std::vector<std::string>> TImportFixture::Values(const std::string& table, const std::vector<std::string>& columns,
+std::vector<std::vector<std::string>> TImportFixture::Values(const std::string& table,
+                                                             const std::vector<std::string>& columns,
                                                              const std::string& where)
 {
     std::vector<std::vector<std::string>> rows;
@@ -114,7 +116,9 @@ std::vector<TImportFixture::TShape> TImportFixture::Shapes(const std::string& ta
                 std::vector<std::pair<double, double>> nodes;
                 const int count = type == 5 ? 1 : MI->ObjectInfo(object, 21 + p).AsInteger;
                 for (int n = 1; n <= count; ++n) {
-                    if (type == 5) nodes.emplace_back(MI->Eval("CentroidX(%s)", {object}).AsFloat, MI->Eval("CentroidY(%s)", {object}).AsFloat);
+                    if (type == 5)
+                        nodes.emplace_back(MI->Eval("CentroidX(%s)", {object}).AsFloat,
+                                           MI->Eval("CentroidY(%s)", {object}).AsFloat);
                     else nodes.emplace_back(MI->ObjectNodeX(object, p, n), MI->ObjectNodeY(object, p, n));
                 }
                 if (shape.Region && !nodes.empty()) nodes.push_back(nodes.front());

@@ -56,7 +56,8 @@ TEST(ContentTree, SectionsLabelsPartsAndGeometryMarks)
     ASSERT_EQ(plan->Code, 102);
     ASSERT_TRUE(plan->Tree.Built);
     EXPECT_EQ(plan->Tree.Quarter.Label, "66:01:0101001");
-    EXPECT_EQ(Labels(plan->Tree.Sections[csParcels]), (std::vector<std::string> {" 66:01:0101001:123 ", "66:01:0101001:7"}));
+    EXPECT_EQ(Labels(plan->Tree.Sections[csParcels]),
+              (std::vector<std::string> {" 66:01:0101001:123 ", "66:01:0101001:7"}));
     ASSERT_EQ(plan->Tree.Sections[csParcels][0].Parts.size(), 1u);
     EXPECT_EQ(plan->Tree.Sections[csParcels][0].Parts[0].Label, ":123/1");
     EXPECT_EQ(Labels(plan->Tree.Sections[csOMS]), (std::vector<std::string> {"Сосна"}));
@@ -74,7 +75,8 @@ TEST(ContentTree, SectionsLabelsPartsAndGeometryMarks)
     ASSERT_EQ(extract->Code, 1);
     EXPECT_EQ(extract->Tree.Quarter.Label, "66:01:0101001");
     EXPECT_FALSE(extract->Tree.Quarter.Element);
-    EXPECT_EQ(Labels(extract->Tree.Sections[csParcels][0].Parts), (std::vector<std::string> {":12/2", "66:01:0101001:40"}));
+    EXPECT_EQ(Labels(extract->Tree.Sections[csParcels][0].Parts),
+              (std::vector<std::string> {":12/2", "66:01:0101001:40"}));
 
     // No quarter: nothing to show.
     EXPECT_FALSE(Read("<KPT><Parcel CadastralNumber=\"1:2:3:4\"/></KPT>")->Tree.Built);
@@ -92,12 +94,15 @@ TEST(ContentTree, FilterFindsTextInAnyCaseAndTakesQuotesAsText)
         {"\"]|//*|x[\"", {}},                       // quotes stay text
         {"д. 5'\"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Labels(Read(kPlan, c.Filter)->Tree.Sections[csParcels]), c.Parcels) << c.Filter;
+    for (const auto& c : cases)
+        EXPECT_EQ(Labels(Read(kPlan, c.Filter)->Tree.Sections[csParcels]), c.Parcels) << c.Filter;
 
     // Parcels of the unified register are listed whatever the filter.
-    const auto unified = Read(R"(<extract_cadastral_plan_territory><cadastral_block><cadastral_number>1:2:3</cadastral_number>
+    const auto unified =
+        Read(R"(<extract_cadastral_plan_territory><cadastral_block><cadastral_number>1:2:3</cadastral_number>
         <land_record><object><common_data><cad_number>1:2:3:4</cad_number></common_data></object></land_record>
-        </cadastral_block></extract_cadastral_plan_territory>)", "нет такого");
+        </cadastral_block></extract_cadastral_plan_territory>)",
+             "нет такого");
     EXPECT_EQ(unified->Code, 601);
     EXPECT_EQ(Labels(unified->Tree.Sections[csParcels]), (std::vector<std::string> {"1:2:3:4"}));
 }
@@ -105,10 +110,10 @@ TEST(ContentTree, FilterFindsTextInAnyCaseAndTakesQuotesAsText)
 TEST(ContentTree, DetailPanelsReadTheSelectedObject)
 {
     const auto plan = Read(kPlan);
-    const TCodeNamer namer = [](const std::string& table, const std::string&, const std::string&, const std::string& code) {
-        return table + ":" + code;
-    };
-    const auto parcel = ParcelDetails(plan->Tree.Sections[csParcels][0], ExtractFormat(*ExtractCodeOf(plan->Code)), namer);
+    const TCodeNamer namer = [](const std::string& table, const std::string&, const std::string&,
+                                const std::string& code) { return table + ":" + code; };
+    const auto parcel =
+        ParcelDetails(plan->Tree.Sections[csParcels][0], ExtractFormat(*ExtractCodeOf(plan->Code)), namer);
     const auto value = [&](const std::vector<TDetail>& details, const std::string& caption) {
         for (const auto& d : details)
             if (d.Caption == caption) return d.Value;

@@ -153,16 +153,17 @@ protected:
         facts.Label = KindLabel(Code);
         facts.Header = Join({Header.Number, Header.Date, Header.Organization, Header.CoordSystem});
         facts.Quarter = Tree.Quarter.Label + (Tree.Quarter.Element ? "*" : "");
-        facts.Tree = Join({Shown(Tree.Sections[csParcels]), Shown(Tree.Sections[csBounds]), Shown(Tree.Sections[csZones]),
-                           Shown(Tree.Sections[csCoastlines]), Shown(Tree.Sections[csBuildings])},
-                          " / ");
-        const TCodeNamer namer = [](const std::string&, const std::string&, const std::string&, const std::string& code) {
-            return code;
-        };
+        facts.Tree =
+            Join({Shown(Tree.Sections[csParcels]), Shown(Tree.Sections[csBounds]), Shown(Tree.Sections[csZones]),
+                  Shown(Tree.Sections[csCoastlines]), Shown(Tree.Sections[csBuildings])},
+                 " / ");
+        const TCodeNamer namer = [](const std::string&, const std::string&, const std::string&,
+                                    const std::string& code) { return code; };
         std::vector<std::string> panels;
         for (const auto& parcel : Tree.Sections[csParcels]) {
             const auto boxes = ParcelDetails(parcel, ExtractFormat(Code), namer);
-            panels.push_back(Join({boxes[1].Value, boxes[4].Value, boxes[5].Value, boxes[6].Value, boxes[7].Value, boxes[10].Value}));
+            panels.push_back(Join(
+                {boxes[1].Value, boxes[4].Value, boxes[5].Value, boxes[6].Value, boxes[7].Value, boxes[10].Value}));
         }
         facts.Panel = Join(panels, " / ");
 
@@ -176,8 +177,8 @@ protected:
             for (const auto& row : Values(table, columns)) joined.push_back(Join(row, ","));
             return Join(joined, " / ");
         };
-        facts.Parcels = rows("ГКН_Участки", {"Номер", "Тип", "Статус", "Номер_контура", "Площадь", "Погрешность", "Код_КЛАДР",
-                                             "Местоположение"});
+        facts.Parcels = rows("ГКН_Участки", {"Номер", "Тип", "Статус", "Номер_контура", "Площадь", "Погрешность",
+                                             "Код_КЛАДР", "Местоположение"});
         facts.Areas = rows("ГКН_Границы", {"Учетный_номер", "Номер_контура", "Наименование"}) + " // " +
                       rows("ГКН_Зоны", {"Учетный_номер", "Номер_контура", "Наименование", "Наименование_док"});
         facts.Objects = rows("ГКН_Объекты_КС", {"Номер", "Номер_контура", "Назначение", "Площадь", "Стоимость"});
@@ -285,7 +286,8 @@ TEST_F(KindsOfDocument, EachKindReadsItsOwnNames)
     ASSERT_EQ(std::size(kExpected), kExtractCodes.size());
     for (const TKindFacts& expected : kExpected) {
         SCOPED_TRACE(expected.Code);
-        const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const TKindCase& k) { return k.Code == expected.Code; });
+        const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                       [&](const TKindCase& k) { return k.Code == expected.Code; });
         ASSERT_NE(kind, std::end(kKinds));
         ASSERT_TRUE(LoadXml(DocumentOf(*kind)));
         ASSERT_EQ(Code, expected.Code);

@@ -56,7 +56,8 @@ protected:
         request.Pen = "Pen (1,2,0)";
         request.Brush = "Brush (2,16777215,16777215)";
         objects.clear();
-        return ImportGeometry(mi, document->Node().SelectSingleNode("//land_record"), request, objects, counter, precision);
+        return ImportGeometry(mi, document->Node().SelectSingleNode("//land_record"), request, objects, counter,
+                              precision);
     }
 
     std::string Info(const std::string& object, int code) { return mi.ObjectInfo(object, code).AsString; }
@@ -133,12 +134,13 @@ TEST_F(GeometryTest, NothingOrBadInput)
 TEST_F(GeometryTest, SharedPointsAreRegisteredOnce)
 {
     os::TTempFolder folder;
-    mi.CreateTable("Точки", "Номер Char(20), Статус Char(10), Mt Float, Y Float", (folder.Path() / "Точки.tab").string(), "");
+    mi.CreateTable("Точки", "Номер Char(20), Статус Char(10), Mt Float, Y Float",
+                   (folder.Path() / "Точки.tab").string(), "");
     mi.CreateMap("Точки", kCoordSys);
-    const auto first = {Ordinate("0", "0", "1", "0.1"), Ordinate("0", "10", "2", "0.1"), Ordinate("10", "10", "3", "0.2"),
-                        Ordinate("0", "0", "1", "0.1")};
-    const auto second = {Ordinate("0", "10", "2", "0.1"), Ordinate("0", "20", "4", "0.1"), Ordinate("10", "20", "5", "0.3"),
-                         Ordinate("0", "10", "2", "0.1")};
+    const auto first = {Ordinate("0", "0", "1", "0.1"), Ordinate("0", "10", "2", "0.1"),
+                        Ordinate("10", "10", "3", "0.2"), Ordinate("0", "0", "1", "0.1")};
+    const auto second = {Ordinate("0", "10", "2", "0.1"), Ordinate("0", "20", "4", "0.1"),
+                         Ordinate("10", "20", "5", "0.3"), Ordinate("0", "10", "2", "0.1")};
     TGeometryRequest request;
     request.PointTable = "Точки";
     request.Numbering = pnBoundaryPoint;
@@ -170,7 +172,8 @@ TEST_F(GeometryTest, RealExtractContoursKeepTheirOrdinates)
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
     xml::TDocument extract;
     extract.Load((test::SharedDir() / "samples/extracts/kpt10_21_02_010107.xml").string());
-    const xml::TNode parcel = extract.Node().SelectSingleNode("//*[local-name()='Parcel'][*[local-name()='EntitySpatial']]");
+    const xml::TNode parcel =
+        extract.Node().SelectSingleNode("//*[local-name()='Parcel'][*[local-name()='EntitySpatial']]");
     ASSERT_TRUE(parcel);
     TGeometryRequest request;
     request.Format = &ExtractFormat(TExtractCode::ecParcel);   // read as the joined-name documents

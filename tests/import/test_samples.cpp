@@ -61,7 +61,8 @@ std::map<std::string, std::vector<TRing>> DxfBlocks(const fs::path& file)
         if (code == "0") {
             ring = nullptr;
             if (value == "BLOCK") block.clear();
-            if (value == "LWPOLYLINE" && !block.empty() && block[0] != '*' && block[0] != '_') ring = &blocks[block].emplace_back();
+            if (value == "LWPOLYLINE" && !block.empty() && block[0] != '*' && block[0] != '_')
+                ring = &blocks[block].emplace_back();
         } else if (code == "2" && block.empty()) {
             block = value;
         } else if (ring && code == "10") {
@@ -85,7 +86,8 @@ protected:
     std::map<std::string, std::vector<TRing>> RingsByNumber()
     {
         std::map<std::string, std::vector<TRing>> rings;
-        const auto add = [&](const std::string& table, const std::function<std::string(const std::vector<std::string>&)>& name,
+        const auto add = [&](const std::string& table,
+                             const std::function<std::string(const std::vector<std::string>&)>& name,
                              const std::vector<std::string>& columns) {
             const auto values = Values(table, columns);
             for (const TShape& shape : Shapes(table)) {
@@ -137,7 +139,8 @@ TEST_F(SampleImport, PlansOfTerritoryArriveWholeInTheLayers)
         // Every spatial element and every ordinate of the file, at the file's coordinates.
         std::multiset<TPoint> nodes;
         int elements = 0;
-        for (const char* table : {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
+        for (const char* table :
+             {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
             for (const TShape& shape : Shapes(table)) {
                 elements += static_cast<int>(shape.Parts.size());
                 for (const auto& part : shape.Parts)
@@ -152,7 +155,8 @@ TEST_F(SampleImport, PlansOfTerritoryArriveWholeInTheLayers)
 TEST_F(SampleImport, ContoursAgreeWithAnIndependentReader)
 {
     VARDEL_REQUIRE_SHARED("samples/peer-output");
-    const std::pair<const char*, int> files[] = {{"kpt10_21_02_010106", 27}, {"kpt10_21_02_010107", 12}, {"kpt10_21_02_010108", 26}};
+    const std::pair<const char*, int> files[] = {
+        {"kpt10_21_02_010106", 27}, {"kpt10_21_02_010107", 12}, {"kpt10_21_02_010108", 26}};
     for (const auto& [name, contours] : files) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(Sample(std::string(name) + ".xml")));
@@ -207,7 +211,8 @@ TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
         }
         std::multiset<TPoint> nodes;
         int elements = 0;
-        for (const char* table : {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
+        for (const char* table :
+             {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
             for (const TShape& shape : Shapes(table)) {
                 elements += static_cast<int>(shape.Parts.size());
                 for (const auto& part : shape.Parts)

@@ -14,7 +14,8 @@ namespace {
 std::string Ring(double x, double y)
 {
     const auto o = [](double a, double b) {
-        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) + "\" SuNmb=\"1\" DeltaGeopoint=\"0.1\"/>";
+        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) +
+               "\" SuNmb=\"1\" DeltaGeopoint=\"0.1\"/>";
     };
     std::string xml = "<EntitySpatial><SpatialElement>";
     for (const auto& [dx, dy] : {std::pair {0.0, 0.0}, {0.0, 10.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 0.0}})
@@ -31,7 +32,8 @@ std::string Parcel(int n, const std::string& inner = "", const std::string& attr
 
 std::string Plan(const std::string& parcels, const std::string& date = "2019-04-15", const std::string& more = "")
 {
-    return "<KPT><CadastralBlocks><CadastralBlock CadastralNumber=\"66:01:0101001\"><Parcels>" + parcels + "</Parcels>" + more +
+    return "<KPT><CadastralBlocks><CadastralBlock CadastralNumber=\"66:01:0101001\"><Parcels>" + parcels +
+           "</Parcels>" + more +
            "</CadastralBlock></CadastralBlocks><CertificationDoc><Organization>Управление</Organization><Date>" + date +
            "</Date><Number>99/2019/123</Number></CertificationDoc></KPT>";
 }
@@ -68,16 +70,17 @@ TEST_F(TransferTest, RowsCarryTheAttributesAndFileNumbersStayNumbers)
     std::string address;
     for (int i = 0; i < 300; ++i) address += "д";
     ASSERT_TRUE(LoadXml(Plan(
-        Parcel(1, "<Area><Area>1200.5</Area><Inaccuracy>12</Inaccuracy></Area><Location><Address><Note>обл. \"Тест\", " + address +
-                      "</Note></Address></Location><CadastralCost Value=\"1e3\"/>",
+        Parcel(1,
+               "<Area><Area>1200.5</Area><Inaccuracy>12</Inaccuracy></Area><Location><Address><Note>обл. \"Тест\", " +
+                   address + "</Note></Address></Location><CadastralCost Value=\"1e3\"/>",
                " DateCreated=\"2010-05-01\"") +
         Parcel(2, "<Area><Area>5) Into x</Area></Area>", " DateCreated=\"2010-5\""))));
     TImportOptions options = AllGroups();
     const TImportResult result = Transfer(options);
     ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
     EXPECT_EQ(result.Parcels, 2);
-    const auto rows = Values("ГКН_Участки", {"Квартал", "Номер", "Тип", "Номер_контура", "Площадь", "Погрешность", "Стоимость",
-                                             "Дата_постановки", "Документ", "Местоположение", "Mt"});
+    const auto rows = Values("ГКН_Участки", {"Квартал", "Номер", "Тип", "Номер_контура", "Площадь", "Погрешность",
+                                             "Стоимость", "Дата_постановки", "Документ", "Местоположение", "Mt"});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "66:01:0101001");
     EXPECT_EQ(rows[0][1], "1");
@@ -154,16 +157,21 @@ TEST_F(TransferTest, SelectedParcelsOnlyAndAFailedContourGoesOn)
 
 TEST_F(TransferTest, ZonesAndCoastlinesInOneTableBothStayWhenTablesAreEmptied)
 {
-    const std::string zone = R"(<zones_and_territories_record><b_object_zones_and_territories><b_object><reg_numb_border>66:01-6.1</reg_numb_border></b_object><description>Охранная зона</description></b_object_zones_and_territories>
+    const std::string zone =
+        R"(<zones_and_territories_record><b_object_zones_and_territories><b_object><reg_numb_border>66:01-6.1</reg_numb_border></b_object><description>Охранная зона</description></b_object_zones_and_territories>
         <b_contours_location><contours><contour><number_pp>1</number_pp><entity_spatial><spatials_elements><spatial_element><ordinates>
         <ordinate><x>10</x><y>10</y></ordinate><ordinate><x>10</x><y>20</y></ordinate><ordinate><x>20</x><y>20</y></ordinate><ordinate><x>10</x><y>10</y></ordinate>
         </ordinates></spatial_element></spatials_elements></entity_spatial></contour></contours></b_contours_location></zones_and_territories_record>)";
-    const std::string coastline = R"(<coastline_record><b_object_zones_and_territories><b_object><reg_numb_border>66:01-7.1</reg_numb_border></b_object></b_object_zones_and_territories>
+    const std::string coastline =
+        R"(<coastline_record><b_object_zones_and_territories><b_object><reg_numb_border>66:01-7.1</reg_numb_border></b_object></b_object_zones_and_territories>
         <b_contours_location><contours><contour><number_pp>1</number_pp><entity_spatial><spatials_elements><spatial_element><ordinates>
         <ordinate><x>30</x><y>30</y></ordinate><ordinate><x>30</x><y>40</y></ordinate></ordinates></spatial_element></spatials_elements></entity_spatial></contour></contours></b_contours_location></coastline_record>)";
-    ASSERT_TRUE(LoadXml("<extract_cadastral_plan_territory><cadastral_blocks><cadastral_block><cadastral_number>66:01:0101001</cadastral_number>"
-                        "<zones_and_territories_boundaries>" + zone + "</zones_and_territories_boundaries><coastline_boundaries>" +
-                        coastline + "</coastline_boundaries></cadastral_block></cadastral_blocks></extract_cadastral_plan_territory>"));
+    ASSERT_TRUE(
+        LoadXml("<extract_cadastral_plan_territory><cadastral_blocks><cadastral_block><cadastral_number>66:01:0101001</"
+                "cadastral_number>"
+                "<zones_and_territories_boundaries>" +
+                zone + "</zones_and_territories_boundaries><coastline_boundaries>" + coastline +
+                "</coastline_boundaries></cadastral_block></cadastral_blocks></extract_cadastral_plan_territory>"));
     ASSERT_EQ(Code, 601);
     ASSERT_EQ(Tree.Sections[csCoastlines].size(), 1u);
     TImportOptions options = AllGroups();
@@ -176,13 +184,15 @@ TEST_F(TransferTest, ZonesAndCoastlinesInOneTableBothStayWhenTablesAreEmptied)
 
 TEST_F(TransferTest, ControlPointsTakeTheirTextAsTextAndYAsEasting)
 {
-    ASSERT_TRUE(LoadXml(Plan(Parcel(1), "2019-04-15",
-                             R"(<OMSPoints><OMSPoint><PNmb>12</PNmb><PName>Сосна", Obj = "x</PName><PKlass>ОГС 4</PKlass>
+    ASSERT_TRUE(
+        LoadXml(Plan(Parcel(1), "2019-04-15",
+                     R"(<OMSPoints><OMSPoint><PNmb>12</PNmb><PName>Сосна", Obj = "x</PName><PKlass>ОГС 4</PKlass>
                                 <OrdX>500.5</OrdX><OrdY>1200.25</OrdY></OMSPoint></OMSPoints>)")));
     Transfer(AllGroups());
     ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
-    EXPECT_EQ(Values("ГКН_Пункты_ОМС", {"Тип", "Номер", "Название", "Класс", "Xгео", "Yгео"}),
-              (std::vector<std::vector<std::string>> {{"ГССН", "12", "Сосна\", Obj = \"x", "ОГС 4", "1200.25", "500.5"}}));
+    EXPECT_EQ(
+        Values("ГКН_Пункты_ОМС", {"Тип", "Номер", "Название", "Класс", "Xгео", "Yгео"}),
+        (std::vector<std::vector<std::string>> {{"ГССН", "12", "Сосна\", Obj = \"x", "ОГС 4", "1200.25", "500.5"}}));
     const auto shapes = Shapes("ГКН_Пункты_ОМС");
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].Parts[0][0], (std::pair<double, double> {1200.25, 500.5}));
@@ -199,8 +209,9 @@ TEST_F(TransferTest, TheExtractBecomesASourceDocumentWithTheKeyOfItsRow)
     const TImportResult result = Transfer(AllGroups());
     ASSERT_TRUE(result.Registered);
     db::TDatabase prj(ConnectionString(Project, kPrjDatabase));
-    const auto rows = QueryRows(prj, "Select d.Code_Document, d.NameDoc, d.Number, d.IssueOrgan, b.Nn, b.IsInputData From Documents d "
-                                     "Inner Join Basic_Documents b On b.Document_ID = d.ID Where d.Number = '99/2019/123'");
+    const auto rows = QueryRows(
+        prj, "Select d.Code_Document, d.NameDoc, d.Number, d.IssueOrgan, b.Nn, b.IsInputData From Documents d "
+             "Inner Join Basic_Documents b On b.Document_ID = d.ID Where d.Number = '99/2019/123'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "558217000000");
     EXPECT_EQ(rows[0][1], "Кадастровый план территории");

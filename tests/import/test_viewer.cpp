@@ -80,7 +80,8 @@ TEST_F(ViewerTest, HeaderTreeDetailsAndFilterOfARealPlan)
         const auto& parcels = tree.Roots()[0]->Children[0]->Children;
         const auto& bare = *parcels[0];   // 21:02:010107:1 has no contour
         EXPECT_EQ(viewer.NodeColor(bare), 0x000000u);
-        const auto& first = **std::find_if(parcels.begin(), parcels.end(), [](const auto& n) { return n->Text[0] == ' '; });
+        const auto& first =
+            **std::find_if(parcels.begin(), parcels.end(), [](const auto& n) { return n->Text[0] == ' '; });
         tree.Select(const_cast<ui::TTreeView::TNode*>(&first));
         EXPECT_TRUE(viewer.Get<ui::TPanel>("pnParcel").Visible);
         ASSERT_FALSE(viewer.Details().empty());
@@ -139,8 +140,9 @@ TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
         EXPECT_EQ(viewer.SelectParcels({"21:02:010107:11", "21:02:010107:12"}), 2);
     });
     ASSERT_FALSE(Ui->Messages.empty());
-    EXPECT_EQ(Ui->Messages[0].Text, "Выбрано участков - 2. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
-                                    "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
+    EXPECT_EQ(Ui->Messages[0].Text,
+              "Выбрано участков - 2. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
+              "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
     EXPECT_EQ(Result.Parcels, 2);
     EXPECT_EQ(Rows("ГКН_Участки"), 2);
     EXPECT_EQ(Rows("ГКН_Кварталы"), 1);

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A clause with quotes, as reference systems have them: it must arrive in the project intact.
-constexpr const char* kClause =
-    "Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63 Bounds (-7000000, -10000000) (7000000, 10000000)";
+constexpr const char* kClause = "Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63 Bounds (-7000000, "
+                                "-10000000) (7000000, 10000000)";
 
 class TCreateProjectTest : public ::testing::Test {
 protected:
@@ -64,7 +64,8 @@ TEST_F(TCreateProjectTest, ProjectFolderHoldsDatabaseTablesAndWorkspace)
         TMapInfo mi(engine, App);
         ASSERT_TRUE(CreateProject(mi, project));
         ASSERT_TRUE(mi.IsSuccess) << mi.ErrorStr;
-        EXPECT_EQ(Rows(project.Folder, "Select Тип, SRF From TP"), (std::vector<std::vector<std::string>> {{"0", "77"}}));
+        EXPECT_EQ(Rows(project.Folder, "Select Тип, SRF From TP"),
+                  (std::vector<std::vector<std::string>> {{"0", "77"}}));
         const auto coords = Rows(project.Folder, "Select ID, Content, CsZone, Projection, CsId From CoordSystems");
         ASSERT_EQ(coords.size(), c.CoordRows);
         if (c.CoordRows) {
@@ -79,7 +80,8 @@ TEST_F(TCreateProjectTest, ProjectFolderHoldsDatabaseTablesAndWorkspace)
         EXPECT_EQ(reopened.Eval("TableInfo(1,1)"), "ГКН_Кварталы");
         EXPECT_EQ(reopened.Eval("TableInfo(18,1)"), "Условные_знаки");
         reopened.Do("Map From ОКС");
-        EXPECT_EQ(reopened.Eval("MapperInfo(FrontWindow(),17)"), "CoordSys Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63");
+        EXPECT_EQ(reopened.Eval("MapperInfo(FrontWindow(),17)"),
+                  "CoordSys Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63");
     }
 }
 

@@ -61,7 +61,8 @@ protected:
     {
         db::TDatabase ref;
         ref.OpenFile(folder.Path() / kRefDatabase);
-        ref.Execute("Insert Into Настройки (Параметр, Значение) Values (:Key, :Value)", {{"Key", key}, {"Value", value}});
+        ref.Execute("Insert Into Настройки (Параметр, Значение) Values (:Key, :Value)",
+                    {{"Key", key}, {"Value", value}});
     }
 
     std::string App() const { return folder.Path().string() + "/"; }
@@ -115,7 +116,8 @@ TEST_F(DialogFrameTest, FailureTearsDownThenPropagates)
 {
     // No reference database: reading the configuration fails.
     fs::remove(folder.Path() / kRefDatabase);
-    EXPECT_ERROR(RunDialogFrame(0x66, nullptr, App(), "", {}, [] { return std::make_unique<TfmSample>(); }), "Справочники.mdb\" не найден.");
+    EXPECT_ERROR(RunDialogFrame(0x66, nullptr, App(), "", {}, [] { return std::make_unique<TfmSample>(); }),
+                 "Справочники.mdb\" не найден.");
     EXPECT_TRUE(TfmSample::Freed);
     EXPECT_EQ(ui->Activated, std::vector<ui::TWindowHandle> {0x66});
     EXPECT_TRUE(ui->Shown.empty());
@@ -177,7 +179,8 @@ TEST_F(DialogFrameTest, WindowStateRoundTripThroughATable)
     EXPECT_EQ(second.Get<ui::TRadioGroup>("rgMode").ItemIndex(), 1);
     EXPECT_EQ(prj.Scalar("Select Прочее From Окно_образец").AsString(), "своё");
     EXPECT_EQ(prj.Scalar("Select Count(*) From Окно_образец").AsInteger(), 1);
-    EXPECT_ERROR(LoadWindowState(second, "Окно; Drop Table Окно_образец", prj), "Недопустимое имя таблицы: \"Окно; Drop Table Окно_образец\".");
+    EXPECT_ERROR(LoadWindowState(second, "Окно; Drop Table Окно_образец", prj),
+                 "Недопустимое имя таблицы: \"Окно; Drop Table Окно_образец\".");
 }
 
 TEST_F(DialogFrameTest, ModelessWindowIsKeptFocusedAndRefreshed)

@@ -112,7 +112,8 @@ protected:
     {
         data::SetupAppFolder(Folder.Path() / "app");
         MI = std::make_unique<TMapInfo>(Engine, App);
-        TNewProject project {App, Prj, "77", "", "", "NonEarth Units \"m\" Bounds (-10000, -10000) (10000, 10000)", "2.0"};
+        TNewProject project {App,  Prj, "77", "", "", "NonEarth Units \"m\" Bounds (-10000, -10000) (10000, 10000)",
+                             "2.0"};
         if (!CreateProject(*MI, project) || !MI->IsSuccess) throw TError("project not created: " + MI->ErrorStr);
         Engine->Do("Dim o As Object");
     }
@@ -409,7 +410,8 @@ TEST_F(TDrawingTest, WindowWithoutSheetTableHasNoSheets)
     papers->Refresh();
     EXPECT_EQ(papers->Caption, "Нет листов");
     EXPECT_TRUE(papers->ShtLayer.empty());
-    for (const char* name : {"sbCreate", "sbAdd", "sbDel", "sbConfig", "sbLabel", "sbArray", "sbU", "sbD", "sbL", "sbR"})
+    for (const char* name :
+         {"sbCreate", "sbAdd", "sbDel", "sbConfig", "sbLabel", "sbArray", "sbU", "sbD", "sbL", "sbR"})
         EXPECT_FALSE(papers->Get<ui::TButton>(name).Enabled) << name;
 }
 
@@ -472,9 +474,11 @@ TEST_F(TPlanFilesTest, FilesAreMovedCopiedOrLeftAndKeptDense)
     EXPECT_EQ(Files(plan)[2][1], "второй.jpg");
 
     // deleting the second of three renumbers the third as 2; the file stays on disk
-    const auto rows = QueryRows(prj, "Select ID From PlansAppliedFiles Where Plan_ID = :P Order By Nn", {{"P", db::TValue(plan)}});
+    const auto rows =
+        QueryRows(prj, "Select ID From PlansAppliedFiles Where Plan_ID = :P Order By Nn", {{"P", db::TValue(plan)}});
     DeletePlanFile(prj, plan, std::stoi(rows[1][0]));
-    EXPECT_EQ(Files(plan), (std::vector<std::vector<std::string>> {{"1", "первый.jpg", "100"}, {"2", "второй.jpg", "200"}}));
+    EXPECT_EQ(Files(plan),
+              (std::vector<std::vector<std::string>> {{"1", "первый.jpg", "100"}, {"2", "второй.jpg", "200"}}));
     EXPECT_TRUE(fs::exists(Outside + "c.jpg"));
 }
 
@@ -495,7 +499,9 @@ TEST_F(TPlanFilesTest, AMoveOntoATakenNameAsksFirst)
 
     // a name that leaves the project folder is refused
     for (const char* name : {"../вне", "a/b", "", ".."})
-        EXPECT_ERROR(AddPlanFile(prj, Prj, plan, Outside + "b.jpg", name, 1, faCopy), "Недопустимое имя файла: \"" + std::string(name) + "\".") << name;
+        EXPECT_ERROR(AddPlanFile(prj, Prj, plan, Outside + "b.jpg", name, 1, faCopy),
+                     "Недопустимое имя файла: \"" + std::string(name) + "\".")
+            << name;
     EXPECT_FALSE(fs::exists(Folder.Path() / "вне.jpg"));
 }
 

@@ -48,24 +48,31 @@ TEST_F(MapInfoTest, StatementTexts)
         {[](TMapInfo& m) { m.AddMap(3, "ОКС", true); }, "Add Map Window 3 Layer ОКС Animate"},
         {[](TMapInfo& m) { m.AlterButtonItem("h", true, false, true, true); }, "Alter Button Item h Disable Check"},
         {[](TMapInfo& m) { m.AlterObjectGeography("v", 1, 0.5); }, "Alter Object v Geography 1, 0.5"},
-        {[](TMapInfo& m) { m.AlterObjectInfo("v", 2, std::string("Pen (1,2,0)")); }, "Alter Object v Info 2, Pen (1,2,0)"},
+        {[](TMapInfo& m) { m.AlterObjectInfo("v", 2, std::string("Pen (1,2,0)")); },
+         "Alter Object v Info 2, Pen (1,2,0)"},
         {[](TMapInfo& m) { m.AlterObjectNode("v", aoAdd, 0, 0, 10.5, 20); }, "Alter Object v Node Add  (10.5, 20)"},
-        {[](TMapInfo& m) { m.AlterObjectNode("v", aoSet, 1, 2, 3, 4); }, "Alter Object v Node Set Position 1, 2 (3, 4)"},
+        {[](TMapInfo& m) { m.AlterObjectNode("v", aoSet, 1, 2, 3, 4); },
+         "Alter Object v Node Set Position 1, 2 (3, 4)"},
         {[](TMapInfo& m) { m.AlterObjectNode("v", aoRemove, 1, 5, 0, 0); }, "Alter Object v Node Remove Position 1, 5"},
         {[](TMapInfo& m) { m.CloseAll(false); }, "Close All "},
         {[](TMapInfo& m) { m.CloseWindow(7, true); }, "Close Window 7 Interactive"},
         {[](TMapInfo& m) { m.CommitTable("ОКС", "", ""); }, "Commit Table ОКС "},
         {[](TMapInfo& m) { m.CommitTable("t", "/p/a \"b\".tab", "CoordSys Earth"); },
          "Commit Table t As \"/p/a \"\"b\"\".tab\" CoordSys Earth"},
-        {[](TMapInfo& m) { m.CreateCollection(iiVariable, "c", {"(1,2)"}, {"(0,0)", "(1,1)"}, {}, "Pen(1)", "Brush(2)", "Symbol(3)"); },
-         "Create Collection Into Variable c Multipoint 1 (1,2) Symbol(3) Region 1 2 (0,0)(1,1) Pen(1) Brush(2) Pline 0  Pen(1)"},
+        {[](TMapInfo& m) {
+             m.CreateCollection(iiVariable, "c", {"(1,2)"}, {"(0,0)", "(1,1)"}, {}, "Pen(1)", "Brush(2)", "Symbol(3)");
+         },
+         "Create Collection Into Variable c Multipoint 1 (1,2) Symbol(3) Region 1 2 (0,0)(1,1) Pen(1) Brush(2) Pline 0 "
+         " Pen(1)"},
         {[](TMapInfo& m) { m.CreateLine(iiWindow, "5", 1, 2, 3, 4, ""); }, "Create Line Into Window 5 (1,2)(3,4) "},
         {[](TMapInfo& m) { m.CreateMap("t", "CoordSys Table x"); }, "Create Map For t CoordSys Table x"},
         {[](TMapInfo& m) { m.CreatePoint(iiVariable, "p", 1234567.891, 0.25, "Symbol (35,0,12)"); },
          "Create Point Into Variable p (1234567.891, 0.25) Symbol (35,0,12)"},
         {[](TMapInfo& m) { m.CreateRect(static_cast<TInsertInto>(9), "", 0, 0, 1e20, 0.0000015, ""); },
          "Create Rect  (0,0)(1E20,1.5E-6) "},
-        {[](TMapInfo& m) { m.CreateRegion(iiVariable, "r", {"(0,0)", "(0,1)", "(1,1)"}, "Brush (2,0,0)"); },
+        {[](TMapInfo& m) {
+             m.CreateRegion(iiVariable, "r", {"(0,0)", "(0,1)", "(1,1)"}, "Brush (2,0,0)");
+         },
          "Create Region Into Variable r 3 (0,0)(0,1)(1,1) Brush (2,0,0)"},
         {[](TMapInfo& m) { m.CreateTable("ОКС", "ID Integer", "/prj/ОКС.TAB", ""); },
          "Create Table ОКС (ID Integer) File \"/prj/ОКС.TAB\" "},
@@ -77,8 +84,12 @@ TEST_F(MapInfoTest, StatementTexts)
         {[](TMapInfo& m) { m.ExtractNodes("o", "v", 1, 2, 5, true); }, "o = ExtractNodes(v, 1, 2, 5, 1)"},
         {[](TMapInfo& m) { m.Fetch("ОКС", fdNext); }, "Fetch Next From ОКС"},
         {[](TMapInfo& m) { m.Fetch("ОКС", fdRec, 4); }, "Fetch Rec 4 From ОКС"},
-        {[](TMapInfo& m) { m.ImportMIF("/tmp/a.mif", "/prj/a.tab", true); }, "Import \"/tmp/a.mif\" Type \"MIF\" Into \"/prj/a.tab\" Overwrite"},
-        {[](TMapInfo& m) { m.Insert("t", {"a", "b"}, {"1", "\"x\"", "extra"}); }, "Insert Into t (a,b) Values(1,\"x\")"},
+        {[](TMapInfo& m) { m.ImportMIF("/tmp/a.mif", "/prj/a.tab", true); },
+         "Import \"/tmp/a.mif\" Type \"MIF\" Into \"/prj/a.tab\" Overwrite"},
+        {[](TMapInfo& m) {
+             m.Insert("t", {"a", "b"}, {"1", "\"x\"", "extra"});
+         },
+         "Insert Into t (a,b) Values(1,\"x\")"},
         {[](TMapInfo& m) { m.InsertBySelect("d", "", "s", ""); }, "Insert Into d Select * From s"},
         {[](TMapInfo& m) { m.InsertBySelect("d", "a,b", "s", ""); }, "Insert Into d (a,b) Select a,b From s"},
         {[](TMapInfo& m) { m.LoadWorkspace("\"/prj/_тех_план.wor\""); }, "Run Application \"/prj/_тех_план.wor\""},
@@ -96,15 +107,22 @@ TEST_F(MapInfoTest, StatementTexts)
         {[](TMapInfo& m) { m.SaveWorkspace("/prj/a.wor"); }, "Save Workspace As \"/prj/a.wor\""},
         {[](TMapInfo& m) { m.SetCoordSys("Table", std::string("ОКС")); }, "Set CoordSys Table ОКС"},
         {[](TMapInfo& m) { m.SetDistanceUnits("m"); }, "Set Distance Units \"m\""},
-        {[](TMapInfo& m) { m.SetMap(0, "Center (1,2)", {"Layer 1 Display Off", "Layer 2 Label Auto On"}); },
+        {[](TMapInfo& m) {
+             m.SetMap(0, "Center (1,2)", {"Layer 1 Display Off", "Layer 2 Label Auto On"});
+         },
          "Set Map  Center (1,2)  Layer 1 Display Off Layer 2 Label Auto On"},
         {[](TMapInfo& m) { m.SetMap(4, "Zoom Entire", {}); }, "Set Map Window 4 Zoom Entire "},
         {[](TMapInfo& m) { m.SetMapRedraw(4, false); }, "Set Map Window 4 Redraw Off"},
         {[](TMapInfo& m) { m.SetPaperUnits("cm"); }, "Set Paper Units \"cm\""},
         {[](TMapInfo& m) { m.SetWindow(4, "Title \"План\""); }, "Set Window 4 Title \"План\""},
-        {[](TMapInfo& m) { m.ShadeValues(4, "ОКС", "Тип_контура", "", {"\"обр\" Brush (2,1,0)", "\"сущ\" Brush (2,2,0)"}, ""); },
+        {[](TMapInfo& m) {
+             m.ShadeValues(4, "ОКС", "Тип_контура", "", {"\"обр\" Brush (2,1,0)", "\"сущ\" Brush (2,2,0)"}, "");
+         },
          "Shade Window 4 ОКС With Тип_контура  Values \"обр\" Brush (2,1,0),\"сущ\" Brush (2,2,0) "},
-        {[](TMapInfo& m) { m.Update("t", {"a", "b"}, {"1", "2"}, 3); }, "Update t Set a=1,b=2 Where RowID=3"},
+        {[](TMapInfo& m) {
+             m.Update("t", {"a", "b"}, {"1", "2"}, 3);
+         },
+         "Update t Set a=1,b=2 Where RowID=3"},
     };
     for (const auto& [call, text] : cases) {
         app->Calls.clear();
@@ -229,14 +247,27 @@ TEST_F(MapInfoTest, VariableNamesAreUniqueAcrossWrappers)
 TEST_F(MapInfoTest, FindersAndLists)
 {
     Answer({{"NumTables()", "3"},
-                    {"TableInfo(1,1)", "ОКС"}, {"TableInfo(1,3)", "1"}, {"TableInfo(1,5)", "T"},
-                    {"TableInfo(2,1)", "Query1"}, {"TableInfo(2,3)", "2"}, {"TableInfo(2,5)", "F"},
-                    {"TableInfo(3,1)", "Листы"}, {"TableInfo(3,3)", "1"}, {"TableInfo(3,5)", "T"},
-                    {"SelectionInfo(3)", "2"},
-                    {"NumWindows()", "2"}, {"WindowInfo(1,1)", "Технический план: ОКС"}, {"WindowInfo(2,1)", "План"},
-                    {"WindowID(1)", "101"}, {"WindowID(2)", "102"},
-                    {"NumCols(ОКС)", "2"}, {"ColumnInfo(ОКС,Col1,1)", "Номер_ОН"}, {"ColumnInfo(ОКС,Col2,1)", "Тип_контура"},
-                    {"MapperInfo(101,9)", "2"}, {"LayerInfo(101,1,1)", "ОКС"}, {"LayerInfo(101,2,1)", "Листы"}});
+            {"TableInfo(1,1)", "ОКС"},
+            {"TableInfo(1,3)", "1"},
+            {"TableInfo(1,5)", "T"},
+            {"TableInfo(2,1)", "Query1"},
+            {"TableInfo(2,3)", "2"},
+            {"TableInfo(2,5)", "F"},
+            {"TableInfo(3,1)", "Листы"},
+            {"TableInfo(3,3)", "1"},
+            {"TableInfo(3,5)", "T"},
+            {"SelectionInfo(3)", "2"},
+            {"NumWindows()", "2"},
+            {"WindowInfo(1,1)", "Технический план: ОКС"},
+            {"WindowInfo(2,1)", "План"},
+            {"WindowID(1)", "101"},
+            {"WindowID(2)", "102"},
+            {"NumCols(ОКС)", "2"},
+            {"ColumnInfo(ОКС,Col1,1)", "Номер_ОН"},
+            {"ColumnInfo(ОКС,Col2,1)", "Тип_контура"},
+            {"MapperInfo(101,9)", "2"},
+            {"LayerInfo(101,1,1)", "ОКС"},
+            {"LayerInfo(101,2,1)", "Листы"}});
     EXPECT_TRUE(mi.FindTable("ОКС"));
     EXPECT_FALSE(mi.FindTable("окс"));   // exact comparison
     EXPECT_EQ(mi.FindWindow("Технический план", true), 101);
@@ -360,7 +391,8 @@ TEST_F(MapInfoEngineTest, NewProjectionRewritesTheTableInItsOwnFile)
     EXPECT_FALSE(mi.FindTable("tmp_tab"));
     EXPECT_EQ(mi.TableInfo(std::string("ОКС"), 8).AsInteger, 2);
     EXPECT_EQ(mi.TableInfo(std::string("ОКС"), 19).AsString, Tab());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 4)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+              4)
         << "only the table's own files remain";
 }
 

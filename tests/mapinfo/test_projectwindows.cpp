@@ -37,7 +37,8 @@ TEST_F(TProjectTest, TablesGetTheirFieldsSystemAndMetadata)
     const struct {
         std::string Table;
         int Columns;
-    } cases[] = {{"ГКН_Участки", 17}, {"ОКС", 14}, {"ОКС_листы", 2}, {"План_листы_2", 2}, {"План12", 1}, {"Условные_знаки", 4}};
+    } cases[] = {{"ГКН_Участки", 17}, {"ОКС", 14},   {"ОКС_листы", 2},
+                 {"План_листы_2", 2}, {"План12", 1}, {"Условные_знаки", 4}};
     CreateTab(MI, Dir, "План_листы_2", kPlane, "1.0");
     CreateTab(MI, Dir, "План12", kPlane, "1.0");
     ASSERT_TRUE(MI.IsSuccess) << MI.ErrorStr;
@@ -87,7 +88,8 @@ TEST_F(TProjectTest, StandardWindowsOpenOnceWithTheirLayers)
         ASSERT_GT(id, 0) << MI.ErrorStr;
         EXPECT_NE(Eval("WindowInfo(" + std::to_string(id) + ",1)").find(c.Title), std::string::npos);
         EXPECT_EQ(Eval("MapperInfo(" + std::to_string(id) + ",9)"), std::to_string(c.Layers));
-        Engine->Do("Set Window " + std::to_string(id) + " Title \"" + Eval("WindowInfo(" + std::to_string(id) + ",1)") + " (2)\"");
+        Engine->Do("Set Window " + std::to_string(id) + " Title \"" + Eval("WindowInfo(" + std::to_string(id) + ",1)") +
+                   " (2)\"");
         EXPECT_EQ(CreateTPWindow(MI, c.Kind), id) << "found again by part of its title";
         EXPECT_EQ(Eval("FrontWindow()"), std::to_string(id));
     }

@@ -17,7 +17,8 @@ std::string Lower(std::string text)
 
 const std::regex& FetchPattern()
 {
-    static const std::regex pattern(R"(\s*Fetch\s+(First|Last|Next|Prev|Rec\s+(\d+))\s+From\s+(\S+)\s*)", std::regex::icase);
+    static const std::regex pattern(R"(\s*Fetch\s+(First|Last|Next|Prev|Rec\s+(\d+))\s+From\s+(\S+)\s*)",
+                                    std::regex::icase);
     return pattern;
 }
 
@@ -37,7 +38,8 @@ void TFakeMapInfo::FailPattern(const std::string& pattern, const std::string& me
     patternFailures_.push_back({std::regex(pattern), message});
 }
 
-void TFakeMapInfo::SetRows(const std::string& table, std::vector<std::string> columns, std::vector<std::vector<std::string>> rows)
+void TFakeMapInfo::SetRows(const std::string& table, std::vector<std::string> columns,
+                           std::vector<std::vector<std::string>> rows)
 {
     tables_[Lower(table)] = TRows {std::move(columns), std::move(rows), 0};
 }
@@ -94,7 +96,8 @@ std::string TFakeMapInfo::Eval(const std::string& expression)
     static const std::regex cell(R"(\s*([^\s.()]+)\.([^\s.()]+)\s*)");
     std::smatch match;
     if (std::regex_match(expression, match, eot)) {
-        if (TRows* rows = FindRows(match[1])) return rows->Cursor > static_cast<int>(rows->Rows.size()) || rows->Rows.empty() ? "T" : "F";
+        if (TRows* rows = FindRows(match[1]))
+            return rows->Cursor > static_cast<int>(rows->Rows.size()) || rows->Rows.empty() ? "T" : "F";
     } else if (std::regex_match(expression, match, count)) {
         if (TRows* rows = FindRows(match[1])) return std::to_string(rows->Rows.size());
     } else if (std::regex_match(expression, match, cell)) {
@@ -104,7 +107,8 @@ std::string TFakeMapInfo::Eval(const std::string& expression)
             const std::string column = Lower(match[2]);
             const auto& row = rows->Rows[rows->Cursor - 1];
             for (size_t i = 0; i < rows->Columns.size(); ++i)
-                if (Lower(rows->Columns[i]) == column || column == "col" + std::to_string(i + 1)) return i < row.size() ? row[i] : std::string();
+                if (Lower(rows->Columns[i]) == column || column == "col" + std::to_string(i + 1))
+                    return i < row.size() ? row[i] : std::string();
             throw TError("Колонка " + match[2].str() + " не найдена в таблице " + match[1].str());
         }
     }

@@ -33,7 +33,8 @@ public:
     void Fail(const std::string& text, const std::string& message);
     void FailPattern(const std::string& pattern, const std::string& message);
     // A table of text cells for Fetch/EOT/t.col; the cursor starts before the first row.
-    void SetRows(const std::string& table, std::vector<std::string> columns, std::vector<std::vector<std::string>> rows);
+    void SetRows(const std::string& table, std::vector<std::string> columns,
+                 std::vector<std::vector<std::string>> rows);
 
     // Texts sent, in order (statements and expressions alike), and the calls with their kind.
     std::vector<std::string> Texts() const;

@@ -42,7 +42,8 @@ TEST(Kinds, EveryStoredNumberComesBackAsItsKindWithItsName)
                  {2, "Образование части объекта недвижимости"}, {3, "Изменение объекта недвижимости"},
                  {4, "Изменение части объекта недвижимости"}},
                 {-1, 5, 255});
-    ExpectKinds(kOksStates, {{0, "Образуемый"}, {1, "Учтенный"}, {2, "Исключаемый"}, {3, "Учтенный изменяемый"}}, {4, -1});
+    ExpectKinds(kOksStates, {{0, "Образуемый"}, {1, "Учтенный"}, {2, "Исключаемый"}, {3, "Учтенный изменяемый"}},
+                {4, -1});
     ExpectKinds(kFlatTypes, {{0, "Flat"}, {1, "CarParkingSpace"}}, {2});
     ExpectKinds(kFlatStates, {{0, ""}, {1, "New"}, {2, "Exist"}, {3, "Defunct"}}, {-1, 4});
     ExpectKinds(kPartKinds, {{0, "NewSub"}, {1, "ExistSub"}}, {2});

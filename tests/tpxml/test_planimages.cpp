@@ -134,7 +134,8 @@ TEST_F(TPlanImagesTest, APlanWithoutSheetsOrWindowIsReported)
     Plan(3, true, 0);
     EXPECT_EQ(tpxml::WriteWindowPlanImages(Ex, Doc.Root(), Position(3), true), 0);
     ASSERT_EQ(F.Errors().size(), 2u);
-    EXPECT_EQ(F.Errors()[1], "Лист 1 плана \"План этажа_3\": Лист без ширины или высоты не может быть выведен в рисунок.");
+    EXPECT_EQ(F.Errors()[1],
+              "Лист 1 плана \"План этажа_3\": Лист без ширины или высоты не может быть выведен в рисунок.");
 }
 
 } // namespace

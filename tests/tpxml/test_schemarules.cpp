@@ -37,9 +37,13 @@ struct TRuleCase {
 const std::vector<TRuleCase>& RuleCases()
 {
     static const std::vector<TRuleCase> cases = {
-        {kCadastralBlock, {"77:01:0001001", "77:01:000100"}, {"0:0:0", "77:1:0001001", "77:01:00010011", "77:01:0001001:5", ""}},
+        {kCadastralBlock,
+         {"77:01:0001001", "77:01:000100"},
+         {"0:0:0", "77:1:0001001", "77:01:00010011", "77:01:0001001:5", ""}},
         {kCadastralBlockNull, {"77:01:0001001", "0:0:0"}, {"0:0:1", "7:01:0001001", " 77:01:0001001"}},
-        {kCadastralNumber, {"77:01:0001001:15", "77:01:000100:1"}, {"0:0:0:15", "77:01:0001001", "77:01:0001001:", "77:01:0001001:1a"}},
+        {kCadastralNumber,
+         {"77:01:0001001:15", "77:01:000100:1"},
+         {"0:0:0:15", "77:01:0001001", "77:01:0001001:", "77:01:0001001:1a"}},
         {kCadastralNumberNull, {"77:01:0001001:15", "0:0:0:7"}, {"0:0:0:", "0:0:1:7", "77:01:0001001"}},
         {kCadastralRegion, {"7", "77"}, {"777", "", "7a"}},
         {kNumberRecord, {"1", "12", "0012", "1234567890"}, {"0", "12345678901", "-1", "1.0"}},
@@ -51,11 +55,15 @@ const std::vector<TRuleCase>& RuleCases()
         {kPartParameterType, {"01", "05", "06"}, {"02", "5", "005"}, false},
         {kCompositeObjectType, {"002001002000", "002001004000"}, {"002001005000", "2001002000"}, false},
         {kPlanScale, {"100", "2000"}, {"1:100", "", "100.0"}, false},
-        {kFias, {"0c5b2444-70a0-4932-980c-b4dc0d3f02b5", "0C5B2444-70A0-4932-980C-B4DC0D3F02B5"},
-         {"0c5b2444-70a0-4932-980c-b4dc0d3f02b", "0c5b2444_70a0_4932_980c_b4dc0d3f02b5", "g0c5b244-70a0-4932-980c-b4dc0d3f02b5"}},
+        {kFias,
+         {"0c5b2444-70a0-4932-980c-b4dc0d3f02b5", "0C5B2444-70A0-4932-980C-B4DC0D3F02B5"},
+         {"0c5b2444-70a0-4932-980c-b4dc0d3f02b", "0c5b2444_70a0_4932_980c_b4dc0d3f02b5",
+          "g0c5b244-70a0-4932-980c-b4dc0d3f02b5"}},
         {kPostalCode, {"107014"}, {"10701", "1070144", "10701а"}},
         {kName, {"ООО \"Кадастровое бюро\"", "Ассоциация «СРО» №1"}, {"Бюро\tКадастр", "Бюро  Кадастр", "Бюро <1>"}},
-        {kEmail, {"sokolova@kadastr-moskva.ru", "a_b.c@mail.example.com"}, {"sokolova@ru", "s@kadastr.ru", "соколова@kadastr.ru"}},
+        {kEmail,
+         {"sokolova@kadastr-moskva.ru", "a_b.c@mail.example.com"},
+         {"sokolova@ru", "s@kadastr.ru", "соколова@kadastr.ru"}},
         {kSnils, {"12345678964"}, {"123-456-789 64", "1234567896"}},
         {kLegalInn, {"7701123451"}, {"770112345", "770112345112"}},
         {kOgrn, {"1027700012340", "5027700012340"}, {"3027700012340", "102770001234"}},
@@ -68,8 +76,10 @@ const std::vector<TRuleCase>& RuleCases()
 TEST(SchemaRules, EachRulePassesAndRefusesWhatItShould)
 {
     for (const TRuleCase& c : RuleCases()) {
-        for (const std::string& value : c.Pass) EXPECT_TRUE(Passes(c.Rule, value)) << c.Rule.SchemaType << ": " << value;
-        for (const std::string& value : c.Fail) EXPECT_FALSE(Passes(c.Rule, value)) << c.Rule.SchemaType << ": " << value;
+        for (const std::string& value : c.Pass)
+            EXPECT_TRUE(Passes(c.Rule, value)) << c.Rule.SchemaType << ": " << value;
+        for (const std::string& value : c.Fail)
+            EXPECT_FALSE(Passes(c.Rule, value)) << c.Rule.SchemaType << ": " << value;
     }
 }
 
@@ -88,8 +98,8 @@ protected:
             xsd += std::string("<xs:element name=\"") + type + "\" type=\"" + type + "\"/>\n";
         for (const TRuleCase& c : RuleCases())
             if (c.NamedType)
-                xsd += "<xs:element name=\"" + std::string(c.Rule.SchemaType) + "\" type=\"" + std::string(c.Rule.SchemaType) +
-                       "\"/>\n";
+                xsd += "<xs:element name=\"" + std::string(c.Rule.SchemaType) + "\" type=\"" +
+                       std::string(c.Rule.SchemaType) + "\"/>\n";
         xsd += "</xs:schema>\n";
         schemaFile_ = folder_.Path() / "values.xsd";
         std::ofstream(schemaFile_) << xsd;
@@ -113,7 +123,8 @@ TEST_F(SchemaTypes, WhatARulePassesTheSchemaTakes)
 {
     for (const TRuleCase& c : RuleCases()) {
         if (!c.NamedType) continue;
-        for (const std::string& value : c.Pass) EXPECT_TRUE(Valid(c.Rule.SchemaType, value)) << c.Rule.SchemaType << ": " << value;
+        for (const std::string& value : c.Pass)
+            EXPECT_TRUE(Valid(c.Rule.SchemaType, value)) << c.Rule.SchemaType << ": " << value;
     }
 }
 
@@ -135,7 +146,10 @@ TEST_F(SchemaTypes, PointScansPassWhatTheSchemaTakes)
         std::vector<std::string> Pass;
         std::vector<std::string> Fail;
     } cases[] = {
-        {"p22", IsPositiveInteger22, {"1", "1234567890123456789012"}, {"0", "01", "12345678901234567890123", "1.0", ""}},
+        {"p22",
+         IsPositiveInteger22,
+         {"1", "1234567890123456789012"},
+         {"0", "01", "12345678901234567890123", "1.0", ""}},
         {"d38_2", IsRadius, {"2", "2.5", "2.55"}, {"2.555", "-2", "2,5", ""}},
         {"dPos20_2", IsDistance, {"2.35", "0.01"}, {"2.3", "2", "2.355", "-1.00", ""}},
         {"d20_2", HasHundredths, {"0.05", "1.20"}, {"0.5", "1", ".05", ""}},

@@ -105,9 +105,10 @@ TEST_F(SignDialogTest, EveryFileIsReportedAndCheckedNotOnlyTheFirst)
     EXPECT_EQ(ui->Messages[1].Text.rfind("Ошибка ЭЦП:\r\r", 0), 0u);
     EXPECT_EQ(Signers(good), 1u);
     EXPECT_EQ(test::ReadText(damaged.string() + ".sig"), "повреждено");
-    EXPECT_EQ(sign::VerifyDetached("<C/>", test::ReadText(untrusted.string() + ".sig"), sign::TVerifyMode::vmSignatureOnly)
-                  .size(),
-              2u);
+    EXPECT_EQ(
+        sign::VerifyDetached("<C/>", test::ReadText(untrusted.string() + ".sig"), sign::TVerifyMode::vmSignatureOnly)
+            .size(),
+        2u);
 }
 
 TEST_F(SignDialogTest, CancelledChoiceIsSilentAndAnEmptyStoreIsReported)
@@ -146,7 +147,8 @@ TEST_F(SignDialogTest, ListButtonsFollowTheList)
 {
     TfmSign window;
     auto enabled = [&] {
-        return std::vector<bool> {window.Get<ui::TButton>("bbDelete").Enabled, window.Get<ui::TButton>("bbClear").Enabled,
+        return std::vector<bool> {window.Get<ui::TButton>("bbDelete").Enabled,
+                                  window.Get<ui::TButton>("bbClear").Enabled,
                                   window.Get<ui::TButton>("bbSign").Enabled};
     };
     EXPECT_EQ(enabled(), std::vector<bool>(3, false));

@@ -319,7 +319,8 @@ TEST_F(TGeometryTest, ExistingObjectWritesNewExistingAndDeletedContours)
 {
     Make(3);
     AddContour({.Nn = 1, .Number = "1", .Status = "обр", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
-    AddContour({.Nn = 2, .Number = "5(12)", .Status = "сущ", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
+    AddContour(
+        {.Nn = 2, .Number = "5(12)", .Status = "сущ", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
     AddContour({.Nn = 3, .Number = "7", .Status = "удал", .Radius = 0, .Id = "c",
                 .Geometry = "Region 1 " + SquareRegion(40, 0, 10)});
     AddContour({.Nn = 4, .Number = "8", .Status = "удал", .Radius = 1.25, .Id = "d", .Geometry = "Point (70, 70)"});
@@ -346,7 +347,8 @@ TEST_F(TGeometryTest, IncludedObjectIsWrittenByItsOwnWork)
 {
     Make(3);   // a change plan of a complex whose included object is new
     AddContour({.Nn = 1, .Number = "1", .Status = "обр", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
-    AddContour({.Nn = 2, .Number = "4(2)", .Status = "сущ", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
+    AddContour(
+        {.Nn = 2, .Number = "4(2)", .Status = "сущ", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
     AddPoints("a", Square(1, 1, 0, 0, 10));
     AddPoints("b", Square(1, 5, 20, 0, 10));
     ASSERT_TRUE(Write("NewObject", 1, false, 0));
@@ -371,7 +373,8 @@ TEST_F(TGeometryTest, DeletedContourOfANewObjectIsAFailedCheck)
 {
     Make(1);
     AddContour({.Nn = 1, .Number = "1", .Id = "a", .Geometry = "Region 1 " + SquareRegion(0, 0, 10)});
-    AddContour({.Nn = 2, .Number = "2", .Status = "удал", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
+    AddContour(
+        {.Nn = 2, .Number = "2", .Status = "удал", .Id = "b", .Geometry = "Region 1 " + SquareRegion(20, 0, 10)});
     AddPoints("a", Square(1, 1, 0, 0, 10));
     AddPoints("b", Square(1, 5, 20, 0, 10));
     ASSERT_TRUE(Write("NewObject", 1));
@@ -621,12 +624,13 @@ TEST_F(TLocationTest, MissingValuesAreFailedChecks)
     Mark(7, "0", 1, 1);
     WriteLocation("NewCarParkingSpace", 7, 0);
     EXPECT_FALSE(Ex().CheckOK);
-    EXPECT_THAT(F->Errors(),
-                ElementsAre("Номер специальной метки не указан.\r\nНомер метки указывается в поле \"Номер_контура\".",
-                            "Номер характерной точки границы машино-места не указан.",
-                            "Неправильное значение расстояния: \"0.00\".\r\nРасстояние указывается в метрах, не менее 0.01.",
-                            HasSubstr("Неправильный номер специальной метки: \"0\""),
-                            "Не указаны расстояния между характерными точками границы машино-места."));
+    EXPECT_THAT(
+        F->Errors(),
+        ElementsAre("Номер специальной метки не указан.\r\nНомер метки указывается в поле \"Номер_контура\".",
+                    "Номер характерной точки границы машино-места не указан.",
+                    "Неправильное значение расстояния: \"0.00\".\r\nРасстояние указывается в метрах, не менее 0.01.",
+                    HasSubstr("Неправильный номер специальной метки: \"0\""),
+                    "Не указаны расстояния между характерными точками границы машино-места."));
 }
 
 } // namespace

@@ -79,10 +79,12 @@ std::vector<std::string> Column0(sqlite3* db, const std::string& sql)
 TColumnKinds ReadColumnKinds(sqlite3* db)
 {
     TColumnKinds kinds;
-    for (const std::string& table :
-         Column0(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_'")) {
+    for (const std::string& table : Column0(
+             db,
+             "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_'")) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + SqlName(table) + ")").c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + SqlName(table) + ")").c_str(), -1, &statement, nullptr) !=
+            SQLITE_OK) {
             sqlite3_finalize(statement);
             continue;
         }
@@ -155,7 +157,8 @@ void TDatabase::OpenFile(const std::filesystem::path& path, TOpenMode mode)
     TOpening opening;
     const int flags = mode == TOpenMode::omReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(path.c_str(), opening.Out(), flags, nullptr);
-    if (rc != SQLITE_OK) throw TDbError::CannotOpen(path, opening.Get() ? sqlite3_errmsg(opening.Get()) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK)
+        throw TDbError::CannotOpen(path, opening.Get() ? sqlite3_errmsg(opening.Get()) : sqlite3_errstr(rc));
     // The header is read only by the first statement: that is where a foreign file shows.
     const int check = sqlite3_exec(opening.Get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check == SQLITE_NOTADB) throw TDbError::NotSqlite(path);

@@ -301,7 +301,8 @@ std::int64_t TDataset::Post()
     std::vector<size_t> changed;
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (!modified_[i]) continue;
-        std::erase_if(changed, [&](size_t k) { return os::SameText(fields_[k].ColumnName(), fields_[i].ColumnName()); });
+        std::erase_if(changed,
+                      [&](size_t k) { return os::SameText(fields_[k].ColumnName(), fields_[i].ColumnName()); });
         changed.push_back(i);
     }
     sqlite3* handle = db_.Handle();

@@ -6,7 +6,10 @@ namespace {
 
 std::string Quote(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-std::string WithSql(std::string_view head, std::string_view sql) { return std::string(head) + "\nЗапрос: " + std::string(sql); }
+std::string WithSql(std::string_view head, std::string_view sql)
+{
+    return std::string(head) + "\nЗапрос: " + std::string(sql);
+}
 
 std::string Reason(TRowIdLack why) { return "\nПричина: " + std::string(RowIdLackText(why)) + "."; }
 
@@ -60,7 +63,8 @@ TDbError TDbError::ConnectionString(std::string_view what, std::string_view conn
 TDbError TDbError::Provider(std::string_view provider, std::string_view connection)
 {
     return {TDbFailure::dfProvider, std::string(provider),
-            "Поставщик данных " + Quote(provider) + " не поддерживается (строка подключения: " + std::string(connection) + ")."};
+            "Поставщик данных " + Quote(provider) +
+                " не поддерживается (строка подключения: " + std::string(connection) + ")."};
 }
 
 TDbError TDbError::FileMissing(const std::filesystem::path& file)
@@ -75,7 +79,8 @@ TDbError TDbError::NotAFile(const std::filesystem::path& file)
 
 TDbError TDbError::NotSqlite(const std::filesystem::path& file)
 {
-    return {TDbFailure::dfNotSqlite, file.string(), "Файл " + Quote(file.string()) + " не является базой данных SQLite."};
+    return {TDbFailure::dfNotSqlite, file.string(),
+            "Файл " + Quote(file.string()) + " не является базой данных SQLite."};
 }
 
 TDbError TDbError::CannotOpen(const std::filesystem::path& file, std::string_view reason)
@@ -121,7 +126,8 @@ TDbError TDbError::EmptyStatement(std::string_view sql)
 
 TDbError TDbError::SeveralStatements(std::string_view sql)
 {
-    return {TDbFailure::dfSeveralStatements, std::string(sql), WithSql("Текст запроса содержит больше одного оператора.", sql)};
+    return {TDbFailure::dfSeveralStatements, std::string(sql),
+            WithSql("Текст запроса содержит больше одного оператора.", sql)};
 }
 
 TDbError TDbError::ParameterMissing(std::string_view parameter, std::string_view where, std::string_view sql)
@@ -158,8 +164,10 @@ TDbError TDbError::NoSuchFieldIndex(int index, int count, std::string_view sql)
 
 TDbError TDbError::FieldNotFound(std::string_view field, const std::vector<std::string>& fields, std::string_view sql)
 {
-    const std::string list = fields.empty() ? "\nВ наборе данных нет полей." : "\nПоля набора данных: " + List(fields) + ".";
-    return {TDbFailure::dfFieldNotFound, std::string(field), WithSql("Поле " + Quote(field) + " не найдено.", sql) + list};
+    const std::string list =
+        fields.empty() ? "\nВ наборе данных нет полей." : "\nПоля набора данных: " + List(fields) + ".";
+    return {TDbFailure::dfFieldNotFound, std::string(field),
+            WithSql("Поле " + Quote(field) + " не найдено.", sql) + list};
 }
 
 TDbError TDbError::FieldValue(std::string_view field, std::string_view reason)
@@ -169,9 +177,9 @@ TDbError TDbError::FieldValue(std::string_view field, std::string_view reason)
 
 TDbError TDbError::FieldReadOnly(std::string_view field, std::string_view table, std::string_view sql)
 {
-    const std::string head = table.empty()
-                                 ? "Поле " + Quote(field) + " нельзя изменить: у запроса нет основной таблицы."
-                                 : "Поле " + Quote(field) + " нельзя изменить: оно не относится к таблице " + Quote(table) + ".";
+    const std::string head =
+        table.empty() ? "Поле " + Quote(field) + " нельзя изменить: у запроса нет основной таблицы."
+                      : "Поле " + Quote(field) + " нельзя изменить: оно не относится к таблице " + Quote(table) + ".";
     return {TDbFailure::dfFieldReadOnly, std::string(field), WithSql(head, sql)};
 }
 
@@ -187,12 +195,14 @@ TDbError TDbError::NotEditable(TRowIdLack why, std::string_view table, std::stri
 
 TDbError TDbError::NoInsert(TRowIdLack why, std::string_view sql)
 {
-    return {TDbFailure::dfNoInsert, std::string(sql), WithSql("В набор данных нельзя добавить строку.", sql) + Reason(why)};
+    return {TDbFailure::dfNoInsert, std::string(sql),
+            WithSql("В набор данных нельзя добавить строку.", sql) + Reason(why)};
 }
 
 TDbError TDbError::NoDelete(TRowIdLack why, std::string_view table, std::string_view sql)
 {
-    return {TDbFailure::dfNoDelete, std::string(table), WithSql("Из набора данных нельзя удалить строку.", sql) + Reason(why)};
+    return {TDbFailure::dfNoDelete, std::string(table),
+            WithSql("Из набора данных нельзя удалить строку.", sql) + Reason(why)};
 }
 
 } // namespace vardel::db

@@ -25,7 +25,8 @@ std::vector<std::string> Column0(sqlite3* db, const std::string& sql)
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return values;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        if (const auto* text = sqlite3_column_text(statement, 0)) values.emplace_back(reinterpret_cast<const char*>(text));
+        if (const auto* text = sqlite3_column_text(statement, 0))
+            values.emplace_back(reinterpret_cast<const char*>(text));
     sqlite3_finalize(statement);
     return values;
 }
@@ -50,7 +51,8 @@ void TNameSpelling::Load(sqlite3* db)
     names_.clear();
     for (const auto& table : Column0(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")) {
         Add(table);
-        for (const auto& column : Column0(db, "SELECT name FROM pragma_table_info(" + SqlName(table) + ")")) Add(column);
+        for (const auto& column : Column0(db, "SELECT name FROM pragma_table_info(" + SqlName(table) + ")"))
+            Add(column);
     }
     loaded_ = true;
 }
@@ -71,7 +73,8 @@ std::string TNameSpelling::Apply(sqlite3* db, const std::string& sql)
         const auto c = static_cast<unsigned char>(sql[i]);
         if (c == '\'') {   // a literal, '' inside
             size_t end = i + 1;
-            while (end < sql.size() && !(sql[end] == '\'' && (end + 1 >= sql.size() || sql[end + 1] != '\''))) end += sql[end] == '\'' ? 2 : 1;
+            while (end < sql.size() && !(sql[end] == '\'' && (end + 1 >= sql.size() || sql[end + 1] != '\'')))
+                end += sql[end] == '\'' ? 2 : 1;
             out.append(sql, i, end + 1 - i);
             i = end + 1;
         } else if (c == '"') {   // a quoted name, "" inside

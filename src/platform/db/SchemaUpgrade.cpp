@@ -114,7 +114,8 @@ TToken TableNameToken(std::string_view sql)
     size_t i = NextSolid(tokens, static_cast<size_t>(-1)); // CREATE
     i = NextSolid(tokens, i);                               // TABLE
     i = NextSolid(tokens, i);
-    if (i >= tokens.size() || !IsName(tokens[i])) throw TError("Не удалось прочитать имя таблицы в описании: " + std::string(sql));
+    if (i >= tokens.size() || !IsName(tokens[i]))
+        throw TError("Не удалось прочитать имя таблицы в описании: " + std::string(sql));
     return tokens[i];
 }
 
@@ -203,7 +204,8 @@ private:
 std::string RowIdName(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
 {
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
-        const bool shadowed = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return SameAscii(c, name); });
+        const bool shadowed =
+            std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return SameAscii(c, name); });
         if (!shadowed && Prepares(db, std::string("SELECT ") + name + " FROM " + SqlName(table))) return name;
     }
     return {};
@@ -227,7 +229,8 @@ void RebuildTable(sqlite3* db, const TDefinition& table)
     // Dropping the table drops its AUTOINCREMENT sequence, which may be past the largest key.
     const bool sequences = !Rows(db, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").empty();
     const std::vector<TRow> sequence =
-        sequences ? Rows(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {TValue(table.Name)}) : std::vector<TRow>();
+        sequences ? Rows(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", {TValue(table.Name)})
+                  : std::vector<TRow>();
     Run(db, "DROP TABLE " + SqlName(table.Name));
     Run(db, "ALTER TABLE " + SqlName(kRebuilt) + " RENAME TO " + SqlName(table.Name));
     if (sequence.empty()) return;
@@ -248,7 +251,8 @@ void Convert(sqlite3* db)
     // Renaming a table checks every trigger and view against the tables: they go first and
     // come back last, as they were written.
     for (auto it = definitions.rbegin(); it != definitions.rend(); ++it)
-        if (it->Type == "trigger" || it->Type == "view") Run(db, "DROP " + os::UpperCase(it->Type) + " " + SqlName(it->Name));
+        if (it->Type == "trigger" || it->Type == "view")
+            Run(db, "DROP " + os::UpperCase(it->Type) + " " + SqlName(it->Name));
     for (const TDefinition& d : definitions)
         if (d.Type == "index" && !ofRebuilt(d) && NamesCollation(d.Sql)) Run(db, "DROP INDEX " + SqlName(d.Name));
     for (const TDefinition& d : definitions)
@@ -274,8 +278,10 @@ std::string WithoutModuleCollation(std::string_view sql)
         const TToken& token = tokens[i];
         if (token.Kind == TTokenKind::tkBlank) continue;
         const size_t next = NextSolid(tokens, i);
-        const bool collate = token.Kind == TTokenKind::tkWord && SameAscii(sql.substr(token.Begin, token.End - token.Begin), "collate");
-        if (collate && next < tokens.size() && IsName(tokens[next]) && SameAscii(NameOf(sql, tokens[next]), kTextCollation)) {
+        const bool collate =
+            token.Kind == TTokenKind::tkWord && SameAscii(sql.substr(token.Begin, token.End - token.Begin), "collate");
+        if (collate && next < tokens.size() && IsName(tokens[next]) &&
+            SameAscii(NameOf(sql, tokens[next]), kTextCollation)) {
             out.append(sql.substr(copied, lastSolidEnd - copied));
             copied = tokens[next].End;
             i = next;
@@ -290,7 +296,8 @@ std::string WithoutModuleCollation(std::string_view sql)
 
 bool NamesModuleCollation(sqlite3* db)
 {
-    for (const TRow& row : Rows(db, "SELECT sql FROM sqlite_master WHERE instr(upper(sql), ?1) > 0", {TValue(std::string(kTextCollation))}))
+    for (const TRow& row : Rows(db, "SELECT sql FROM sqlite_master WHERE instr(upper(sql), ?1) > 0",
+                                {TValue(std::string(kTextCollation))}))
         if (NamesCollation(row.front())) return true;
     return false;
 }
@@ -316,7 +323,8 @@ sqlite3* CopyToMemory(sqlite3* db)
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_deserialize(copy, "main", data, size, size, SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+        rc = sqlite3_deserialize(copy, "main", data, size, size,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     else
         sqlite3_free(data);
     if (rc != SQLITE_OK) {

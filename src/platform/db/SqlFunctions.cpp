@@ -22,7 +22,8 @@ UCollator* OpenCollator()
 {
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open("", &status); // the root order: Latin before Cyrillic, Ё beside Е
-    if (U_FAILURE(status)) throw TError(std::string("Не удалось создать правило сравнения строк: ") + u_errorName(status));
+    if (U_FAILURE(status))
+        throw TError(std::string("Не удалось создать правило сравнения строк: ") + u_errorName(status));
     ucol_setStrength(collator, UCOL_SECONDARY); // letters and accents count, case does not
     return collator;
 }
@@ -167,12 +168,17 @@ void RegisterTextFunctions(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     Check(db, sqlite3_create_function_v2(db, "like", 2, flags, nullptr, Like, nullptr, nullptr, nullptr), "LIKE");
     Check(db, sqlite3_create_function_v2(db, "like", 3, flags, nullptr, Like, nullptr, nullptr, nullptr), "LIKE");
-    Check(db, sqlite3_create_function_v2(db, "as_text", 1, flags, nullptr, AsText, nullptr, nullptr, nullptr), "as_text");
+    Check(db, sqlite3_create_function_v2(db, "as_text", 1, flags, nullptr, AsText, nullptr, nullptr, nullptr),
+          "as_text");
     for (const char* name : {"ucase", "upper"})
-        Check(db, sqlite3_create_function_v2(db, name, 1, flags, nullptr, ChangeCase<os::UpperCase>, nullptr, nullptr, nullptr),
+        Check(db,
+              sqlite3_create_function_v2(db, name, 1, flags, nullptr, ChangeCase<os::UpperCase>, nullptr, nullptr,
+                                         nullptr),
               name);
     for (const char* name : {"lcase", "lower"})
-        Check(db, sqlite3_create_function_v2(db, name, 1, flags, nullptr, ChangeCase<os::LowerCase>, nullptr, nullptr, nullptr),
+        Check(db,
+              sqlite3_create_function_v2(db, name, 1, flags, nullptr, ChangeCase<os::LowerCase>, nullptr, nullptr,
+                                         nullptr),
               name);
 }
 

@@ -116,7 +116,8 @@ TNodes Tokenize(std::string_view sql)
             if (close == std::string_view::npos) SyntaxError("Незакрытая квадратная скобка в запросе.", sql);
             push(TKind::tkIdent, std::string(sql.substr(pos + 1, close - pos - 1)));
             pos = close + 1;
-        } else if (std::isdigit(c) || (c == '.' && pos + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[pos + 1])))) {
+        } else if (std::isdigit(c) ||
+                   (c == '.' && pos + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[pos + 1])))) {
             size_t end = pos;
             while (end < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[end])) || sql[end] == '.')) ++end;
             if (end < sql.size() && (sql[end] == 'e' || sql[end] == 'E')) {
@@ -134,7 +135,8 @@ TNodes Tokenize(std::string_view sql)
             while (end < sql.size() && IsNameChar(static_cast<unsigned char>(sql[end]))) ++end;
             push(TKind::tkWord, std::string(sql.substr(pos, end - pos)));
             pos = end;
-        } else if ((c == ':' || c == '@') && pos + 1 < sql.size() && IsNameStart(static_cast<unsigned char>(sql[pos + 1]))) {
+        } else if ((c == ':' || c == '@') && pos + 1 < sql.size() &&
+                   IsNameStart(static_cast<unsigned char>(sql[pos + 1]))) {
             size_t end = pos + 1;
             while (end < sql.size() && IsNameChar(static_cast<unsigned char>(sql[end]))) ++end;
             push(TKind::tkParam, ":" + std::string(sql.substr(pos + 1, end - pos - 1)));
@@ -221,7 +223,8 @@ bool IsPrimaryKeyOf(const TNodes& def, const std::string& column)
     if (i < def.size() && IsWord(def[i], "constraint")) i += 2;
     if (i + 2 >= def.size() || !IsWord(def[i], "primary") || !IsWord(def[i + 1], "key")) return false;
     const TNode& list = def[i + 2];
-    return list.Kind == TKind::tkGroup && list.Children.size() == 1 && AsciiLower(list.Children[0].Text) == AsciiLower(column);
+    return list.Kind == TKind::tkGroup && list.Children.size() == 1 &&
+           AsciiLower(list.Children[0].Text) == AsciiLower(column);
 }
 
 void MapCreateTable(TNode& columns)
@@ -250,8 +253,9 @@ void DropModuleCollation(TNodes& nodes)
         if (node.Kind == TKind::tkGroup) DropModuleCollation(node.Children);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const TNode& name = nodes[i + 1];
-        const bool module = (name.Kind == TKind::tkWord || name.Kind == TKind::tkIdent || name.Kind == TKind::tkDString) &&
-                            AsciiLower(name.Text) == AsciiLower(kTextCollation);
+        const bool module =
+            (name.Kind == TKind::tkWord || name.Kind == TKind::tkIdent || name.Kind == TKind::tkDString) &&
+            AsciiLower(name.Text) == AsciiLower(kTextCollation);
         if (!IsWord(nodes[i], "collate") || !module) continue;
         nodes[i] = Raw("");
         nodes[i + 1] = Raw("");
@@ -273,7 +277,8 @@ void MapDefinitions(TNodes& top)
             if (!IsWord(top[i], "add")) continue;
             size_t at = i + 1;
             if (at < top.size() && IsWord(top[at], "column")) ++at;
-            TNodes def(std::make_move_iterator(top.begin() + static_cast<std::ptrdiff_t>(at)), std::make_move_iterator(top.end()));
+            TNodes def(std::make_move_iterator(top.begin() + static_cast<std::ptrdiff_t>(at)),
+                       std::make_move_iterator(top.end()));
             top.erase(top.begin() + static_cast<std::ptrdiff_t>(at), top.end());
             MapColumnType(def);
             for (TNode& node : def) top.push_back(std::move(node));
@@ -372,7 +377,8 @@ void RewriteLevel(TNodes& nodes, bool definition)
         } else if (node.Kind == TKind::tkWord) {
             const std::string word = AsciiLower(node.Text);
             if (word == "desc") {
-                const bool keyword = inOrderBy && prev && !afterDot && prev->Kind != TKind::tkComma && !IsWord(*prev, "by");
+                const bool keyword =
+                    inOrderBy && prev && !afterDot && prev->Kind != TKind::tkComma && !IsWord(*prev, "by");
                 if (!keyword) node.Kind = TKind::tkIdent;
             } else if (afterDot) {
                 // a column of a named table: left as written
@@ -413,7 +419,8 @@ void RewriteLevel(TNodes& nodes, bool definition)
     if (!limit.empty()) {
         size_t at = out.size();
         if (at > 0 && IsOp(out[at - 1], ";")) --at;
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), {Raw("LIMIT"), TNode {TKind::tkNumber, limit, true, {}}});
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at),
+                   {Raw("LIMIT"), TNode {TKind::tkNumber, limit, true, {}}});
     }
     nodes = std::move(out);
 }
@@ -426,22 +433,24 @@ bool IsName(const TNode& node) { return node.Kind == TKind::tkWord || node.Kind 
 
 bool IsComparison(const TNode& node)
 {
-    return node.Kind == TKind::tkOp && (node.Text == "=" || node.Text == "==" || node.Text == "<>" || node.Text == "!=" ||
-                                        node.Text == "<" || node.Text == ">" || node.Text == "<=" || node.Text == ">=");
+    return node.Kind == TKind::tkOp &&
+           (node.Text == "=" || node.Text == "==" || node.Text == "<>" || node.Text == "!=" || node.Text == "<" ||
+            node.Text == ">" || node.Text == "<=" || node.Text == ">=");
 }
 
 // The statements whose comparisons are made at query time; definitions store theirs.
 bool ReadsRows(const TNodes& top)
 {
-    return !top.empty() && IsWordIn(top[0], {"select", "insert", "update", "delete", "replace", "with", "values", "explain"});
+    return !top.empty() &&
+           IsWordIn(top[0], {"select", "insert", "update", "delete", "replace", "with", "values", "explain"});
 }
 
 // Where an Order By or Group By list, or a select list, ends.
 bool EndsClause(const TNode& node)
 {
     return IsOp(node, ";") || (node.Kind == TKind::tkRaw && node.Text == "LIMIT") ||
-           IsWordIn(node, {"from", "where", "group", "order", "having", "limit", "offset", "union", "intersect", "except",
-                           "window"});
+           IsWordIn(node, {"from", "where", "group", "order", "having", "limit", "offset", "union", "intersect",
+                           "except", "window"});
 }
 
 // The tables one level of a statement names in its From, Join, Update or Into, by their names
@@ -486,7 +495,8 @@ private:
     // Reads "table [As] [alias]" at `at`; returns where it ends.
     size_t ReadTable(const TNodes& nodes, size_t at)
     {
-        const bool table = at < nodes.size() && IsName(nodes[at]) && !(at + 1 < nodes.size() && IsOp(nodes[at + 1], "."));
+        const bool table =
+            at < nodes.size() && IsName(nodes[at]) && !(at + 1 < nodes.size() && IsOp(nodes[at + 1], "."));
         if (!table) return at;
         const std::string name = os::FoldCase(nodes[at].Text);
         const bool known = kinds_.HasTable(name);
@@ -495,13 +505,14 @@ private:
             aliases_[name] = name;
         }
         if (++at < nodes.size() && IsWord(nodes[at], "as")) ++at;
-        const bool alias = at < nodes.size() &&
-                           (nodes[at].Kind == TKind::tkIdent ||
-                            (nodes[at].Kind == TKind::tkWord &&
-                             !IsWordIn(nodes[at], {"where", "left", "right", "inner", "outer", "join", "order", "group",
-                                                   "limit", "on", "cross", "natural", "full", "union", "having", "set",
-                                                   "values", "select", "default", "using", "intersect", "except", "indexed",
-                                                   "not", "returning"})));
+        const bool alias =
+            at < nodes.size() &&
+            (nodes[at].Kind == TKind::tkIdent ||
+             (nodes[at].Kind == TKind::tkWord &&
+              !IsWordIn(nodes[at],
+                        {"where",   "left",  "right",     "inner",  "outer",   "join",   "order",    "group",  "limit",
+                         "on",      "cross", "natural",   "full",   "union",   "having", "set",      "values", "select",
+                         "default", "using", "intersect", "except", "indexed", "not",    "returning"})));
         if (!alias) return at;
         if (known) aliases_[os::FoldCase(nodes[at].Text)] = name;
         return at + 1;
@@ -516,7 +527,8 @@ private:
 // A parenthesised level that is a query of its own, with tables of its own.
 bool IsSubquery(const TNode& node)
 {
-    return node.Kind == TKind::tkGroup && !node.Children.empty() && IsWordIn(node.Children.front(), {"select", "with", "values"});
+    return node.Kind == TKind::tkGroup && !node.Children.empty() &&
+           IsWordIn(node.Children.front(), {"select", "with", "values"});
 }
 
 enum class TOperand {
@@ -631,7 +643,8 @@ private:
             if (IsWord(node, "set")) assigning = true;
             if (IsWordIn(node, {"where", "from", "returning"})) assigning = false;
             const bool list = IsWord(node, "in");
-            if (assigning || i == 0 || i + 1 >= nodes.size() || !(IsComparison(node) || list || IsWord(node, "between")))
+            if (assigning || i == 0 || i + 1 >= nodes.size() ||
+                !(IsComparison(node) || list || IsWord(node, "between")))
                 continue;
             size_t end = i - 1;
             if (!IsComparison(node) && IsWord(nodes[end], "not")) {
@@ -641,7 +654,8 @@ private:
             const TNode& last = nodes[end];
             const bool endsOperand = last.Kind == TKind::tkGroup || last.Kind == TKind::tkString ||
                                      last.Kind == TKind::tkNumber || last.Kind == TKind::tkParam ||
-                                     last.Kind == TKind::tkIdent || (last.Kind == TKind::tkWord && !IsConcatBoundary(last));
+                                     last.Kind == TKind::tkIdent ||
+                                     (last.Kind == TKind::tkWord && !IsConcatBoundary(last));
             if (!endsOperand || NamesCollation(nodes, end, i + 1)) continue;
             const TOperand right = list ? ListOperand(nodes[i + 1]) : RightOperand(nodes, i + 1);
             if (NeedsCollation(LeftOperand(nodes, end), right)) after.push_back(end);
@@ -675,8 +689,8 @@ private:
             if (end >= begin + 3 && IsWord(nodes[end - 2], "as") && IsName(nodes[end - 1])) {
                 alias = nodes[end - 1].Text;
                 end -= 2;
-            } else if ((end == begin + 2 || (end == begin + 4 && IsOp(nodes[begin + 1], "."))) && IsName(nodes[end - 1]) &&
-                       IsName(nodes[end - 2])) {
+            } else if ((end == begin + 2 || (end == begin + 4 && IsOp(nodes[begin + 1], "."))) &&
+                       IsName(nodes[end - 1]) && IsName(nodes[end - 2])) {
                 alias = nodes[end - 1].Text; // Name N, t.Name N
                 --end;
             }
@@ -702,7 +716,8 @@ private:
                 const bool last = k == nodes.size() || EndsClause(nodes[k]);
                 if (!last && nodes[k].Kind != TKind::tkComma) continue;
                 size_t end = k;
-                if (end >= begin + 2 && IsWordIn(nodes[end - 1], {"first", "last"}) && IsWord(nodes[end - 2], "nulls")) end -= 2;
+                if (end >= begin + 2 && IsWordIn(nodes[end - 1], {"first", "last"}) && IsWord(nodes[end - 2], "nulls"))
+                    end -= 2;
                 if (end > begin && IsWordIn(nodes[end - 1], {"asc", "desc"})) --end;
                 const bool collated = std::any_of(nodes.begin() + static_cast<std::ptrdiff_t>(begin),
                                                   nodes.begin() + static_cast<std::ptrdiff_t>(end),
@@ -716,7 +731,8 @@ private:
                         after.push_back(begin);
                     } else if (end == begin + 1 && term.Kind == TKind::tkNumber) {
                         const size_t number = static_cast<size_t>(std::atoi(term.Text.c_str()));
-                        if (number >= 1 && number <= select->Text.size() && select->Text[number - 1]) after.push_back(begin);
+                        if (number >= 1 && number <= select->Text.size() && select->Text[number - 1])
+                            after.push_back(begin);
                     }
                 }
                 if (last) break;

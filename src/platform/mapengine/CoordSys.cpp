@@ -45,9 +45,10 @@ TBox ParseBounds(std::string_view text)
         const char c = text[i];
         if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9')) {
             size_t end = i + 1;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                         text[end] == 'e' || text[end] == 'E' ||
-                                         ((text[end] == '-' || text[end] == '+') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
+            while (end < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == 'e' ||
+                    text[end] == 'E' ||
+                    ((text[end] == '-' || text[end] == '+') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
                 ++end;
             values[count++] = ParseNumber(text.substr(i, end - i));
             i = end;
@@ -102,7 +103,8 @@ std::shared_ptr<const TCoordSys> TCoordSys::Parse(std::string_view clause)
     if (crs->earth_) {
         const std::string given = "CoordSys " + std::string(clause);
         std::unique_ptr<OGRSpatialReference, TSrsDeleter> srs(new OGRSpatialReference());
-        if (srs->importFromMICoordSys(given.c_str()) != OGRERR_NONE) throw TError("Неизвестная система координат: " + given);
+        if (srs->importFromMICoordSys(given.c_str()) != OGRERR_NONE)
+            throw TError("Неизвестная система координат: " + given);
         srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
         char* text = nullptr;
         crs->body_ = srs->exportToMICoordSys(&text) == OGRERR_NONE && text ? "CoordSys " + std::string(text) : given;

@@ -159,7 +159,8 @@ std::shared_ptr<TTable> TMapEngine::TableArgument(const TExpr& expr, const TScop
     const TValue value = Evaluate(expr, scope);
     if (value.Kind == vkNumber) {
         const int index = static_cast<int>(value.Number);
-        if (index < 1 || index > static_cast<int>(tables_.size())) throw TError("Неверный номер таблицы: " + value.AsText());
+        if (index < 1 || index > static_cast<int>(tables_.size()))
+            throw TError("Неверный номер таблицы: " + value.AsText());
         return tables_[index - 1];
     }
     return RequireTable(value.AsText());
@@ -194,7 +195,8 @@ TValue TMapEngine::ResolveName(const TExpr& expr, const TScope& scope)
         if (SameWord(expr.Name, "rowid")) return TValue::Num(source.Row);
         if (const int n = ColNumber(expr.Name); n > 0 && n <= static_cast<int>(source.Table->Columns.size()))
             return source.Table->Cell(source.Row, n - 1);
-        if (const int index = source.Table->FindColumn(expr.Name); index >= 0) return source.Table->Cell(source.Row, index);
+        if (const int index = source.Table->FindColumn(expr.Name); index >= 0)
+            return source.Table->Cell(source.Row, index);
     }
     if (TVariable* variable = FindVariable(expr.Name)) return variable->Value;
     throw TError("Неизвестное имя: " + expr.Name);
@@ -283,7 +285,8 @@ TValue TMapEngine::Evaluate(const TExpr& expr, const TScope& scope)
     case ekIn: {
         const TValue value = Evaluate(*expr.Args[0], scope);
         bool found = false;
-        for (size_t i = 1; i < expr.Args.size() && !found; ++i) found = CompareValues(value, Evaluate(*expr.Args[i], scope)) == 0;
+        for (size_t i = 1; i < expr.Args.size() && !found; ++i)
+            found = CompareValues(value, Evaluate(*expr.Args[i], scope)) == 0;
         return TValue::Bool(expr.Name == "in" ? found : !found);
     }
     case ekBinary: return Binary(expr, scope);
@@ -294,11 +297,14 @@ TValue TMapEngine::Evaluate(const TExpr& expr, const TScope& scope)
 TValue TMapEngine::Binary(const TExpr& expr, const TScope& scope)
 {
     const std::string& op = expr.Name;
-    if (op == "and") return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() && Evaluate(*expr.Args[1], scope).IsTrue());
-    if (op == "or") return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() || Evaluate(*expr.Args[1], scope).IsTrue());
+    if (op == "and")
+        return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() && Evaluate(*expr.Args[1], scope).IsTrue());
+    if (op == "or")
+        return TValue::Bool(Evaluate(*expr.Args[0], scope).IsTrue() || Evaluate(*expr.Args[1], scope).IsTrue());
     const TValue a = Evaluate(*expr.Args[0], scope);
     const TValue b = Evaluate(*expr.Args[1], scope);
-    if (op == "within" || op == "contains" || op == "intersects" || op == "entirely within" || op == "entirely contains") {
+    if (op == "within" || op == "contains" || op == "intersects" || op == "entirely within" ||
+        op == "entirely contains") {
         if (a.Kind != vkObject || b.Kind != vkObject) return TValue::Bool(false);
         const TObjectPtr other = a.Object->Crs ? Transformed(b.Object, a.Object->Crs) : b.Object;
         if (op == "within") return TValue::Bool(Within(*a.Object, *other));

@@ -70,7 +70,8 @@ std::string_view EditRefusalReason(TEditRefusal why)
     switch (why) {
     case TEditRefusal::ReadOnly: return "так ее открыла команда Open Table … ReadOnly";
     case TEditRefusal::QueryRows: return "записи добавляются в базовую таблицу запроса";
-    case TEditRefusal::ComputedColumns: return "колонки запроса с выражениями или группировкой изменяются только в базовой таблице";
+    case TEditRefusal::ComputedColumns:
+        return "колонки запроса с выражениями или группировкой изменяются только в базовой таблице";
     }
     return {};
 }
@@ -84,7 +85,8 @@ TError TableNotEditable(const TTable& table, TEditRefusal why)
     case TEditRefusal::QueryRows:
         return TError("В таблицу " + table.Name + " нельзя добавлять записи: " + QueryOrigin(table) + ", " + reason);
     case TEditRefusal::ComputedColumns:
-        return TError("Колонки таблицы " + table.Name + " вычислены и не изменяются: " + QueryOrigin(table) + ", " + reason);
+        return TError("Колонки таблицы " + table.Name + " вычислены и не изменяются: " + QueryOrigin(table) + ", " +
+                      reason);
     }
     return TError("Таблица " + table.Name + " не изменяется");
 }
@@ -115,9 +117,10 @@ TError LayerNotFound(std::string_view layer, const TMapWindow& window)
 
 TError WrongArgumentCount(std::string_view function, size_t least, size_t most, size_t given)
 {
-    const std::string wanted = least == most ? std::to_string(least) : "от " + std::to_string(least) + " до " + std::to_string(most);
-    return TError("Неверное число аргументов функции " + std::string(function) + ": ожидается " + wanted + ", передано " +
-                  std::to_string(given));
+    const std::string wanted =
+        least == most ? std::to_string(least) : "от " + std::to_string(least) + " до " + std::to_string(most);
+    return TError("Неверное число аргументов функции " + std::string(function) + ": ожидается " + wanted +
+                  ", передано " + std::to_string(given));
 }
 
 } // namespace vardel::mapengine

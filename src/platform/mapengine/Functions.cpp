@@ -66,7 +66,8 @@ TBox ObjectsBounds(const TFunctionCall& call, const TTable& table)
         if (table.IsDeleted(row) || !table.ObjectAt(row)) continue;
         const TBox b = Bounds(*call.InSession(table.ObjectAt(row)));
         if (!any) box = b, any = true;
-        box = {std::min(box.MinX, b.MinX), std::min(box.MinY, b.MinY), std::max(box.MaxX, b.MaxX), std::max(box.MaxY, b.MaxY)};
+        box = {std::min(box.MinX, b.MinX), std::min(box.MinY, b.MinY), std::max(box.MaxX, b.MaxX),
+               std::max(box.MaxY, b.MaxY)};
     }
     return box;
 }
@@ -111,7 +112,8 @@ TValue ColumnInfo(const TFunctionCall& call)
     // the column as a bare name (ColumnInfo(t, Col2, 1)) or as a text
     const std::string column = call.Expr(1).Kind == ekName ? call.Expr(1).Name : call.Text(1);
     int index = -1;
-    if (column.size() > 3 && SameWord(column.substr(0, 3), "col") && column.find_first_not_of("0123456789", 3) == std::string::npos)
+    if (column.size() > 3 && SameWord(column.substr(0, 3), "col") &&
+        column.find_first_not_of("0123456789", 3) == std::string::npos)
         index = std::atoi(column.c_str() + 3) - 1;
     else
         index = table->FindColumn(column);
@@ -249,7 +251,10 @@ TValue StyleOf(const TFunctionCall& call, const char* keyword, std::initializer_
 TValue MakePen(const TFunctionCall& call) { return StyleOf(call, "Pen", {false, false, false}); }
 TValue MakeBrush(const TFunctionCall& call) { return StyleOf(call, "Brush", {false, false, false}); }
 TValue MakeSymbol(const TFunctionCall& call) { return StyleOf(call, "Symbol", {false, false, false}); }
-TValue MakeFontSymbol(const TFunctionCall& call) { return StyleOf(call, "Symbol", {false, false, false, true, false, false}); }
+TValue MakeFontSymbol(const TFunctionCall& call)
+{
+    return StyleOf(call, "Symbol", {false, false, false, true, false, false});
+}
 TValue MakeFont(const TFunctionCall& call) { return StyleOf(call, "Font", {true, false, false, false, false}); }
 
 // The arguments of a style clause "Kind (a, "b", c)", trimmed, quotes dropped.
@@ -272,7 +277,8 @@ TValue StyleAttr(const TFunctionCall& call)
     const std::string style = call.Text(0);
     const int code = call.Integer(1);
     const size_t open = style.find('('), close = style.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) throw TError("Неверный стиль: " + style);
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        throw TError("Неверный стиль: " + style);
     const std::string kind = FoldKey(os::Trim(style.substr(0, open)));
     const std::vector<std::string> args = StyleArguments(style, open, close);
     int index = -1;
@@ -300,7 +306,10 @@ TValue Timer(const TFunctionCall&)
     return TValue::Num(static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
 }
 
-TValue ChooseProjection(const TFunctionCall& call) { return TValue::Str(call.ChooseProjection(call.Text(0), call.Number(1) != 0)); }
+TValue ChooseProjection(const TFunctionCall& call)
+{
+    return TValue::Str(call.ChooseProjection(call.Text(0), call.Number(1) != 0));
+}
 
 TValue SystemInfo(const TFunctionCall& call)
 {
@@ -322,10 +331,14 @@ TValue ObjectInfo(const TFunctionCall& call)
     const TObjectPtr object = call.Object(0);
     const int code = call.Integer(1);
     if (code == 1) return TValue::Num(ObjectTypeCode(*object));
-    if (code == 2) return TValue::Str(object->Kind == okPoint || object->Kind == okMultiPoint ? object->Symbol : object->Kind == okText ? object->Font : object->Pen);
+    if (code == 2)
+        return TValue::Str(object->Kind == okPoint || object->Kind == okMultiPoint ? object->Symbol
+                           : object->Kind == okText                                ? object->Font
+                                                                                   : object->Pen);
     if (code == 3) return TValue::Str(object->Kind == okText ? object->Text : object->Brush);
     if (code == 20) return TValue::Num(static_cast<double>(NodeCount(*object)));
-    if (object->Kind == okRegion || object->Kind == okPolyline || object->Kind == okLine || object->Kind == okMultiPoint) {
+    if (object->Kind == okRegion || object->Kind == okPolyline || object->Kind == okLine ||
+        object->Kind == okMultiPoint) {
         if (code == 21) return TValue::Num(static_cast<double>(object->Parts.size()));
         if (code > 21 && code - 21 <= static_cast<int>(object->Parts.size()))
             return TValue::Num(static_cast<double>(object->Parts[code - 22].size()));
@@ -337,7 +350,8 @@ TXY ObjectNode(const TFunctionCall& call)
 {
     const TObjectPtr object = call.SessionObject(0);
     const int part = call.Integer(1), node = call.Integer(2);
-    if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 || node > static_cast<int>(object->Parts[part - 1].size()))
+    if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 ||
+        node > static_cast<int>(object->Parts[part - 1].size()))
         throw TError("Неверный номер узла объекта: " + std::to_string(part) + ", " + std::to_string(node));
     return object->Parts[part - 1][node - 1];
 }
@@ -388,7 +402,8 @@ TValue ObjectLen(const TFunctionCall& call) { return Perimeter(call, true); }
 
 TValue Distance(const TFunctionCall& call)
 {
-    return TValue::Num(std::hypot(call.Number(2) - call.Number(0), call.Number(3) - call.Number(1)) * call.DistanceFactor(call.Text(4)));
+    return TValue::Num(std::hypot(call.Number(2) - call.Number(0), call.Number(3) - call.Number(1)) *
+                       call.DistanceFactor(call.Text(4)));
 }
 
 TValue ExtractNodes(const TFunctionCall& call)
@@ -427,12 +442,16 @@ TValue Buffer(const TFunctionCall& call)
 constexpr size_t kAny = std::numeric_limits<size_t>::max();
 
 // Names by length first, then by their bytes: most names of a look-up differ in length.
-constexpr bool Before(std::string_view a, std::string_view b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
+constexpr bool Before(std::string_view a, std::string_view b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 
 template <size_t N>
 constexpr std::array<TFunction, N> Sorted(std::array<TFunction, N> table)
 {
-    std::sort(table.begin(), table.end(), [](const TFunction& a, const TFunction& b) { return Before(a.Name, b.Name); });
+    std::sort(table.begin(), table.end(),
+              [](const TFunction& a, const TFunction& b) { return Before(a.Name, b.Name); });
     return table;
 }
 
@@ -513,9 +532,11 @@ constexpr bool Folded(std::string_view name)
     return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-static_assert(std::all_of(kFunctions.begin(), kFunctions.end(), [](const TFunction& f) { return Folded(f.Name) && f.Least <= f.Most; }),
+static_assert(std::all_of(kFunctions.begin(), kFunctions.end(),
+                          [](const TFunction& f) { return Folded(f.Name) && f.Least <= f.Most; }),
               "names are looked up folded");
-static_assert(std::adjacent_find(kFunctions.begin(), kFunctions.end(), [](const TFunction& a, const TFunction& b) { return a.Name == b.Name; }) ==
+static_assert(std::adjacent_find(kFunctions.begin(), kFunctions.end(),
+                                 [](const TFunction& a, const TFunction& b) { return a.Name == b.Name; }) ==
                   kFunctions.end(),
               "each name once");
 
@@ -526,8 +547,9 @@ static_assert(std::adjacent_find(kFunctions.begin(), kFunctions.end(), [](const 
 const TFunction* FindFunction(std::string_view folded)
 {
     using functions::kFunctions;
-    const auto found = std::lower_bound(kFunctions.begin(), kFunctions.end(), folded,
-                                        [](const TFunction& f, std::string_view name) { return functions::Before(f.Name, name); });
+    const auto found =
+        std::lower_bound(kFunctions.begin(), kFunctions.end(), folded,
+                         [](const TFunction& f, std::string_view name) { return functions::Before(f.Name, name); });
     return found != kFunctions.end() && found->Name == folded ? &*found : nullptr;
 }
 
@@ -552,7 +574,8 @@ std::string TMapEngine::ChooseProjectionDialog(const std::string& initial, bool 
     }
     for (const auto& table : tables_)
         if (table->Crs && !table->IsQuery) offer("Таблица " + table->Name, *table->Crs);
-    if (std::none_of(choices.begin(), choices.end(), [this](const auto& c) { return c.ClauseWithBounds == coordSys_->Clause(); }))
+    if (std::none_of(choices.begin(), choices.end(),
+                     [this](const auto& c) { return c.ClauseWithBounds == coordSys_->Clause(); }))
         offer("Проекция сеанса", *coordSys_);
     for (auto& standard : StandardProjections()) choices.push_back(std::move(standard));
     return ChooseProjection(choices, selected, withBounds, static_cast<ui::TWindowHandle>(applicationWindow_));

@@ -50,7 +50,10 @@ public:
     // Map windows.
     TWindowList& Windows() const { return engine_.windows_; }
     TMapWindow& Window(const TValue& id) const { return engine_.windows_.Require(engine_.WindowArgument(id)); }
-    double InPaperUnits(double inches) const { return inches * DistanceUnitFactor("in") / DistanceUnitFactor(engine_.paperUnits_); }
+    double InPaperUnits(double inches) const
+    {
+        return inches * DistanceUnitFactor("in") / DistanceUnitFactor(engine_.paperUnits_);
+    }
     std::string CloneStatements(const TMapWindow& window) const { return engine_.WindowStatements(window, {}); }
 
 private:

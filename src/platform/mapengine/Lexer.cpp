@@ -19,7 +19,8 @@ bool SameWord(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -52,10 +53,12 @@ std::vector<TToken> Tokenize(std::string_view text)
                 }
                 token.Text += text[i++];
             }
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+        } else if (std::isdigit(c) ||
+                   (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
             token.Kind = tkNumber;
             size_t end = i;
-            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+                ++end;
             if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
                 size_t exp = end + 1;
                 if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) ++exp;
@@ -83,7 +86,8 @@ std::vector<TToken> Tokenize(std::string_view text)
                 token.Text = std::string(1, static_cast<char>(c));
                 ++i;
             } else {
-                throw TError("Недопустимый символ \"" + std::string(1, static_cast<char>(c)) + "\" в тексте: " + std::string(text));
+                throw TError("Недопустимый символ \"" + std::string(1, static_cast<char>(c)) +
+                             "\" в тексте: " + std::string(text));
             }
         }
         tokens.push_back(std::move(token));
@@ -178,7 +182,9 @@ void TTokenStream::Fail(const std::string& what) const
 {
     const size_t at = Peek().Offset;
     const std::string near =
-        at < source_.size() ? " у \"" + std::string(os::CutAtCharBoundary(std::string_view(source_).substr(at), 30)) + "\"" : " в конце";
+        at < source_.size()
+            ? " у \"" + std::string(os::CutAtCharBoundary(std::string_view(source_).substr(at), 30)) + "\""
+            : " в конце";
     throw TError("Ошибка синтаксиса (" + what + ")" + near + ": " + source_);
 }
 

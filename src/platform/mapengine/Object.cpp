@@ -37,8 +37,10 @@ bool InRing(const std::vector<TXY>& ring, TXY p)
 double PathLength(const std::vector<TXY>& nodes, bool closed)
 {
     double length = 0;
-    for (size_t i = 1; i < nodes.size(); ++i) length += std::hypot(nodes[i].X - nodes[i - 1].X, nodes[i].Y - nodes[i - 1].Y);
-    if (closed && nodes.size() > 2) length += std::hypot(nodes.front().X - nodes.back().X, nodes.front().Y - nodes.back().Y);
+    for (size_t i = 1; i < nodes.size(); ++i)
+        length += std::hypot(nodes[i].X - nodes[i - 1].X, nodes[i].Y - nodes[i - 1].Y);
+    if (closed && nodes.size() > 2)
+        length += std::hypot(nodes.front().X - nodes.back().X, nodes.front().Y - nodes.back().Y);
     return length;
 }
 
@@ -80,7 +82,8 @@ void AddPolygon(TObject& object, const OGRPolygon& polygon)
 {
     if (polygon.IsEmpty()) return;
     object.Parts.push_back(ReadRing(*polygon.getExteriorRing()));
-    for (int i = 0; i < polygon.getNumInteriorRings(); ++i) object.Parts.push_back(ReadRing(*polygon.getInteriorRing(i)));
+    for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
+        object.Parts.push_back(ReadRing(*polygon.getInteriorRing(i)));
 }
 
 std::vector<TXY> ReadLine(const OGRLineString& line)
@@ -213,8 +216,10 @@ TXY Centroid(const TObject& object)
         const TXY center {cx / total, cy / total};
         if (ContainsPoint(object, center)) return center;
         auto geometry = ToOgr(object);
-        std::unique_ptr<OGRGeometry> inside(OGRGeometry::FromHandle(OGR_G_PointOnSurface(OGRGeometry::ToHandle(geometry.get()))));
-        if (inside && wkbFlatten(inside->getGeometryType()) == wkbPoint) return {inside->toPoint()->getX(), inside->toPoint()->getY()};
+        std::unique_ptr<OGRGeometry> inside(
+            OGRGeometry::FromHandle(OGR_G_PointOnSurface(OGRGeometry::ToHandle(geometry.get()))));
+        if (inside && wkbFlatten(inside->getGeometryType()) == wkbPoint)
+            return {inside->toPoint()->getX(), inside->toPoint()->getY()};
         return center;
     }
     case okLine:
@@ -226,7 +231,8 @@ TXY Centroid(const TObject& object)
             const double step = std::hypot(nodes[i].X - nodes[i - 1].X, nodes[i].Y - nodes[i - 1].Y);
             if (step >= half && step > 0) {
                 const double t = half / step;
-                return {nodes[i - 1].X + t * (nodes[i].X - nodes[i - 1].X), nodes[i - 1].Y + t * (nodes[i].Y - nodes[i - 1].Y)};
+                return {nodes[i - 1].X + t * (nodes[i].X - nodes[i - 1].X),
+                        nodes[i - 1].Y + t * (nodes[i].Y - nodes[i - 1].Y)};
             }
             half -= step;
         }
@@ -251,7 +257,8 @@ bool Intersects(const TObject& a, const TObject& b)
     if (!Bounds(a).Overlaps(Bounds(b))) return false;
     const bool aPoint = a.Kind == okPoint || a.Kind == okText;
     const bool bPoint = b.Kind == okPoint || b.Kind == okText;
-    if (aPoint && (bPoint || IsAreal(b))) return ContainsPoint(b, a.Parts.front().front()) || (IsAreal(b) && ToOgr(b)->Intersects(ToOgr(a).get()));
+    if (aPoint && (bPoint || IsAreal(b)))
+        return ContainsPoint(b, a.Parts.front().front()) || (IsAreal(b) && ToOgr(b)->Intersects(ToOgr(a).get()));
     if (bPoint && IsAreal(a)) return ContainsPoint(a, b.Parts.front().front()) || ToOgr(a)->Intersects(ToOgr(b).get());
     return ToOgr(a)->Intersects(ToOgr(b).get());
 }
@@ -317,7 +324,8 @@ std::unique_ptr<OGRGeometry> ToOgr(const TObject& object)
         for (size_t i = 0; i < object.Parts.size(); ++i) {
             if (object.Parts[i].size() < 3 || depth[i] % 2 == 0) continue;
             for (size_t k = 0; k < object.Parts.size(); ++k)
-                if (polygonOf[k] != SIZE_MAX && depth[k] == depth[i] - 1 && InRing(object.Parts[k], object.Parts[i].front())) {
+                if (polygonOf[k] != SIZE_MAX && depth[k] == depth[i] - 1 &&
+                    InRing(object.Parts[k], object.Parts[i].front())) {
                     polygons[polygonOf[k]]->addRingDirectly(ring(object.Parts[i]).release());
                     break;
                 }

@@ -264,7 +264,8 @@ private:
                 const TXY p {view.X(node.X), view.Y(node.Y)};
                 if (nodes_.empty() || p.X != nodes_.back().X || p.Y != nodes_.back().Y) nodes_.push_back(p);
             }
-            if (closed && nodes_.size() > 2 && nodes_.front().X == nodes_.back().X && nodes_.front().Y == nodes_.back().Y)
+            if (closed && nodes_.size() > 2 && nodes_.front().X == nodes_.back().X &&
+                nodes_.front().Y == nodes_.back().Y)
                 nodes_.pop_back();
             const size_t n = nodes_.size();
             if (n < 2) continue;
@@ -282,7 +283,8 @@ private:
             for (size_t i = ring ? 0 : 1; i < (ring ? n : n - 1); ++i) {
                 const TXY c = nodes_[i];
                 for (size_t k = 0, m = disc_.size(); k < m; ++k)
-                    filler_->Edge(c.X + disc_[k].X, c.Y + disc_[k].Y, c.X + disc_[(k + 1) % m].X, c.Y + disc_[(k + 1) % m].Y);
+                    filler_->Edge(c.X + disc_[k].X, c.Y + disc_[k].Y, c.X + disc_[(k + 1) % m].X,
+                                  c.Y + disc_[(k + 1) % m].Y);
             }
         }
     }
@@ -294,7 +296,9 @@ private:
         discRadius_ = r;
         const double tolerance = 0.1;
         const int corners =
-            r <= tolerance ? 4 : std::clamp(static_cast<int>(std::ceil(std::numbers::pi / std::acos(1 - tolerance / r))), 8, 256);
+            r <= tolerance
+                ? 4
+                : std::clamp(static_cast<int>(std::ceil(std::numbers::pi / std::acos(1 - tolerance / r))), 8, 256);
         disc_.clear();
         for (int k = 0; k < corners; ++k) {
             const double a = -2 * std::numbers::pi * k / corners;
@@ -353,7 +357,8 @@ const TStyleSet* MatchTheme(const TTheme& theme, const TValue& value)
         const double v = value.Number;
         for (size_t i = 0; i < theme.Ranges.size(); ++i) {
             const TThemeRange& range = theme.Ranges[i];
-            if (range.Min <= v && (v < range.Max || (v == range.Max && i + 1 == theme.Ranges.size()))) return &range.Style;
+            if (range.Min <= v && (v < range.Max || (v == range.Max && i + 1 == theme.Ranges.size())))
+                return &range.Style;
         }
         return nullptr;
     }
@@ -408,8 +413,10 @@ private:
     template <typename F>
     static bool ForCells(const TPixelBox& box, F&& visit)
     {
-        const auto x0 = static_cast<long long>(std::floor(box.X0 / kCell)), x1 = static_cast<long long>(std::floor(box.X1 / kCell));
-        const auto y0 = static_cast<long long>(std::floor(box.Y0 / kCell)), y1 = static_cast<long long>(std::floor(box.Y1 / kCell));
+        const auto x0 = static_cast<long long>(std::floor(box.X0 / kCell)),
+                   x1 = static_cast<long long>(std::floor(box.X1 / kCell));
+        const auto y0 = static_cast<long long>(std::floor(box.Y0 / kCell)),
+                   y1 = static_cast<long long>(std::floor(box.Y1 / kCell));
         for (long long x = x0; x <= x1; ++x)
             for (long long y = y0; y <= y1; ++y)
                 if (visit((x << 32) ^ (y & 0xFFFFFFFF))) return true;
@@ -467,7 +474,8 @@ public:
             if (table.IsDeleted(row)) continue;
             TObjectPtr object = table.ObjectAt(row);
             if (!object || object->Parts.empty() || object->Parts[0].empty()) continue;
-            if (window.Crs && object->Crs && !object->Crs->SameSystem(*window.Crs)) object = Transformed(object, window.Crs);
+            if (window.Crs && object->Crs && !object->Crs->SameSystem(*window.Crs))
+                object = Transformed(object, window.Crs);
             const TBox bounds = Bounds(*object);
             if (!bounds.Overlaps(visible)) continue;
             const TStyleSet* style = nullptr;
@@ -536,11 +544,13 @@ private:
             scene_.Texts.push_back(std::move(text));
             scene_.Objects.push_back(object);
             scene_.Items.push_back(item);
-            scene_.AddToBands(scene_.BandItems, static_cast<int>(scene_.Items.size()) - 1, top - height, top + 2 * height);
+            scene_.AddToBands(scene_.BandItems, static_cast<int>(scene_.Items.size()) - 1, top - height,
+                              top + 2 * height);
             return;
         }
         }
-        item.Box = {scene_.View.X(bounds.MinX), scene_.View.Y(bounds.MaxY), scene_.View.X(bounds.MaxX), scene_.View.Y(bounds.MinY)};
+        item.Box = {scene_.View.X(bounds.MinX), scene_.View.Y(bounds.MaxY), scene_.View.X(bounds.MaxX),
+                    scene_.View.Y(bounds.MinY)};
         scene_.Objects.push_back(object);
         scene_.Items.push_back(item);
         scene_.AddToBands(scene_.BandItems, static_cast<int>(scene_.Items.size()) - 1, item.Box.Y0 - reach - 1,
@@ -617,7 +627,8 @@ void DrawBand(const TScene& scene, TPainter& painter, cairo_surface_t* surface, 
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     TScanFiller filler(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
-                       cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), band * kBandRows);
+                       cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+                       band * kBandRows);
     painter.Attach(cr, surface, &filler);
     for (int index : scene.BandItems[band]) DrawItem(cr, painter, scene, scene.Items[index]);
     for (int index : scene.BandLabels[band]) {
@@ -632,12 +643,14 @@ void DrawBand(const TScene& scene, TPainter& painter, cairo_surface_t* surface, 
 // drawn again only after its previous band has been written.
 class TBandPipeline {
 public:
-    TBandPipeline(const TScene& scene, raster::IImageWriter& writer) : scene_(scene), writer_(writer), ready_(scene.Bands, 0)
+    TBandPipeline(const TScene& scene, raster::IImageWriter& writer)
+        : scene_(scene), writer_(writer), ready_(scene.Bands, 0)
     {
         for (int i = 0; i < kBandSlots; ++i) {
             slots_.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_RGB24, scene.Width, kBandRows));
             if (cairo_surface_status(slots_.back().get()) != CAIRO_STATUS_SUCCESS)
-                throw TError("Не удалось создать изображение " + std::to_string(scene.Width) + "x" + std::to_string(kBandRows));
+                throw TError("Не удалось создать изображение " + std::to_string(scene.Width) + "x" +
+                             std::to_string(kBandRows));
         }
     }
 

@@ -8,7 +8,8 @@ namespace vardel::mapengine {
 bool TScanFiller::Begin(double minX, double minY, double maxX, double maxY)
 {
     const double left = std::max(0.0, std::floor(minX)), right = std::min<double>(width_, std::ceil(maxX) + 1);
-    const double first = std::max<double>(top_, std::floor(minY)), last = std::min<double>(top_ + height_, std::ceil(maxY) + 1);
+    const double first = std::max<double>(top_, std::floor(minY)),
+                 last = std::min<double>(top_ + height_, std::ceil(maxY) + 1);
     if (!(left < right) || !(first < last)) {
         columns_ = rows_ = 0;
         return false;
@@ -116,8 +117,9 @@ void TScanFiller::Paint(uint32_t rgb)
             const int alpha = static_cast<int>(coverage * 256 + 0.5f);
             const uint32_t old = pixels[x];
             const int r = (old >> 16) & 255, g = (old >> 8) & 255, b = old & 255;
-            pixels[x] = static_cast<uint32_t>(((r + (((red - r) * alpha) >> 8)) << 16) | ((g + (((green - g) * alpha) >> 8)) << 8) |
-                                              (b + (((blue - b) * alpha) >> 8)));
+            pixels[x] =
+                static_cast<uint32_t>(((r + (((red - r) * alpha) >> 8)) << 16) |
+                                      ((g + (((green - g) * alpha) >> 8)) << 8) | (b + (((blue - b) * alpha) >> 8)));
         }
     }
 }

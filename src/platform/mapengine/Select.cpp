@@ -91,13 +91,15 @@ struct TSelectQuery {
     TTable& First() const { return *Sources[0]; }
     bool Aggregated() const
     {
-        return !Groups.empty() || std::any_of(Items.begin(), Items.end(), [](const auto& item) { return item.Expr && HasAggregate(*item.Expr); });
+        return !Groups.empty() || std::any_of(Items.begin(), Items.end(),
+                                              [](const auto& item) { return item.Expr && HasAggregate(*item.Expr); });
     }
     // A view shows the base rows themselves: one source, bare columns, nothing computed.
     bool View() const
     {
         return Sources.size() == 1 && !Aggregated() && std::all_of(Items.begin(), Items.end(), [](const auto& item) {
-                   return !item.Expr || (item.Expr->Kind == ekName && item.Expr->Bind == bkColumn && item.Alias.empty());
+                   return !item.Expr ||
+                          (item.Expr->Kind == ekName && item.Expr->Bind == bkColumn && item.Alias.empty());
                });
     }
     void SetRows(const TSelectMatch& match)
@@ -163,7 +165,8 @@ std::vector<TSelectMatch> MatchSingle(TMapEngine& engine, TSelectQuery& query, c
         for (int side = 0; side < 2; ++side) {
             const TExpr& column = *condition->Args[side];
             const TExpr& other = *condition->Args[1 - side];
-            if (column.Kind != ekName || column.Bind != bkColumn || column.BindSource != 0 || UsesSources(other)) continue;
+            if (column.Kind != ekName || column.Bind != bkColumn || column.BindSource != 0 || UsesSources(other))
+                continue;
             TValue value;
             try {
                 value = engine.Evaluate(other, {});
@@ -197,8 +200,10 @@ std::vector<TSelectMatch> MatchJoin(TMapEngine& engine, TSelectQuery& query, con
     int outer = 0;
     for (TExpr* condition : conditions) {
         if (!IsSpatial(*condition)) continue;
-        if (IsBoundObject(*condition->Args[0], 0) && IsBoundObject(*condition->Args[1], 1)) spatial = condition, outer = 0;
-        else if (IsBoundObject(*condition->Args[0], 1) && IsBoundObject(*condition->Args[1], 0)) spatial = condition, outer = 1;
+        if (IsBoundObject(*condition->Args[0], 0) && IsBoundObject(*condition->Args[1], 1))
+            spatial = condition, outer = 0;
+        else if (IsBoundObject(*condition->Args[0], 1) && IsBoundObject(*condition->Args[1], 0))
+            spatial = condition, outer = 1;
         if (spatial) break;
     }
     TTable& outerTable = outer == 0 ? first : second;
@@ -212,7 +217,8 @@ std::vector<TSelectMatch> MatchJoin(TMapEngine& engine, TSelectQuery& query, con
             if (!object) continue;
             // the outer object stands on the left of the operator when it is source 0
             const bool innerOnLeft = outer == 1;
-            inner = innerTable.Index().Query(LookupBox(spatial->Name, innerOnLeft, *Transformed(object, innerTable.Crs)));
+            inner =
+                innerTable.Index().Query(LookupBox(spatial->Name, innerOnLeft, *Transformed(object, innerTable.Crs)));
             for (int& row : inner) ++row;
         } else {
             for (int i = 1; i <= innerTable.RowCount(); ++i) inner.push_back(i);
@@ -304,7 +310,8 @@ void Group(TMapEngine& engine, TSelectQuery& query, const std::vector<TSelectMat
         std::vector<std::string> key;
         for (const auto& group : query.Groups) {
             const int n = OutputColumn(*group);
-            const TValue value = n > 0 ? (n <= static_cast<int>(values.size()) ? values[n - 1] : TValue {}) : engine.Evaluate(*group, query.Scope);
+            const TValue value = n > 0 ? (n <= static_cast<int>(values.size()) ? values[n - 1] : TValue {})
+                                       : engine.Evaluate(*group, query.Scope);
             std::string part(1, value.Kind == vkString ? 's' : 'n');
             part += value.Kind == vkString ? FoldKey(value.Text) : value.AsText();
             key.push_back(std::move(part));
@@ -313,7 +320,8 @@ void Group(TMapEngine& engine, TSelectQuery& query, const std::vector<TSelectMat
         if (inserted) out.push_back({match, std::move(values), {}});
         out[at->second].Group.push_back(match);
     }
-    if (query.Groups.empty() && out.empty()) out.push_back({{0, 0}, std::vector<TValue>(projection.Table->Columns.size()), {}});
+    if (query.Groups.empty() && out.empty())
+        out.push_back({{0, 0}, std::vector<TValue>(projection.Table->Columns.size()), {}});
 }
 
 // The value of an aggregate item over the rows of a group.
@@ -407,7 +415,9 @@ void Order(TMapEngine& engine, TSelectQuery& query, TProjection& projection)
         const int n = OutputColumn(*order.Expr);
         if (n > 0) {
             if (projection.View)
-                return n <= static_cast<int>(result.ColumnMap.size()) ? query.First().Cell(entry.Match[0], result.ColumnMap[n - 1]) : TValue {};
+                return n <= static_cast<int>(result.ColumnMap.size())
+                           ? query.First().Cell(entry.Match[0], result.ColumnMap[n - 1])
+                           : TValue {};
             return n <= static_cast<int>(entry.Values.size()) ? entry.Values[n - 1] : TValue {};
         }
         query.SetRows(entry.Match);

@@ -33,7 +33,8 @@ void TSpatialIndex::Build(const std::vector<TBox>& boxes, const std::vector<bool
         if (!present[i]) continue;
         const TBox& b = boxes[i];
         for (int r = Row(b.MinY); r <= Row(b.MaxY); ++r)
-            for (int c = Column(b.MinX); c <= Column(b.MaxX); ++c) cells_[static_cast<size_t>(r) * columns_ + c].push_back(static_cast<int>(i));
+            for (int c = Column(b.MinX); c <= Column(b.MaxX); ++c)
+                cells_[static_cast<size_t>(r) * columns_ + c].push_back(static_cast<int>(i));
     }
 }
 

@@ -96,8 +96,8 @@ void TMapEngine::CreateStatement(TTokenStream& tokens)
         tokens.ExpectEnd();
         return;   // look-ups by column need no index of their own here
     }
-    if (what == "point" || what == "rect" || what == "region" || what == "pline" || what == "line" || what == "multipoint" ||
-        what == "text")
+    if (what == "point" || what == "rect" || what == "region" || what == "pline" || what == "line" ||
+        what == "multipoint" || what == "text")
         return CreateObject(tokens, what);
     throw TError("Неизвестная команда: Create " + what);
 }
@@ -289,7 +289,8 @@ void TMapEngine::Import(TTokenStream& tokens)
     std::error_code ec;
     if (fs::exists(target, ec))   // a file not there yet is no open table's
         for (const auto& table : tables_)
-            if (!table->IsQuery && fs::equivalent(table->File, target, ec)) throw TError("Таблица " + table->Name + " открыта");
+            if (!table->IsQuery && fs::equivalent(table->File, target, ec))
+                throw TError("Таблица " + table->Name + " открыта");
     if (const auto holder = FindTable(name)) throw TableNameTaken(name, *holder);
     if (TableFilesExist(target) && !overwrite) throw TError("Таблица \"" + target.string() + "\" уже существует");
     auto imported = ReadTable(source, name);
@@ -307,7 +308,8 @@ void TMapEngine::WriteRow(TTable& table, int row, const std::vector<int>& column
 {
     TRow& target = table.Rows[row - 1];
     if (!columns.empty()) table.ValuesChanged();   // before a write that may stop half-way
-    for (size_t i = 0; i < columns.size(); ++i) target.Values[columns[i]] = ConvertForColumn(values[i], table.Columns[columns[i]]);
+    for (size_t i = 0; i < columns.size(); ++i)
+        target.Values[columns[i]] = ConvertForColumn(values[i], table.Columns[columns[i]]);
     if (object) {
         if (*object && !table.Mappable()) throw NotMappable(table);
         target.Object = *object ? Transformed(*object, table.Crs) : nullptr;
@@ -357,7 +359,8 @@ void TMapEngine::Insert(TTokenStream& tokens)
         for (int row = 1; row <= result->RowCount(); ++row) {
             if (result->IsDeleted(row)) continue;
             std::vector<TValue> values;
-            for (size_t c = 0; c < result->Columns.size(); ++c) values.push_back(result->Cell(row, static_cast<int>(c)));
+            for (size_t c = 0; c < result->Columns.size(); ++c)
+                values.push_back(result->Cell(row, static_cast<int>(c)));
             // the object of a selected row goes where the column list names obj
             if (objectAt >= 0 && values.size() + 1 == names.size())
                 values.insert(values.begin() + objectAt, TValue::Obj(result->ObjectAt(row)));
@@ -367,10 +370,12 @@ void TMapEngine::Insert(TTokenStream& tokens)
         tokens.Fail("ожидается Values или Select");
     }
     for (auto& values : rows) {
-        if (values.size() != names.size()) throw TError("Число значений не совпадает с числом колонок таблицы " + table->Name);
+        if (values.size() != names.size())
+            throw TError("Число значений не совпадает с числом колонок таблицы " + table->Name);
         TRow fresh;
         for (const auto& column : table->Columns)
-            fresh.Values.push_back(ConvertForColumn(column.Type == ctChar || column.Type == ctDate ? TValue::Str({}) : TValue::Num(0), column));
+            fresh.Values.push_back(ConvertForColumn(
+                column.Type == ctChar || column.Type == ctDate ? TValue::Str({}) : TValue::Num(0), column));
         table->Rows.push_back(std::move(fresh));
         const int row = table->RowCount();
         try {
@@ -378,7 +383,8 @@ void TMapEngine::Insert(TTokenStream& tokens)
             TObjectPtr object;
             for (size_t i = 0; i < values.size(); ++i) {
                 if (static_cast<int>(i) == objectAt) {
-                    if (values[i].Kind != vkObject && values[i].Kind != vkNull) throw TError("В колонку obj записывается только объект");
+                    if (values[i].Kind != vkObject && values[i].Kind != vkNull)
+                        throw TError("В колонку obj записывается только объект");
                     object = values[i].Object;
                 } else {
                     plain.push_back(values[i]);
@@ -403,7 +409,8 @@ std::vector<int> TMapEngine::MatchingRows(TTable& table, TExpr* where)
         return rows;
     }
     // Where RowID = n: the one row
-    if (where->Kind == ekBinary && where->Name == "=" && where->Args[0]->IsName("rowid") && where->Args[1]->Kind == ekLiteral) {
+    if (where->Kind == ekBinary && where->Name == "=" && where->Args[0]->IsName("rowid") &&
+        where->Args[1]->Kind == ekLiteral) {
         const int row = static_cast<int>(where->Args[1]->Literal.AsNumber());
         if (row >= 1 && row <= count && !table.IsDeleted(row)) rows.push_back(row);
         return rows;
@@ -462,7 +469,8 @@ void TMapEngine::Update(TTokenStream& tokens)
             if (targets[i].Column >= 0) {
                 WriteRow(*base, baseRow, {targets[i].Column}, {values[i]}, nullptr);
             } else {
-                if (values[i].Kind != vkObject && values[i].Kind != vkNull) throw TError("В колонку obj записывается только объект");
+                if (values[i].Kind != vkObject && values[i].Kind != vkNull)
+                    throw TError("В колонку obj записывается только объект");
                 const TObjectPtr object = values[i].Object;
                 WriteRow(*base, baseRow, {}, {}, &object);
             }
@@ -516,7 +524,8 @@ void TMapEngine::Fetch(TTokenStream& tokens)
     else if (how == "last") table->Cursor = backward(count);
     else if (how == "prev") table->Cursor = table->Cursor <= 1 ? count + 1 : backward(table->Cursor - 1);
     else if (how == "rec") {
-        if (rec < 1 || rec > count) throw TError("Неверный номер записи " + std::to_string(rec) + " в таблице " + table->Name);
+        if (rec < 1 || rec > count)
+            throw TError("Неверный номер записи " + std::to_string(rec) + " в таблице " + table->Name);
         table->Cursor = rec;
     } else {
         throw TError("Неизвестный вид Fetch: " + how);
@@ -533,13 +542,15 @@ void TMapEngine::DimStatement(TTokenStream& tokens)
         pending.push_back(tokens.ExpectName());
         if (tokens.Accept("as")) {
             const std::string type = FoldKey(tokens.ExpectName());
-            static const char* const known[] = {"object", "integer", "smallint", "largeint", "float", "string", "logical",
-                                                "date", "alias", "pen", "brush", "font", "symbol"};
+            static const char* const known[] = {"object", "integer", "smallint", "largeint", "float",
+                                                "string", "logical", "date",     "alias",    "pen",
+                                                "brush",  "font",    "symbol"};
             if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return type == k; }))
                 throw TError("Неизвестный тип переменной: " + type);
             for (const auto& name : pending) {
                 TVariable variable {name, type, {}};
-                if (type == "integer" || type == "smallint" || type == "largeint" || type == "float") variable.Value = TValue::Num(0);
+                if (type == "integer" || type == "smallint" || type == "largeint" || type == "float")
+                    variable.Value = TValue::Num(0);
                 else if (type == "logical") variable.Value = TValue::Bool(false);
                 else if (type != "object") variable.Value = TValue::Str({});
                 declared.push_back(std::move(variable));
@@ -550,7 +561,8 @@ void TMapEngine::DimStatement(TTokenStream& tokens)
     tokens.ExpectEnd();
     if (!pending.empty()) throw TError("Не указан тип переменной " + pending.front());
     for (const auto& variable : declared)
-        if (FindVariable(variable.Name) || FindTable(variable.Name)) throw TError("Имя " + variable.Name + " уже используется");
+        if (FindVariable(variable.Name) || FindTable(variable.Name))
+            throw TError("Имя " + variable.Name + " уже используется");
     for (auto& variable : declared) {
         const std::string key = FoldKey(variable.Name);
         variables_[key] = std::move(variable);
@@ -577,7 +589,8 @@ void TMapEngine::Assign(TTokenStream& tokens)
     TValue value = Evaluate(*expr, {});
     const std::string& type = variable->Type;
     if (type == "object") {
-        if (value.Kind != vkObject && value.Kind != vkNull) throw TError("Переменной " + name + " присваивается не объект");
+        if (value.Kind != vkObject && value.Kind != vkNull)
+            throw TError("Переменной " + name + " присваивается не объект");
     } else if (value.Kind == vkObject) {
         throw TError("Объект нельзя присвоить переменной " + name + " типа " + type);
     } else if (type == "integer" || type == "smallint" || type == "largeint") {
@@ -652,7 +665,8 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
             object->Parts.push_back({a, b});
         } else {
             object->Kind = okRect;
-            const double x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X), y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
+            const double x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X), y1 = std::min(a.Y, b.Y),
+                         y2 = std::max(a.Y, b.Y);
             object->Parts.push_back({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
         }
         object->Pen = "Pen (1,2,0)";
@@ -665,7 +679,8 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
             std::vector<TXY> ring;
             while (tokens.IsSymbol("(")) ring.push_back(point());
             if (static_cast<int>(ring.size()) != first)
-                throw TError("Число узлов области (" + std::to_string(ring.size()) + ") не равно указанному (" + std::to_string(first) + ")");
+                throw TError("Число узлов области (" + std::to_string(ring.size()) + ") не равно указанному (" +
+                             std::to_string(first) + ")");
             object->Parts.push_back(std::move(ring));
         } else {
             for (int p = 0; p < first; ++p) object->Parts.push_back(points(count()));
@@ -679,7 +694,8 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
         const int n = count();
         while (tokens.IsSymbol("(")) object->Parts.push_back({point()});
         if (n < 1 || static_cast<int>(object->Parts.size()) != n)
-            throw TError("Число точек (" + std::to_string(object->Parts.size()) + ") не равно указанному (" + std::to_string(n) + ")");
+            throw TError("Число точек (" + std::to_string(object->Parts.size()) + ") не равно указанному (" +
+                         std::to_string(n) + ")");
         object->Symbol = "Symbol (35,0,12)";
     } else if (kind == "text") {
         object->Kind = okText;
@@ -703,7 +719,8 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
             std::vector<TXY> nodes;
             while (tokens.IsSymbol("(")) nodes.push_back(point());
             if (static_cast<int>(nodes.size()) != n)
-                throw TError("Число узлов полилинии (" + std::to_string(nodes.size()) + ") не равно указанному (" + std::to_string(n) + ")");
+                throw TError("Число узлов полилинии (" + std::to_string(nodes.size()) + ") не равно указанному (" +
+                             std::to_string(n) + ")");
             object->Parts.push_back(std::move(nodes));
         }
         object->Pen = "Pen (1,2,0)";
@@ -724,7 +741,8 @@ void TMapEngine::ReadTextClauses(TTokenStream& tokens, TObject& object, double h
             ReadStyles(tokens, object);
         } else if (tokens.Accept("label")) {
             tokens.Expect("line");
-            if (!tokens.Accept("simple") && !tokens.Accept("arrow") && !tokens.Accept("none")) tokens.Fail("ожидается Simple или Arrow");
+            if (!tokens.Accept("simple") && !tokens.Accept("arrow") && !tokens.Accept("none"))
+                tokens.Fail("ожидается Simple или Arrow");
             if (tokens.IsSymbol("(")) {
                 tokens.ExpectSymbol("(");
                 Evaluate(*ParseExpression(tokens), {});
@@ -733,7 +751,8 @@ void TMapEngine::ReadTextClauses(TTokenStream& tokens, TObject& object, double h
                 tokens.ExpectSymbol(")");
             }
         } else if (tokens.Accept("justify")) {
-            if (!tokens.Accept("left") && !tokens.Accept("center") && !tokens.Accept("right")) tokens.Fail("ожидается Left, Center или Right");
+            if (!tokens.Accept("left") && !tokens.Accept("center") && !tokens.Accept("right"))
+                tokens.Fail("ожидается Left, Center или Right");
         } else if (tokens.Accept("spacing")) {
             Evaluate(*ParseExpression(tokens), {});
         } else if (tokens.Accept("angle")) {
@@ -758,8 +777,8 @@ void TMapEngine::ReadTextClauses(TTokenStream& tokens, TObject& object, double h
     };
     char hex[16];
     std::snprintf(hex, sizeof hex, "#%06lx", color & 0xFFFFFF);
-    object.Label = "LABEL(t:\"" + escape(object.Text) + "\",a:" + FormatNumber(angle) + ",s:" + FormatNumber(height) + "g,c:" +
-                   hex + ",f:\"" + escape(family) + "\")";
+    object.Label = "LABEL(t:\"" + escape(object.Text) + "\",a:" + FormatNumber(angle) + ",s:" + FormatNumber(height) +
+                   "g,c:" + hex + ",f:\"" + escape(family) + "\")";
 }
 
 void TMapEngine::CreateBuffer(TTokenStream& tokens)
@@ -847,20 +866,24 @@ void TMapEngine::AlterObject(TTokenStream& tokens)
                 object->Parts.back().push_back(p);
             } else {
                 if (part == static_cast<int>(object->Parts.size()) + 1) object->Parts.emplace_back();
-                if (part < 1 || part > static_cast<int>(object->Parts.size())) throw TError("Неверный номер полигона: " + std::to_string(part));
+                if (part < 1 || part > static_cast<int>(object->Parts.size()))
+                    throw TError("Неверный номер полигона: " + std::to_string(part));
                 auto& nodes = object->Parts[part - 1];
-                if (node < 1 || node > static_cast<int>(nodes.size()) + 1) throw TError("Неверный номер узла: " + std::to_string(node));
+                if (node < 1 || node > static_cast<int>(nodes.size()) + 1)
+                    throw TError("Неверный номер узла: " + std::to_string(node));
                 nodes.insert(nodes.begin() + (node - 1), p);
             }
         } else if (tokens.Accept("set")) {
             if (!position(part, node)) tokens.Fail("ожидается Position");
             const TXY p = point();
-            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 || node > static_cast<int>(object->Parts[part - 1].size()))
+            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 ||
+                node > static_cast<int>(object->Parts[part - 1].size()))
                 throw TError("Неверный номер узла: " + std::to_string(part) + ", " + std::to_string(node));
             object->Parts[part - 1][node - 1] = p;
         } else if (tokens.Accept("remove")) {
             if (!position(part, node)) tokens.Fail("ожидается Position");
-            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 || node > static_cast<int>(object->Parts[part - 1].size()))
+            if (part < 1 || part > static_cast<int>(object->Parts.size()) || node < 1 ||
+                node > static_cast<int>(object->Parts[part - 1].size()))
                 throw TError("Неверный номер узла: " + std::to_string(part) + ", " + std::to_string(node));
             auto& nodes = object->Parts[part - 1];
             nodes.erase(nodes.begin() + (node - 1));
@@ -872,7 +895,8 @@ void TMapEngine::AlterObject(TTokenStream& tokens)
         const int code = static_cast<int>(tokens.ExpectNumber());
         tokens.ExpectSymbol(",");
         std::string value;
-        if ((tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) && tokens.IsSymbol("(", 1))
+        if ((tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) &&
+            tokens.IsSymbol("(", 1))
             value = StyleText(tokens);
         else
             value = Evaluate(*ParseExpression(tokens), {}).AsText();

@@ -18,8 +18,8 @@ TStyleClause ParseStyle(std::string_view text)
     TStyleClause clause;
     if (tokens.AtEnd() || tokens.Peek().Kind != tkName) throw TError("Неверный стиль: " + std::string(text));
     clause.Keyword = FoldKey(tokens.Next().Text);
-    if (clause.Keyword != "pen" && clause.Keyword != "line" && clause.Keyword != "brush" && clause.Keyword != "symbol" &&
-        clause.Keyword != "font")
+    if (clause.Keyword != "pen" && clause.Keyword != "line" && clause.Keyword != "brush" &&
+        clause.Keyword != "symbol" && clause.Keyword != "font")
         throw TError("Неверный стиль: " + std::string(text));
     tokens.ExpectSymbol("(");
     if (!tokens.AcceptSymbol(")")) {

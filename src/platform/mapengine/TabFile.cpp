@@ -29,7 +29,8 @@ bool SameWordPrefix(const std::string& text, const char* word)
     const size_t n = std::strlen(word);
     if (text.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
     return text.size() == n || !std::isalnum(static_cast<unsigned char>(text[n]));
 }
 
@@ -81,9 +82,12 @@ fs::path PartOf(const fs::path& file, const std::string& extension)
 {
     if (extension == ".tab") return file;
     const std::string own = file.extension().string();
-    const bool upper = !own.empty() && std::all_of(own.begin() + 1, own.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
+    const bool upper = !own.empty() && std::all_of(own.begin() + 1, own.end(),
+                                                   [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
     std::string cased = extension;
-    if (upper) std::transform(cased.begin(), cased.end(), cased.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper)
+        std::transform(cased.begin(), cased.end(), cased.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return WithSuffix(file, "", cased);
 }
 
@@ -132,7 +136,8 @@ std::string OgrStyle(const TObject& object)
         // the label as read, with the text as it is now
         const size_t at = object.Label.find("t:\"");
         size_t end = at == std::string::npos ? at : at + 3;
-        while (end != std::string::npos && end < object.Label.size() && object.Label[end] != '"') end += object.Label[end] == '\\' ? 2 : 1;
+        while (end != std::string::npos && end < object.Label.size() && object.Label[end] != '"')
+            end += object.Label[end] == '\\' ? 2 : 1;
         if (at == std::string::npos || end >= object.Label.size()) return object.Label;
         std::string text;
         for (const char c : object.Text) text += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
@@ -163,7 +168,8 @@ std::string OgrStyle(const TObject& object)
     if (!object.Symbol.empty()) {
         const auto p = ClauseNumbers(object.Symbol);
         if (p.size() >= 3 && p.size() < 4)
-            add("SYMBOL(a:0,c:" + Hex(std::atol(p[1].c_str())) + ",s:" + p[2] + "pt,id:\"mapinfo-sym-" + p[0] + ",ogr-sym-0\")");
+            add("SYMBOL(a:0,c:" + Hex(std::atol(p[1].c_str())) + ",s:" + p[2] + "pt,id:\"mapinfo-sym-" + p[0] +
+                ",ogr-sym-0\")");
         else if (p.size() >= 6)
             add("SYMBOL(a:" + p[5] + ",c:" + Hex(std::atol(p[1].c_str())) + ",s:" + p[2] + "pt,id:\"font-sym-" + p[0] +
                 ",ogr-sym-9\",f:" + p[3] + ")");
@@ -233,9 +239,11 @@ void ReadStyle(const char* styleText, TObject& object)
         if (pattern.empty()) pattern = "2";
         const std::string w = Param(pen, "w");
         int width = 1;
-        if (w.size() > 2 && w.substr(w.size() - 2) == "pt") width = 10 + static_cast<int>(std::lround(ParseNumber(w) * 10));
+        if (w.size() > 2 && w.substr(w.size() - 2) == "pt")
+            width = 10 + static_cast<int>(std::lround(ParseNumber(w) * 10));
         else if (!w.empty()) width = static_cast<int>(ParseNumber(w));
-        object.Pen = "Pen (" + std::to_string(width) + "," + pattern + "," + std::to_string(Color(Param(pen, "c"))) + ")";
+        object.Pen =
+            "Pen (" + std::to_string(width) + "," + pattern + "," + std::to_string(Color(Param(pen, "c"))) + ")";
     }
     if (const auto brush = Tool(style, "BRUSH"); !brush.empty()) {
         std::string pattern = IdNumber(Param(brush, "id"), "mapinfo-brush-");
@@ -249,8 +257,9 @@ void ReadStyle(const char* styleText, TObject& object)
         const long color = Color(Param(symbol, "c"));
         const int size = static_cast<int>(ParseNumber(Param(symbol, "s")));
         if (const auto font = Param(symbol, "f"); !font.empty()) {
-            object.Symbol = "Symbol (" + IdNumber(id, "font-sym-") + "," + std::to_string(color) + "," + std::to_string(size) +
-                            "," + font + ",0," + FormatNumber(ParseNumber(Param(symbol, "a"))) + ")";
+            object.Symbol = "Symbol (" + IdNumber(id, "font-sym-") + "," + std::to_string(color) + "," +
+                            std::to_string(size) + "," + font + ",0," + FormatNumber(ParseNumber(Param(symbol, "a"))) +
+                            ")";
         } else {
             std::string shape = IdNumber(id, "mapinfo-sym-");
             if (shape.empty()) shape = "35";
@@ -315,8 +324,10 @@ std::optional<std::string> ReadMapCoordSys(const fs::path& tabFile)
         return FormatNumber(value);
     };
     if (projection == 0) return "CoordSys Nonearth Units \"" + std::string(unit->second) + "\"";
-    std::string clause = "CoordSys Earth Projection " + std::to_string(projection) + ", 9999, " + std::to_string(ellipsoid);
-    for (int offset = 0x1c0; offset < 0x200; offset += 8) clause += ", " + number(offset);   // shifts, rotations, scale, meridian
+    std::string clause =
+        "CoordSys Earth Projection " + std::to_string(projection) + ", 9999, " + std::to_string(ellipsoid);
+    for (int offset = 0x1c0; offset < 0x200; offset += 8)
+        clause += ", " + number(offset); // shifts, rotations, scale, meridian
     if (projection != 1) {
         clause += ", \"" + std::string(unit->second) + "\"";
         for (int offset = 0x190; offset < 0x1c0; offset += 8) clause += ", " + number(offset);
@@ -385,7 +396,9 @@ TColumn ColumnOf(const OGRFieldDefn& field)
     column.Name = field.GetNameRef();
     switch (field.GetType()) {
     case OFTInteger:
-        column.Type = field.GetSubType() == OFSTInt16 ? ctSmallInt : field.GetSubType() == OFSTBoolean ? ctLogical : ctInteger;
+        column.Type = field.GetSubType() == OFSTInt16     ? ctSmallInt
+                      : field.GetSubType() == OFSTBoolean ? ctLogical
+                                                          : ctInteger;
         break;
     case OFTInteger64: column.Type = ctInteger; break;
     case OFTReal:
@@ -409,7 +422,10 @@ TColumn ColumnOf(const OGRFieldDefn& field)
 
 TValue ValueOf(const OGRFeature& feature, int index, const TColumn& column)
 {
-    if (!feature.IsFieldSetAndNotNull(index)) return column.Type == ctChar || column.Type == ctDate ? TValue::Str({}) : column.Type == ctLogical ? TValue::Bool(false) : TValue::Num(0);
+    if (!feature.IsFieldSetAndNotNull(index))
+        return column.Type == ctChar || column.Type == ctDate ? TValue::Str({})
+               : column.Type == ctLogical                     ? TValue::Bool(false)
+                                                              : TValue::Num(0);
     switch (column.Type) {
     case ctChar: return TValue::Str(feature.GetFieldAsString(index));
     case ctLogical: return TValue::Bool(feature.GetFieldAsInteger(index) != 0);
@@ -478,7 +494,8 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
     table->Name = name;
     table->File = file;
     OGRFeatureDefn* definition = layer->GetLayerDefn();
-    for (int i = 0; i < definition->GetFieldCount(); ++i) table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
+    for (int i = 0; i < definition->GetFieldCount(); ++i)
+        table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
 
     // A table is mappable when it has a .map file (a MIF when it declares a system).
     const OGRSpatialReference* srs = layer->GetSpatialRef();
@@ -551,12 +568,13 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                 throw TError("Неизвестная система координат: " + crs->ClauseWithoutBounds());
             srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
             if (const auto& b = crs->Bounds()) {
-                const std::string bounds = FormatNumber(b->MinX) + "," + FormatNumber(b->MinY) + "," + FormatNumber(b->MaxX) + "," +
-                                           FormatNumber(b->MaxY);
+                const std::string bounds = FormatNumber(b->MinX) + "," + FormatNumber(b->MinY) + "," +
+                                           FormatNumber(b->MaxX) + "," + FormatNumber(b->MaxY);
                 layerOptions = CSLSetNameValue(layerOptions, "BOUNDS", bounds.c_str());
             }
         }
-        OGRLayer* layer = dataset->CreateLayer(file.stem().c_str(), srs.get(), crs ? wkbUnknown : wkbNone, layerOptions);
+        OGRLayer* layer =
+            dataset->CreateLayer(file.stem().c_str(), srs.get(), crs ? wkbUnknown : wkbNone, layerOptions);
         CSLDestroy(layerOptions);
         if (!layer) throw TError("Не удается создать таблицу \"" + file.string() + "\"" + GdalMessage());
         for (const auto& column : table.Columns) {
@@ -567,7 +585,11 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
             case ctSmallInt: field.SetType(OFTInteger); field.SetSubType(OFSTInt16); break;
             case ctLogical: field.SetType(OFTInteger); field.SetSubType(OFSTBoolean); break;
             case ctFloat: field.SetType(OFTReal); break;
-            case ctDecimal: field.SetType(OFTReal); field.SetWidth(column.Width); field.SetPrecision(column.Decimals); break;
+            case ctDecimal:
+                field.SetType(OFTReal);
+                field.SetWidth(column.Width);
+                field.SetPrecision(column.Decimals);
+                break;
             case ctDate: field.SetType(OFTDate); break;
             }
             if (layer->CreateField(&field) != OGRERR_NONE)
@@ -585,8 +607,11 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                 if (column.Type == ctChar) feature.SetField(static_cast<int>(c), value.AsText().c_str());
                 else if (column.Type == ctDate) {
                     const std::string d = value.AsText();
-                    if (d.size() == 8) feature.SetField(static_cast<int>(c), std::atoi(d.substr(0, 4).c_str()), std::atoi(d.substr(4, 2).c_str()), std::atoi(d.substr(6, 2).c_str()));
-                } else if (column.Type == ctFloat || column.Type == ctDecimal) feature.SetField(static_cast<int>(c), value.AsNumber());
+                    if (d.size() == 8)
+                        feature.SetField(static_cast<int>(c), std::atoi(d.substr(0, 4).c_str()),
+                                         std::atoi(d.substr(4, 2).c_str()), std::atoi(d.substr(6, 2).c_str()));
+                } else if (column.Type == ctFloat || column.Type == ctDecimal)
+                    feature.SetField(static_cast<int>(c), value.AsNumber());
                 else feature.SetField(static_cast<int>(c), static_cast<int>(std::lround(value.AsNumber())));
             }
             if (const auto object = crs ? Transformed(table.ObjectAt(row), crs) : nullptr) {
@@ -594,7 +619,8 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                 // come back moved onto the edge.
                 if (const auto& bounds = crs->Bounds(); bounds && !object->Parts.empty()) {
                     const TBox box = Bounds(*object);
-                    if (box.MinX < bounds->MinX || box.MinY < bounds->MinY || box.MaxX > bounds->MaxX || box.MaxY > bounds->MaxY)
+                    if (box.MinX < bounds->MinX || box.MinY < bounds->MinY || box.MaxX > bounds->MaxX ||
+                        box.MaxY > bounds->MaxY)
                         throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
                                      " лежит вне границ ее системы координат");
                 }
@@ -608,7 +634,8 @@ void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr
                 if (!style.empty()) feature.SetStyleString(style.c_str());
             }
             if (layer->CreateFeature(&feature) != OGRERR_NONE)
-                throw TError("Не удается записать строку " + std::to_string(row) + " таблицы " + table.Name + GdalMessage());
+                throw TError("Не удается записать строку " + std::to_string(row) + " таблицы " + table.Name +
+                             GdalMessage());
         }
         dataset.reset();
         if (!fs::exists(temp)) throw TError("Не удается записать таблицу \"" + file.string() + "\"" + GdalMessage());

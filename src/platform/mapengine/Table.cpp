@@ -79,7 +79,8 @@ TTable::TValueIndex TTable::BuildValueIndex(int column) const
     for (int row = 1; row <= index.Rows; ++row) {
         const TValue& value = Rows[row - 1].Values[column];
         if (text && value.Kind == vkString) index.Texts[FoldKey(value.Text)].push_back(row);
-        else if (!text && value.Kind == vkNumber && !std::isnan(value.Number)) index.Numbers[value.Number].push_back(row);
+        else if (!text && value.Kind == vkNumber && !std::isnan(value.Number))
+            index.Numbers[value.Number].push_back(row);
         else return index;   // a value the look-up would compare otherwise: scan instead
     }
     index.Usable = true;

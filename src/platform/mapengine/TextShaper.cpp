@@ -191,8 +191,8 @@ TShapedText TTextShaper::Shape(std::string_view text)
         for (const TPart& part : shape.Parts) {
             if (shaped.Runs.empty() || shaped.Runs.back().Font != fonts_[part.Font])
                 shaped.Runs.push_back({fonts_[part.Font], {}});
-            shaped.Runs.back().Glyphs.push_back(
-                {part.Glyph, static_cast<double>(w + part.X) / PANGO_SCALE, static_cast<double>(ascent + part.Y) / PANGO_SCALE});
+            shaped.Runs.back().Glyphs.push_back({part.Glyph, static_cast<double>(w + part.X) / PANGO_SCALE,
+                                                 static_cast<double>(ascent + part.Y) / PANGO_SCALE});
         }
         w += shape.Width;
     });

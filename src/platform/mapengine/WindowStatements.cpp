@@ -28,7 +28,8 @@ constexpr double kApplicationWidthIn = 1280.0 / 96;
 constexpr double kApplicationHeightIn = 720.0 / 96;
 
 // A name the table does not have is a mistake of the statement, unless it is a variable.
-void RequireBoundNames(const TExpr& expr, const TTable& table, const std::function<bool(const std::string&)>& isVariable)
+void RequireBoundNames(const TExpr& expr, const TTable& table,
+                       const std::function<bool(const std::string&)>& isVariable)
 {
     for (const auto& arg : expr.Args) RequireBoundNames(*arg, table, isVariable);
     if (expr.Kind == ekName && expr.Bind == bkNone && !isVariable(expr.Name))
@@ -226,7 +227,8 @@ void TMapEngine::SetMap(TTokenStream& tokens)
             const std::string units = tokens.Accept("units") ? tokens.ExpectString() : window.DistanceUnits;
             const double paperIn = paper * DistanceUnitFactor(paperUnits) / DistanceUnitFactor("in");
             if (paperIn <= 0 || distance <= 0) throw TError("Неверный масштаб окна карты");
-            window.Zoom = window.Width / paperIn * distance * DistanceUnitFactor(units) / DistanceUnitFactor(window.DistanceUnits);
+            window.Zoom = window.Width / paperIn * distance * DistanceUnitFactor(units) /
+                          DistanceUnitFactor(window.DistanceUnits);
         } else if (tokens.Accept("distance")) {
             tokens.Expect("units");
             const std::string units = tokens.ExpectString();
@@ -313,8 +315,8 @@ void TMapEngine::SetLabel(TLabelSettings& label, TTokenStream& tokens)
             else tokens.Fail("ожидается None, Simple или Arrow");
         } else if (tokens.Accept("position")) {
             std::string position;
-            while (tokens.IsWord("center") || tokens.IsWord("above") || tokens.IsWord("below") || tokens.IsWord("left") ||
-                   tokens.IsWord("right")) {
+            while (tokens.IsWord("center") || tokens.IsWord("above") || tokens.IsWord("below") ||
+                   tokens.IsWord("left") || tokens.IsWord("right")) {
                 std::string word = tokens.Next().Text;
                 word = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))) + FoldKey(word).substr(1);
                 position += (position.empty() ? "" : " ") + word;
@@ -417,7 +419,8 @@ void TMapEngine::Shade(TTokenStream& tokens)
     TTheme theme;
     const size_t begin = tokens.Peek().Offset;
     auto expr = ParseExpression(tokens);
-    theme.Expression = tokens.Source().substr(begin, (tokens.AtEnd() ? tokens.Source().size() : tokens.Peek().Offset) - begin);
+    theme.Expression =
+        tokens.Source().substr(begin, (tokens.AtEnd() ? tokens.Source().size() : tokens.Peek().Offset) - begin);
     while (!theme.Expression.empty() && theme.Expression.back() == ' ') theme.Expression.pop_back();
     TTable& table = *window.Layers[index - 1].Table;
     Bind(*expr, {{&table, 0}});
@@ -449,7 +452,8 @@ void TMapEngine::ReadRanges(TTokenStream& tokens, TTheme& theme)
 {
     for (;;) {
         if (tokens.Accept("apply") || tokens.Accept("use")) {
-            if (!tokens.Accept("color") && !tokens.Accept("size") && !tokens.Accept("all")) tokens.Fail("ожидается Color, Size или All");
+            if (!tokens.Accept("color") && !tokens.Accept("size") && !tokens.Accept("all"))
+                tokens.Fail("ожидается Color, Size или All");
         } else if (tokens.Accept("round")) {
             tokens.ExpectNumber();
         } else {
@@ -558,10 +562,11 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
         << " Units \"in\" Height " << Num(window.Height) << " Units \"in\"\n";
     out << "Set Window FrontWindow() Title " << os::Quoted(window.Title) << (window.SnapMode ? " Snap Mode On" : "")
         << (window.ScrollBars ? " ScrollBars On" : "") << "\n";
-    out << "Set Map\n  Center (" << Num(window.CenterX) << "," << Num(window.CenterY) << ")\n  Zoom " << Num(window.Zoom)
-        << " Units " << os::Quoted(window.DistanceUnits) << "\n  Distance Units " << os::Quoted(window.DistanceUnits)
-        << " Area Units " << os::Quoted(window.AreaUnits) << " XY Units " << os::Quoted(window.XYUnits) << "\n  Display "
-        << window.Display << " Redraw " << (window.Redraw ? "On" : "Off") << "\n";
+    out << "Set Map\n  Center (" << Num(window.CenterX) << "," << Num(window.CenterY) << ")\n  Zoom "
+        << Num(window.Zoom) << " Units " << os::Quoted(window.DistanceUnits) << "\n  Distance Units "
+        << os::Quoted(window.DistanceUnits) << " Area Units " << os::Quoted(window.AreaUnits) << " XY Units "
+        << os::Quoted(window.XYUnits) << "\n  Display " << window.Display << " Redraw "
+        << (window.Redraw ? "On" : "Off") << "\n";
     for (size_t i = 0; i < window.Layers.size(); ++i) {
         const TLayer& layer = window.Layers[i];
         const TLabelSettings& label = layer.Label;
@@ -584,8 +589,8 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
             if (!theme.Ranges.empty()) {
                 out << "Shade " << i + 1 << " With " << theme.Expression << " Ranges";
                 for (size_t r = 0; r < theme.Ranges.size(); ++r)
-                    out << (r ? "," : "") << "\n  " << Num(theme.Ranges[r].Min) << " : " << Num(theme.Ranges[r].Max) << " "
-                        << StyleSetText(theme.Ranges[r].Style);
+                    out << (r ? "," : "") << "\n  " << Num(theme.Ranges[r].Min) << " : " << Num(theme.Ranges[r].Max)
+                        << " " << StyleSetText(theme.Ranges[r].Style);
                 if (theme.HasDefault) out << "\n  Default " << StyleSetText(theme.Default);
                 out << "\n";
                 continue;
@@ -593,8 +598,8 @@ std::string TMapEngine::WindowStatements(const TMapWindow& window, const fs::pat
             out << "Shade " << i + 1 << " With " << theme.Expression << " Values";
             for (size_t v = 0; v < theme.Values.size(); ++v) {
                 const TValue& value = theme.Values[v].Value;
-                out << (v ? "," : "") << "\n  " << (value.Kind == vkString ? os::Quoted(value.Text) : value.AsText()) << " "
-                    << StyleSetText(theme.Values[v].Style);
+                out << (v ? "," : "") << "\n  " << (value.Kind == vkString ? os::Quoted(value.Text) : value.AsText())
+                    << " " << StyleSetText(theme.Values[v].Style);
             }
             if (theme.HasDefault) out << "\n  Default " << StyleSetText(theme.Default);
             out << "\n";

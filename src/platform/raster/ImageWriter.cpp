@@ -36,7 +36,8 @@ void CloseWritten(TFilePtr& out, const std::filesystem::path& file)
     const int flushError = errno;
     const bool closed = std::fclose(out.release()) == 0;
     if (!flushed || !closed)
-        throw TError("Не удалось записать файл \"" + file.string() + "\": " + SystemErrorText(flushed ? errno : flushError));
+        throw TError("Не удалось записать файл \"" + file.string() +
+                     "\": " + SystemErrorText(flushed ? errno : flushError));
 }
 
 // The compressor's own state, destroyed however the writer ends.

@@ -14,7 +14,8 @@ TWindowHandle NextHandle()
 
 } // namespace
 
-TForm::TForm(std::string name, std::string caption) : TControl(TControlKind::ckForm, std::move(name)), handle_(NextHandle())
+TForm::TForm(std::string name, std::string caption)
+    : TControl(TControlKind::ckForm, std::move(name)), handle_(NextHandle())
 {
     Caption = std::move(caption);
 }

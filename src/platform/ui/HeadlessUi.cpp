@@ -287,8 +287,8 @@ void THeadlessUi::EchoProgress()
         line += form->Caption;
         for (const TProgressBar* bar : bars) {
             const int filled = bar->Percent() / 5;
-            line += " [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(20 - filled), '.') +
-                    "] " + std::to_string(bar->Percent()) + "%";
+            line += " [" + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(20 - filled), '.') + "] " + std::to_string(bar->Percent()) + "%";
         }
     }
     if (line.empty() || line == progressLine_) return;

@@ -181,7 +181,8 @@ TNode TDocument::CreateElement(std::string_view qualifiedName)
     const size_t colon = name.find(':');
     const std::string prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
     const std::string local = colon == std::string::npos ? name : name.substr(colon + 1);
-    if (local.empty() || xmlValidateNCName(X(local), 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(prefix), 0) != 0))
+    if (local.empty() || xmlValidateNCName(X(local), 0) != 0 ||
+        (!prefix.empty() && xmlValidateNCName(X(prefix), 0) != 0))
         throw TError("Недопустимое имя элемента XML \"" + name + "\".");
 
     xmlNodePtr node = xmlNewDocNode(doc_, nullptr, X(local), nullptr);
@@ -207,7 +208,8 @@ TNode TDocument::CreateElement(std::string_view qualifiedName)
 
 TNode TDocument::CreateText(std::string_view text)
 {
-    xmlNodePtr node = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+    xmlNodePtr node =
+        xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
     if (!node)
         throw std::bad_alloc();
     KeepDetached(node);
@@ -217,7 +219,8 @@ TNode TDocument::CreateText(std::string_view text)
 TNode TDocument::ImportNode(TNode source, bool deep)
 {
     xmlNodePtr node = source.Raw();
-    if (!node || node->type == XML_DOCUMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_NAMESPACE_DECL)
+    if (!node || node->type == XML_DOCUMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
+        node->type == XML_NAMESPACE_DECL)
         throw TError("Этот узел XML нельзя скопировать.");
     xmlNodePtr copy = xmlDocCopyNode(node, doc_, deep ? 1 : 2);
     if (!copy)
@@ -259,7 +262,8 @@ TNodeList TDocument::SelectNodes(std::string_view xpath, TNode context) const
 
     std::unique_ptr<xmlXPathObject, TXmlFree> result(xmlXPathEvalExpression(X(expression), ctx.get()));
     if (!result)
-        throw TError("Ошибка в выражении XPath \"" + expression + "\": " + capture.Text("выражение не вычислено") + ".");
+        throw TError("Ошибка в выражении XPath \"" + expression + "\": " + capture.Text("выражение не вычислено") +
+                     ".");
     if (result->type != XPATH_NODESET)
         throw TError("Выражение XPath \"" + expression + "\" не выбирает узлы.");
 

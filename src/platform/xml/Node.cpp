@@ -241,7 +241,8 @@ void TNode::SetAttribute(std::string_view qualifiedName, std::string_view value)
     if (!IsElement(node))
         throw TError("Атрибуты есть только у элементов XML.");
     const auto [prefix, local] = SplitName(qualifiedName);
-    if (local.empty() || xmlValidateNCName(X(local), 0) != 0 || (!prefix.empty() && xmlValidateNCName(X(prefix), 0) != 0))
+    if (local.empty() || xmlValidateNCName(X(local), 0) != 0 ||
+        (!prefix.empty() && xmlValidateNCName(X(prefix), 0) != 0))
         throw TError("Недопустимое имя атрибута XML \"" + std::string(qualifiedName) + "\".");
     const std::string text(value);
 

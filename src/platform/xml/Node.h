@@ -13,7 +13,16 @@ class TDocument;
 class TNode;
 using TNodeList = std::vector<TNode>;
 
-enum class TNodeKind { nkElement, nkAttribute, nkText, nkCData, nkComment, nkProcessingInstruction, nkDocument, nkOther };
+enum class TNodeKind {
+    nkElement,
+    nkAttribute,
+    nkText,
+    nkCData,
+    nkComment,
+    nkProcessingInstruction,
+    nkDocument,
+    nkOther
+};
 
 // A node of a TDocument (element, attribute, text, or the document itself). It does not own the
 // node; the handle stays usable as long as its document lives, because nodes taken out of the

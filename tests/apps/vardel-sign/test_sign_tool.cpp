@@ -76,9 +76,9 @@ TEST_F(SignToolRunTest, SignsAndCoSignsEveryListedFile)
     EXPECT_EQ(Signers(image), 1u);
     EXPECT_EQ(Signers(signedBefore), 2u);
     for (const auto& file : {fresh, image, signedBefore})
-        EXPECT_EQ(test::RunCommand("openssl cms -verify -binary -inform DER -in " + test::Quote(file.string() + ".sig") +
-                                   " -content " + test::Quote(file) + " -CAfile " + test::Quote(pki.RootCertificate()) +
-                                   " -out /dev/null"),
+        EXPECT_EQ(test::RunCommand("openssl cms -verify -binary -inform DER -in " +
+                                   test::Quote(file.string() + ".sig") + " -content " + test::Quote(file) +
+                                   " -CAfile " + test::Quote(pki.RootCertificate()) + " -out /dev/null"),
                   0)
             << file;
     EXPECT_TRUE(messages->Messages.empty());

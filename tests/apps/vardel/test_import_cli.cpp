@@ -18,8 +18,9 @@ TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
     os::TTempFolder folder;
     const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
     ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
-    auto run = Vardel(folder, "create --app '" + app + "' --folder '" + project +
-                                   "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
+    auto run = Vardel(
+        folder, "create --app '" + app + "' --folder '" + project +
+                    "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
     ASSERT_EQ(run.Status, 0) << run.Err;
 
     const std::string sample = (test::SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();

@@ -42,7 +42,8 @@ TEST(ConnectionString, ReadsProviderAndFile)
     const auto plain = ParseConnectionString("Provider=SQLite3;Data Source=/app/Справочники.mdb");
     EXPECT_EQ(plain.Provider, "SQLite3");
     EXPECT_EQ(plain.DataSource, "/app/Справочники.mdb");
-    const auto quoted = ParseConnectionString("provider = sqlite3 ; DATA SOURCE=\"/a;b/x.mdb\";Persist Security Info=False");
+    const auto quoted =
+        ParseConnectionString("provider = sqlite3 ; DATA SOURCE=\"/a;b/x.mdb\";Persist Security Info=False");
     EXPECT_EQ(quoted.Provider, "sqlite3");
     EXPECT_EQ(quoted.DataSource, "/a;b/x.mdb");
 }
@@ -59,7 +60,8 @@ TEST(ConnectionString, ModeReadOpensReadOnly)
         {"Provider=SQLite3;Data Source=a.mdb;Mode=Share Deny None", TOpenMode::omReadWrite},
         {"Provider=SQLite3;Data Source=a.mdb;Mode=ReadWrite", TOpenMode::omReadWrite},
     };
-    for (const auto& c : cases) EXPECT_EQ(OpenModeName(ParseConnectionString(c.Text).Mode), OpenModeName(c.Mode)) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenModeName(ParseConnectionString(c.Text).Mode), OpenModeName(c.Mode)) << c.Text;
 
     os::TTempFolder folder("vardel-db");
     const auto file = folder.Path() / "Справочники.mdb";
@@ -109,7 +111,8 @@ TEST_F(DatabaseTest, NamedParametersBindByNameIgnoringCase)
 {
     db_.Execute("Create Table T (ID COUNTER PRIMARY KEY, Код TEXT(10), Nn INTEGER)");
     db_.Execute("Insert Into T (Код, Nn) Values (:код, :NN)", {{"КОД", "0125"}, {"nn", 3}});
-    EXPECT_EQ(db_.Scalar("Select Код From T Where Nn = :Nn and Код = :Код", {{"nn", 3}, {"код", "0125"}}).AsString(), "0125");
+    EXPECT_EQ(db_.Scalar("Select Код From T Where Nn = :Nn and Код = :Код", {{"nn", 3}, {"код", "0125"}}).AsString(),
+              "0125");
     EXPECT_THAT(ErrorOf([&] { db_.Scalar("Select * From T Where ID = :ID"); }),
                 AllOf(HasSubstr("\"ID\""), HasSubstr("Select * From T Where ID = :ID")));
     // A value never becomes statement text.
@@ -228,10 +231,13 @@ TEST_F(DatabaseTest, TextComparesAsAccessDoes)
         {"UCase(Name) = 'БЕРЁЗОВСКИЙ'", 1}, {"LCase(Name) = 'воронеж'", 1}, {"Name > 'я'", 0},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(db_.Scalar(std::string("Select Count(*) From Города Where ") + c.where).AsInteger(), c.count) << c.where;
+        EXPECT_EQ(db_.Scalar(std::string("Select Count(*) From Города Where ") + c.where).AsInteger(), c.count)
+            << c.where;
     std::vector<std::string> order;
-    for (TDataset q(db_, "Select Name From Города Order By Name"); !q.Eof(); q.Next()) order.push_back(q.Field(0).AsString());
-    EXPECT_EQ(order, (std::vector<std::string> {"alpha", "Zeta", "Абакан", "берёзовский", "ВОРОНЕЖ", "Ёлкино", "москва"}));
+    for (TDataset q(db_, "Select Name From Города Order By Name"); !q.Eof(); q.Next())
+        order.push_back(q.Field(0).AsString());
+    EXPECT_EQ(order,
+              (std::vector<std::string> {"alpha", "Zeta", "Абакан", "берёзовский", "ВОРОНЕЖ", "Ёлкино", "москва"}));
 }
 
 TEST(NameSpelling, CyrillicNamesMatchWithoutRegardToCase)

@@ -21,10 +21,13 @@ protected:
         const auto file = folder_.Path() / "Тех_план.mdb";
         TDatabase::CreateFile(file);
         db_.OpenFile(file);
-        db_.Execute("Create Table Documents (ID COUNTER PRIMARY KEY, NameDoc TEXT(255), Desc MEMO, "
-                    "AppliedFile LONGBINARY, AppliedFile_Size INTEGER, Insert_Date DATETIME DEFAULT CURRENT_TIMESTAMP)");
-        db_.Execute("Create Table Basic_Documents (ID COUNTER PRIMARY KEY, Nn INTEGER, Document_ID INTEGER, Scale TEXT(20))");
-        db_.Execute("Insert Into Documents (NameDoc, Desc) Values ('Акт', 'первый'), ('Договор', Null), ('акт сверки', '')");
+        db_.Execute(
+            "Create Table Documents (ID COUNTER PRIMARY KEY, NameDoc TEXT(255), Desc MEMO, "
+            "AppliedFile LONGBINARY, AppliedFile_Size INTEGER, Insert_Date DATETIME DEFAULT CURRENT_TIMESTAMP)");
+        db_.Execute(
+            "Create Table Basic_Documents (ID COUNTER PRIMARY KEY, Nn INTEGER, Document_ID INTEGER, Scale TEXT(20))");
+        db_.Execute(
+            "Insert Into Documents (NameDoc, Desc) Values ('Акт', 'первый'), ('Договор', Null), ('акт сверки', '')");
         db_.Execute("Insert Into Basic_Documents (Nn, Document_ID, Scale) Values (1, 1, '1:500'), (2, 2, Null)");
     }
 
@@ -192,8 +195,8 @@ TEST_F(DatasetTest, FailuresNameTheirObjectAndReason)
         std::string beginning;
         std::string detail;
     } cases[] = {
-        {[&](TDatabase& db) { TDataset(db, byId).FieldByName("Нет_такого"); }, TDbFailure::dfFieldNotFound, "Нет_такого",
-         "Поле \"Нет_такого\" не найдено.\nЗапрос: " + byId, "\nПоля набора данных: ID, Название."},
+        {[&](TDatabase& db) { TDataset(db, byId).FieldByName("Нет_такого"); }, TDbFailure::dfFieldNotFound,
+         "Нет_такого", "Поле \"Нет_такого\" не найдено.\nЗапрос: " + byId, "\nПоля набора данных: ID, Название."},
         {[&](TDatabase& db) { TDataset(db, byId).Field(2); }, TDbFailure::dfNoSuchFieldIndex, "2",
          "Нет поля с номером 2.\nЗапрос: " + byId, "Полей в наборе данных: 2"},
         {[&](TDatabase& db) { TDataset(db, byId).SetRecNo(9); }, TDbFailure::dfNoSuchRow, "9",
@@ -205,21 +208,22 @@ TEST_F(DatasetTest, FailuresNameTheirObjectAndReason)
         {[](TDatabase& db) { TDataset(db, "Select Distinct NameDoc From Documents").Delete(); }, TDbFailure::dfNoDelete,
          "Documents", "Из набора данных нельзя удалить строку.\nЗапрос: ", "повторы строк (Distinct)"},
         {[](TDatabase& db) { TDataset(db, "Select ID From Documents Union Select ID From Basic_Documents").Edit(); },
-         TDbFailure::dfNotEditable, "Documents", "Набор данных нельзя изменить.\nЗапрос: ", "нескольких запросов (Union"},
+         TDbFailure::dfNotEditable, "Documents",
+         "Набор данных нельзя изменить.\nЗапрос: ", "нескольких запросов (Union"},
         {[](TDatabase& db) { TDataset(db, "Select * From Документы").Edit(); }, TDbFailure::dfNotEditable, "Документы",
          "Набор данных нельзя изменить.\nЗапрос: ", "представление или таблица без идентификаторов строк"},
-        {[](TDatabase& db) { TDataset(db, "Select * From (Select ID From Documents)").Insert(); }, TDbFailure::dfNoInsert,
-         "Select * From (Select ID From Documents)", "В набор данных нельзя добавить строку.\nЗапрос: ",
-         "нет основной таблицы"},
+        {[](TDatabase& db) { TDataset(db, "Select * From (Select ID From Documents)").Insert(); },
+         TDbFailure::dfNoInsert, "Select * From (Select ID From Documents)",
+         "В набор данных нельзя добавить строку.\nЗапрос: ", "нет основной таблицы"},
         {[](TDatabase& db) {
              TDataset q(db, "Select b.Nn, NameDoc From Basic_Documents b Join Documents d On d.ID = b.Document_ID");
              q.Edit();
              q.FieldByName("NameDoc").SetValue("x");
          },
-         TDbFailure::dfFieldReadOnly, "NameDoc", "Поле \"NameDoc\" нельзя изменить: оно не относится к таблице \"Basic_Documents\".",
-         ""},
-        {[](TDatabase& db) { db.Scalar("Select * From Documents Where ID = :ID"); }, TDbFailure::dfParameterMissing, "ID",
-         "Не задано значение параметра \"ID\".\nЗапрос: ", ""},
+         TDbFailure::dfFieldReadOnly, "NameDoc",
+         "Поле \"NameDoc\" нельзя изменить: оно не относится к таблице \"Basic_Documents\".", ""},
+        {[](TDatabase& db) { db.Scalar("Select * From Documents Where ID = :ID"); }, TDbFailure::dfParameterMissing,
+         "ID", "Не задано значение параметра \"ID\".\nЗапрос: ", ""},
         {[](TDatabase& db) { db.Execute("Select Nowhere From Documents"); }, TDbFailure::dfStatement,
          "Select Nowhere From Documents", "Ошибка базы данных: no such column: Nowhere\nЗапрос: ", ""},
     };

@@ -100,7 +100,8 @@ const char* const kOldDatabase[] = {
     "CREATE TABLE [Имена COLLATE RU_NOCASE] (\"Имя COLLATE RU_NOCASE\" TEXT COLLATE RU_NOCASE, "
     "Val TEXT DEFAULT 'COLLATE RU_NOCASE' /* COLLATE RU_NOCASE */)",
     "CREATE VIEW Названия AS SELECT Name FROM Справочник WHERE Name COLLATE RU_NOCASE <> 'x'",
-    "CREATE TRIGGER Ссылки_новая AFTER INSERT ON Ссылки BEGIN UPDATE Справочник SET Nn = Nn + 100 WHERE ID = new.Ref; END",
+    "CREATE TRIGGER Ссылки_новая AFTER INSERT ON Ссылки BEGIN UPDATE Справочник SET Nn = Nn + 100 WHERE ID = new.Ref; "
+    "END",
     "INSERT INTO Справочник (Name, Note, Data, Nn) VALUES ('Москва', 'столица', x'00FF0D0A00', 1), "
     "('Ёлка', NULL, zeroblob(3), 2), ('Тверь', 'x', NULL, 3)",
     "DELETE FROM Справочник WHERE ID = 3",
@@ -123,7 +124,8 @@ std::map<std::string, std::vector<std::string>> Content(TRawDb& db)
 {
     std::map<std::string, std::vector<std::string>> content;
     content["(schema)"] = db.Rows("SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name");
-    for (const std::string& table : db.Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"))
+    for (const std::string& table :
+         db.Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"))
         content[table] = db.Rows("SELECT rowid, * FROM " + Quoted(table) + " ORDER BY rowid");
     content["sqlite_sequence"] = db.Rows("SELECT name, seq FROM sqlite_sequence ORDER BY name");
     content["(broken links)"] = db.Rows("PRAGMA foreign_key_check");
@@ -139,7 +141,8 @@ TEST(SchemaUpgrade, AnOldDatabaseIsRebuiltKeepingEverythingAndOpensWithoutTheMod
     {
         TRawDb plain(file, false);
         // what a user of the SQLite shell met
-        EXPECT_THAT(plain.Rows("SELECT count(*) FROM Коды").front(), HasSubstr("no such collation sequence: RU_NOCASE"));
+        EXPECT_THAT(plain.Rows("SELECT count(*) FROM Коды").front(),
+                    HasSubstr("no such collation sequence: RU_NOCASE"));
         TRawDb module(file, true);
         before = Content(module);
         EXPECT_TRUE(NamesModuleCollation(module.Handle()));
@@ -155,12 +158,14 @@ TEST(SchemaUpgrade, AnOldDatabaseIsRebuiltKeepingEverythingAndOpensWithoutTheMod
     for (const std::string& sql : plain.Rows("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL"))
         EXPECT_EQ(WithoutModuleCollation(sql), sql);
     for (const std::string& object : plain.Rows("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")) {
-        for (const std::string& row : plain.Rows("SELECT * FROM " + Quoted(object))) EXPECT_THAT(row, Not(StartsWith("error")));
+        for (const std::string& row : plain.Rows("SELECT * FROM " + Quoted(object)))
+            EXPECT_THAT(row, Not(StartsWith("error")));
     }
     EXPECT_EQ(plain.Rows("PRAGMA integrity_check"), std::vector<std::string> {"ok"});
     // what only spelled the collation is kept as written
     EXPECT_THAT(plain.Rows("SELECT sql FROM sqlite_master WHERE name = 'Имена COLLATE RU_NOCASE'").front(),
-                AllOf(HasSubstr("\"Имя COLLATE RU_NOCASE\" TEXT,"), HasSubstr("DEFAULT 'COLLATE RU_NOCASE' /* COLLATE RU_NOCASE */")));
+                AllOf(HasSubstr("\"Имя COLLATE RU_NOCASE\" TEXT,"),
+                      HasSubstr("DEFAULT 'COLLATE RU_NOCASE' /* COLLATE RU_NOCASE */")));
     // the trigger and the sequence still work (two links to row 1 made it 201 before)
     EXPECT_EQ(plain.Rows("SELECT Nn FROM Справочник WHERE ID = 1"), std::vector<std::string> {"201"});
     EXPECT_EQ(plain.Exec("INSERT INTO Ссылки (Title, Ref) VALUES ('д', 1)"), "");
@@ -176,9 +181,10 @@ TEST(SchemaUpgrade, AFailedRebuildLeavesTheFileAsItWasAndSaysSo)
     {
         TRawDb db(file, true);
         // A row that breaks its table's own check: the new table refuses to take it.
-        for (const char* sql : {"CREATE TABLE Т (ID INTEGER PRIMARY KEY, Name TEXT COLLATE RU_NOCASE, N INTEGER CHECK (N > 0))",
-                                "CREATE TABLE Другая (Name TEXT COLLATE RU_NOCASE)", "INSERT INTO Другая VALUES ('x')",
-                                "PRAGMA ignore_check_constraints = ON", "INSERT INTO Т (Name, N) VALUES ('а', -1)"})
+        for (const char* sql :
+             {"CREATE TABLE Т (ID INTEGER PRIMARY KEY, Name TEXT COLLATE RU_NOCASE, N INTEGER CHECK (N > 0))",
+              "CREATE TABLE Другая (Name TEXT COLLATE RU_NOCASE)", "INSERT INTO Другая VALUES ('x')",
+              "PRAGMA ignore_check_constraints = ON", "INSERT INTO Т (Name, N) VALUES ('а', -1)"})
             ASSERT_EQ(db.Exec(sql), "") << sql;
     }
     const std::string bytes = test::ReadText(file);
@@ -189,8 +195,9 @@ TEST(SchemaUpgrade, AFailedRebuildLeavesTheFileAsItWasAndSaysSo)
     } catch (const TDbError& e) {
         EXPECT_EQ(e.Kind(), TDbFailure::dfConversion);
         EXPECT_EQ(e.Object(), file.string());
-        EXPECT_THAT(std::string(e.what()), AllOf(StartsWith("Не удалось обновить структуру базы данных \"" + file.string()),
-                                                 HasSubstr("CHECK constraint failed"), HasSubstr("Файл оставлен без изменений.")));
+        EXPECT_THAT(std::string(e.what()),
+                    AllOf(StartsWith("Не удалось обновить структуру базы данных \"" + file.string()),
+                          HasSubstr("CHECK constraint failed"), HasSubstr("Файл оставлен без изменений.")));
     }
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(test::ReadText(file), bytes);
@@ -226,12 +233,15 @@ TEST(SchemaUpgrade, TheCollationIsDroppedOnlyWhereItIsWritten)
         const char* Sql;
         const char* without;
     } cases[] = {
-        {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE, B TEXT(5) collate \"ru_nocase\" NOT NULL, C TEXT COLLATE [RU_NOCASE])",
+        {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE, B TEXT(5) collate \"ru_nocase\" NOT NULL, C TEXT COLLATE "
+         "[RU_NOCASE])",
          "CREATE TABLE T (A TEXT, B TEXT(5) NOT NULL, C TEXT)"},
-        {"CREATE INDEX I ON T (A COLLATE\n  RU_NOCASE DESC, B COLLATE NOCASE)", "CREATE INDEX I ON T (A DESC, B COLLATE NOCASE)"},
+        {"CREATE INDEX I ON T (A COLLATE\n  RU_NOCASE DESC, B COLLATE NOCASE)",
+         "CREATE INDEX I ON T (A DESC, B COLLATE NOCASE)"},
         {"CREATE TABLE \"COLLATE RU_NOCASE\" (A TEXT DEFAULT 'x COLLATE RU_NOCASE' -- COLLATE RU_NOCASE\n)",
          "CREATE TABLE \"COLLATE RU_NOCASE\" (A TEXT DEFAULT 'x COLLATE RU_NOCASE' -- COLLATE RU_NOCASE\n)"},
-        {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)", "CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)"},
+        {"CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)",
+         "CREATE TABLE T (A TEXT COLLATE RU_NOCASE_2, RU_NOCASE TEXT)"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithoutModuleCollation(c.Sql), c.without) << c.Sql;
 }

@@ -51,12 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select * From T Where Name = :N", "Select * From T Where Name COLLATE RU_NOCASE = :N"},
         TFormCase {"Select * From T t Where t.Name <> \"x\" and [Code] >= 'a'",
                    "Select * From T t Where t.Name COLLATE RU_NOCASE <> 'x' and \"Code\" COLLATE RU_NOCASE >= 'a'"},
-        TFormCase {"Select * From T Where :N = наименование", "Select * From T Where :N COLLATE RU_NOCASE = наименование"},
+        TFormCase {"Select * From T Where :N = наименование",
+                   "Select * From T Where :N COLLATE RU_NOCASE = наименование"},
         TFormCase {"Select * From T Where Mid$(Code, 1, 2) != \"01\"",
                    "Select * From T Where substr(Code, 1, 2) COLLATE RU_NOCASE != '01'"},
-        TFormCase {"Select * From T Where Name In ('a', 'b') and Code Not In (Select Code From U)",
-                   "Select * From T Where Name COLLATE RU_NOCASE In ('a', 'b') and Code COLLATE RU_NOCASE Not In (Select "
-                   "Code From U)"},
+        TFormCase {
+            "Select * From T Where Name In ('a', 'b') and Code Not In (Select Code From U)",
+            "Select * From T Where Name COLLATE RU_NOCASE In ('a', 'b') and Code COLLATE RU_NOCASE Not In (Select "
+            "Code From U)"},
         TFormCase {"Select * From W Where :P In (Select Code From T) and :Q In (Select Nn From T)",
                    "Select * From W Where :P COLLATE RU_NOCASE In (Select Code From T) and :Q In (Select Nn From T)"},
         TFormCase {"Select * From T Where Name Between 'а' And 'м'",
@@ -68,9 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase {"Select * From T Where ID = (Select Top 1 ID From U Where Name = \"x\" and Kind = T.Kind)",
                    "Select * From T Where ID = (Select ID From U Where Name COLLATE RU_NOCASE = 'x' and Kind = T.Kind "
                    "LIMIT 1)"},
-        TFormCase {"Select * From T t Left Join U u On u.ID = t.Code Where u.Kind In ('a') and t.Kind In (1) Order By t.ID, u.ID",
-                   "Select * From T t Left Join U u On u.ID COLLATE RU_NOCASE = t.Code Where u.Kind COLLATE RU_NOCASE In "
-                   "('a') and t.Kind In (1) Order By t.ID, u.ID COLLATE RU_NOCASE"},
+        TFormCase {
+            "Select * From T t Left Join U u On u.ID = t.Code Where u.Kind In ('a') and t.Kind In (1) Order By t.ID, "
+            "u.ID",
+            "Select * From T t Left Join U u On u.ID COLLATE RU_NOCASE = t.Code Where u.Kind COLLATE RU_NOCASE In "
+            "('a') and t.Kind In (1) Order By t.ID, u.ID COLLATE RU_NOCASE"},
         TFormCase {"Select Nn, (Select Content From T Where ID = Nn) From W Where Label = Nn2",
                    "Select Nn, (Select Content From T Where ID = Nn) From W Where Label = Nn2"},
         TFormCase {"Select * From W Where Name = :N and Kind = 1",
@@ -89,12 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         // sort terms: a text column, also by its alias or its number in the select list
         TFormCase {"Select Top 1 Name From T Order By Name, Nn Desc",
                    "Select Name From T Order By Name COLLATE RU_NOCASE, Nn Desc LIMIT 1"},
-        TFormCase {"Select t.Name As Title, Nn, Code From T t Order By Title Desc, 2, 3, t.Name",
-                   "Select t.Name As Title, Nn, Code From T t Order By Title COLLATE RU_NOCASE Desc, 2, 3 COLLATE RU_NOCASE, "
-                   "t.Name COLLATE RU_NOCASE"},
-        TFormCase {"Select Kind, Count(*) From U Group By Kind Having Count(*) > 1 Order By Kind",
-                   "Select Kind, Count(*) From U Group By Kind COLLATE RU_NOCASE Having Count(*) > 1 Order By Kind COLLATE "
-                   "RU_NOCASE"},
+        TFormCase {
+            "Select t.Name As Title, Nn, Code From T t Order By Title Desc, 2, 3, t.Name",
+            "Select t.Name As Title, Nn, Code From T t Order By Title COLLATE RU_NOCASE Desc, 2, 3 COLLATE RU_NOCASE, "
+            "t.Name COLLATE RU_NOCASE"},
+        TFormCase {
+            "Select Kind, Count(*) From U Group By Kind Having Count(*) > 1 Order By Kind",
+            "Select Kind, Count(*) From U Group By Kind COLLATE RU_NOCASE Having Count(*) > 1 Order By Kind COLLATE "
+            "RU_NOCASE"},
         TFormCase {"Select * From T Order By Name Collate Binary, Name & Code, UCase(Name)", nullptr},
         // texts that SQLite stores, and no query at all
         TFormCase {"Create Index T_Name On T (Name) Where Name <> ''", nullptr},
@@ -121,8 +127,10 @@ TEST(ColumnKinds, ByTableAndInAnyTableCaseIgnored)
         EXPECT_EQ(ColumnKindName(kind), ColumnKindName(c.Kind)) << c.Table << "." << c.column;
     }
     EXPECT_TRUE(kinds.HasTable("dregionsrf"));
-    for (const char* type : {"TEXT(50)", "LongText", "VARCHAR(10)", "NCHAR", "CLOB"}) EXPECT_TRUE(IsTextType(type)) << type;
-    for (const char* type : {"INTEGER", "DATETIME", "LONGBINARY", "DOUBLE", "MEMO", ""}) EXPECT_FALSE(IsTextType(type)) << type;
+    for (const char* type : {"TEXT(50)", "LongText", "VARCHAR(10)", "NCHAR", "CLOB"})
+        EXPECT_TRUE(IsTextType(type)) << type;
+    for (const char* type : {"INTEGER", "DATETIME", "LONGBINARY", "DOUBLE", "MEMO", ""})
+        EXPECT_FALSE(IsTextType(type)) << type;
 }
 
 TEST(CollatedForm, NoneWithoutColumnKinds)
@@ -176,8 +184,10 @@ TEST_F(SqliteRules, TheLeftOperandsCollationDecides)
         const char* Sql;
         const char* result;
     } cases[] = {
-        {"SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва', 'МОСКВА' = 'москва' COLLATE RU_NOCASE, 'МОСКВА' = 'москва'", "1|1|0"},
-        {"SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва' COLLATE BINARY, 'МОСКВА' COLLATE BINARY = 'москва' COLLATE RU_NOCASE",
+        {"SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва', 'МОСКВА' = 'москва' COLLATE RU_NOCASE, 'МОСКВА' = 'москва'",
+         "1|1|0"},
+        {"SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва' COLLATE BINARY, 'МОСКВА' COLLATE BINARY = 'москва' COLLATE "
+         "RU_NOCASE",
          "1|0"},
         {"SELECT 'Ёлка' COLLATE RU_NOCASE = 'ёлка', 'ЁЛКА' COLLATE RU_NOCASE = 'елка'", "1|0"},
         // In compares with the left operand's collation
@@ -214,9 +224,11 @@ protected:
         const auto file = folder_.Path() / "Справочники.mdb";
         TDatabase::CreateFile(file);
         db_.OpenFile(file);
-        db_.Execute("Create Table Города (ID COUNTER PRIMARY KEY, Name TEXT(50), Region_ID INTEGER, Code TEXT(10), Nn INTEGER)");
+        db_.Execute("Create Table Города (ID COUNTER PRIMARY KEY, Name TEXT(50), Region_ID INTEGER, Code TEXT(10), Nn "
+                    "INTEGER)");
         db_.Execute("Create Index Города_Region On Города (Region_ID)");
-        db_.Execute("Create Table Регионы (ID TEXT(2) PRIMARY KEY, Content TEXT(100))"); // ID: text here, a counter there
+        db_.Execute(
+            "Create Table Регионы (ID TEXT(2) PRIMARY KEY, Content TEXT(100))"); // ID: text here, a counter there
         const struct {
             const char* Name;
             int region;
@@ -263,7 +275,8 @@ TEST_F(CaseInsensitiveText, FindsOrdersAndGroupsWithoutRegardToCase)
         {"Select Name As Город From Города Where Nn > 5 Order By Город Desc", {}, "ВОРОНЕЖ,Абакан,Zeta,alpha"},
         {"Select Count(*) From Города Group By Name Order By 1", {}, "1,1,1,1,2,3"},
         {"Select Content From Регионы r Where Exists (Select 1 From Города g Where g.Name = r.Content)", {}, "МОСКВА"},
-        {"Select ID From Регионы Where :N In (Select Name From Города Where Region_ID = 50) Order By ID", {{"N", "ЁЛКА"}},
+        {"Select ID From Регионы Where :N In (Select Name From Города Where Region_ID = 50) Order By ID",
+         {{"N", "ЁЛКА"}},
          "50,77"},
         {"Select Count(*) From Города g Join Города h On h.Code = g.Code And h.Nn < g.Nn", {}, "4"},
         {"Select Count(*) From Города Where Code = :C", {{"C", "Msk"}}, "2"},
@@ -315,7 +328,8 @@ TEST_F(CaseInsensitiveText, TablesMadeOrChangedLaterAreKnownAtOnce)
     numbers.Execute("Create Table Новая (ID COUNTER PRIMARY KEY, Title INTEGER)");
     numbers.Execute("Create Index Новая_Title On Новая (Title)");
     const std::string plan = "Explain Query Plan " + count;
-    EXPECT_THAT(TDataset(numbers, plan).FieldByName("detail").AsString(), HasSubstr("USING COVERING INDEX Новая_Title"));
+    EXPECT_THAT(TDataset(numbers, plan).FieldByName("detail").AsString(),
+                HasSubstr("USING COVERING INDEX Новая_Title"));
     EXPECT_EQ(db_.Scalar(count).AsInteger(), 1);
 }
 

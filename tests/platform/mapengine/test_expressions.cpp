@@ -80,10 +80,12 @@ TEST_F(TExpressions, UnknownNamesAndBadTextAreErrorsNamingThem)
         {"Undim missing", true, "missing"},
         {"Dim v As Whatever", true, "whatever"},
     };
-    EXPECT_THAT(EvalError(std::string(5000, '(') + "1" + std::string(5000, ')')), HasSubstr("слишком глубокая вложенность выражения"));
+    EXPECT_THAT(EvalError(std::string(5000, '(') + "1" + std::string(5000, ')')),
+                HasSubstr("слишком глубокая вложенность выражения"));
     EXPECT_THAT(EvalError(std::string(100000, '-') + "1"), HasSubstr("слишком глубокая вложенность выражения"));
     EXPECT_EQ(Eval(std::string(50, '(') + "1" + std::string(50, ')')), "1");
-    for (const auto& c : cases) EXPECT_THAT(c.Statement ? DoError(c.Text) : EvalError(c.Text), HasSubstr(c.Named)) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_THAT(c.Statement ? DoError(c.Text) : EvalError(c.Text), HasSubstr(c.Named)) << c.Text;
 }
 
 TEST_F(TExpressions, VariablesKeepTheirTypeAndAreReleased)
@@ -110,8 +112,17 @@ namespace {
 // letters must agree with the full one, and anything else must still fold.
 TEST(TFoldKey, AgreesWithTheFullFolding)
 {
-    std::vector<std::string> texts = {"ID_Контура", "ЁЖИК ёжик", "Ѐ Ђ Џ ѐ ђ џ", "ОКС_точки", "Straße", "ǅ", "ΣΑΣ", "Ѡ Ѣ", "ԱԲ",
-                                      std::string("\xD0", 1), std::string("a\xD1", 2)};
+    std::vector<std::string> texts = {"ID_Контура",
+                                      "ЁЖИК ёжик",
+                                      "Ѐ Ђ Џ ѐ ђ џ",
+                                      "ОКС_точки",
+                                      "Straße",
+                                      "ǅ",
+                                      "ΣΑΣ",
+                                      "Ѡ Ѣ",
+                                      "ԱԲ",
+                                      std::string("\xD0", 1),
+                                      std::string("a\xD1", 2)};
     for (char32_t c = 0x400; c < 0x460; ++c) {
         std::string one;
         one += static_cast<char>(0xC0 | (c >> 6));

@@ -112,7 +112,8 @@ TEST_F(TRefusals, NameTheirObjectAndTheReason)
         EXPECT_THAT(expression ? EvalError(c.Text.substr(1)) : DoError(c.Text), StartsWith(c.Error)) << c.Text;
     }
     EXPECT_EQ(EvalError("Frobnicate(1)"), "Неизвестная функция: Frobnicate");   // unchanged, to the letter
-    EXPECT_EQ(Eval("TableInfo(ro, 8) + \"/\" + TableInfo(ОКС, 8) + \"/\" + TableInfo(g, 8)"), "1/2/2");   // nothing changed
+    EXPECT_EQ(Eval("TableInfo(ro, 8) + \"/\" + TableInfo(ОКС, 8) + \"/\" + TableInfo(g, 8)"),
+              "1/2/2"); // nothing changed
 }
 
 TEST_F(TEngineTest, RefusalsOfAnEmptySessionSayNothingIsOpen)
@@ -133,8 +134,10 @@ TEST_F(TEngineTest, LongListsAreCutWithTheirCount)
 
 TEST(TErrorTexts, ArgumentCountsSayWhatIsTaken)
 {
-    EXPECT_STREQ(WrongArgumentCount("Mid$", 3, 3, 2).what(), "Неверное число аргументов функции Mid$: ожидается 3, передано 2");
-    EXPECT_STREQ(WrongArgumentCount("F", 1, 3, 5).what(), "Неверное число аргументов функции F: ожидается от 1 до 3, передано 5");
+    EXPECT_STREQ(WrongArgumentCount("Mid$", 3, 3, 2).what(),
+                 "Неверное число аргументов функции Mid$: ожидается 3, передано 2");
+    EXPECT_STREQ(WrongArgumentCount("F", 1, 3, 5).what(),
+                 "Неверное число аргументов функции F: ожидается от 1 до 3, передано 5");
 }
 
 std::string Upper(std::string_view name)

@@ -50,8 +50,10 @@ TEST_F(TGdalExchange, TableWrittenHereReadsInOgrinfo)
     Do("Set CoordSys Table Кварталы");
     std::string seen;
     for (Do("Fetch First From Кварталы"); Eval("EOT(Кварталы)") == "F"; Do("Fetch Next From Кварталы"))
-        seen += Eval("Кварталы.Квартал + \"/\" + ObjectInfo(Кварталы.obj, 21) + \"/\" + ObjectInfo(Кварталы.obj, 22) + \"/\" + "
-                     "Area(Кварталы.obj, \"sq m\")") + ";";
+        seen += Eval("Кварталы.Квартал + \"/\" + ObjectInfo(Кварталы.obj, 21) + \"/\" + ObjectInfo(Кварталы.obj, 22) + "
+                     "\"/\" + "
+                     "Area(Кварталы.obj, \"sq m\")") +
+                ";";
     EXPECT_EQ(seen, "77:01:0001001/2/4/9900;Ёлкино \"А\"/2/4/20000;");
 }
 
@@ -61,15 +63,17 @@ TEST_F(TGdalExchange, TableWrittenByOgr2ogrOpensHere)
     vardel::test::WriteText(Path("src.geojson"), R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{"Номер":"Ж-1","Nn":3},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]],[[2,2],[4,2],[4,4],[2,2]]]}},
 {"type":"Feature","properties":{"Номер":"жук","Nn":4},"geometry":{"type":"Point","coordinates":[1500.25,2500.75]}}]})");
-    Shell("ogr2ogr -f \"MapInfo File\" -a_srs EPSG:32637 -lco ENCODING=CP1251 -lco BOUNDS=0,0,10000,10000 \"" + Path("ext.tab") +
-        "\" \"" + Path("src.geojson") + "\" 2>&1");
+    Shell("ogr2ogr -f \"MapInfo File\" -a_srs EPSG:32637 -lco ENCODING=CP1251 -lco BOUNDS=0,0,10000,10000 \"" +
+          Path("ext.tab") + "\" \"" + Path("src.geojson") + "\" 2>&1");
     Do("Open Table \"" + Path("ext.tab") + "\"");
     Do("Set CoordSys Table ext");
     EXPECT_EQ(Eval("TableInfo(ext, 8)"), "2");
     EXPECT_EQ(Eval("TableInfo(ext, 29)"),
               "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (10000, 10000)");
     Do("Select * From ext Where Номер = \"Ж-1\" Into q NoSelect");
-    EXPECT_EQ(Eval("q.Nn + \":\" + ObjectInfo(q.obj, 21) + \":\" + ObjectInfo(q.obj, 23) + \":\" + Area(q.obj, \"sq m\")"), "3:2:3:98");
+    EXPECT_EQ(
+        Eval("q.Nn + \":\" + ObjectInfo(q.obj, 21) + \":\" + ObjectInfo(q.obj, 23) + \":\" + Area(q.obj, \"sq m\")"),
+        "3:2:3:98");
     Do("Fetch Rec 2 From ext");
     EXPECT_EQ(Eval("Str$(ext.obj) + \" \" + CentroidX(ext.obj) + \" \" + CentroidY(ext.obj)"), "Point 1500.25 2500.75");
 }
@@ -77,9 +81,10 @@ TEST_F(TGdalExchange, TableWrittenByOgr2ogrOpensHere)
 TEST_F(TGdalExchange, TextObjectsKeepTheirText)
 {
     if (!HaveGdalTools()) GTEST_SKIP() << "ogr2ogr is not installed";
-    vardel::test::WriteText(Path("t.mif"), std::string("Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n") + kPlane +
-                                               "\nColumns 1\n  ID Integer\nData\n\nText\n    \"Hello\"\n    10 10 50 20\n"
-                                               "    Font (\"Arial\",0,0,0)\nPoint 5 5\n");
+    vardel::test::WriteText(Path("t.mif"),
+                            std::string("Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n") + kPlane +
+                                "\nColumns 1\n  ID Integer\nData\n\nText\n    \"Hello\"\n    10 10 50 20\n"
+                                "    Font (\"Arial\",0,0,0)\nPoint 5 5\n");
     vardel::test::WriteText(Path("t.mid"), "1\n2\n");
     Shell("ogr2ogr -f \"MapInfo File\" \"" + Path("labels.tab") + "\" \"" + Path("t.mif") + "\" 2>&1");
     Do("Open Table \"" + Path("labels.tab") + "\"");

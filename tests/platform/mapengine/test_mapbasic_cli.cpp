@@ -21,7 +21,8 @@ TRun MapBasic(const std::string& args, const std::string& input, const std::file
 {
     const auto inputFile = folder / "input.txt";
     WriteText(inputFile, input);
-    const std::string command = std::string(VARDEL_HOST_PATH) + " mapbasic " + args + " < '" + inputFile.string() + "' 2>&1";
+    const std::string command =
+        std::string(VARDEL_HOST_PATH) + " mapbasic " + args + " < '" + inputFile.string() + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     TRun run;
     char buf[4096];
@@ -35,14 +36,17 @@ TEST(MapBasicCommand, RunsArgumentsAndStandardInputAgainstTheProjectFolder)
 {
     os::TTempFolder folder("mapbasic");
     const std::string project = "--project '" + folder.Path().string() + "' ";
-    auto run = MapBasic(project + "'Create Table Точки (Номер Char(10)) File \"Точки.tab\"' "
-                                  "'Insert Into Точки (Номер) Values (\"н1\")' 'Commit Table Точки' '=TableInfo(Точки, 8)'",
-                        "", folder.Path());
+    auto run =
+        MapBasic(project + "'Create Table Точки (Номер Char(10)) File \"Точки.tab\"' "
+                           "'Insert Into Точки (Номер) Values (\"н1\")' 'Commit Table Точки' '=TableInfo(Точки, 8)'",
+                 "", folder.Path());
     EXPECT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(run.Out, "1\n");
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Точки.tab"));
 
-    run = MapBasic(project, "Open Table \"Точки.tab\"\n\nFetch First From Точки\n=Точки.Номер + \"!\"\nPrint \"готово\"\n", folder.Path());
+    run = MapBasic(project,
+                   "Open Table \"Точки.tab\"\n\nFetch First From Точки\n=Точки.Номер + \"!\"\nPrint \"готово\"\n",
+                   folder.Path());
     EXPECT_EQ(run.Status, 0) << run.Out;
     EXPECT_EQ(run.Out, "н1!\nготово\n");
 

@@ -17,7 +17,8 @@ protected:
 TEST_F(TObjects, RegionsAreNumberedAsRingsWithoutTheClosingNode)
 {
     // a square of side 10 with a square hole of side 2, and a separate island
-    Do("Create Region Into Variable v 3 5 (0,0) (10,0) (10,10) (0,10) (0,0) 4 (4,4) (6,4) (6,6) (4,6) 4 (20,0) (21,0) (21,1) (20,1)");
+    Do("Create Region Into Variable v 3 5 (0,0) (10,0) (10,10) (0,10) (0,0) 4 (4,4) (6,4) (6,6) (4,6) 4 (20,0) (21,0) "
+       "(21,1) (20,1)");
     const struct {
         const char* Expression;
         const char* Answer;
@@ -81,7 +82,8 @@ TEST_F(TObjects, TextsAndMultipointsAsTheModuleCreatesThem)
     Do("Open Table \"" + Path("Надписи.tab") + "\"");
     Do("Insert Into Надписи (Номер, obj) Values (2, w)");
     // a multipoint would come back as rows of points
-    EXPECT_THAT(DoError("Commit Table Надписи"), HasSubstr("Объект записи 2 таблицы Надписи - набор точек (Multipoint)"));
+    EXPECT_THAT(DoError("Commit Table Надписи"),
+                HasSubstr("Объект записи 2 таблицы Надписи - набор точек (Multipoint)"));
     Do("Rollback Table Надписи");
     Do("Fetch First From Надписи");
     EXPECT_EQ(Eval("Str$(Надписи.obj)"), "Text");
@@ -105,7 +107,9 @@ TEST_F(TObjects, AlterNodesInfoAndGeography)
     Do("Alter Object v Node Add (10, 10)");
     Do("Alter Object v Node Add Position 1, 1 (-5, 0)");
     Do("Alter Object v Node Set Position 1, 2 (1, 1)");
-    EXPECT_EQ(Eval("ObjectInfo(v, 22) + \":\" + ObjectNodeX(v, 1, 1) + \":\" + ObjectNodeY(v, 1, 2) + \":\" + ObjectNodeY(v, 1, 4)"), "4:-5:1:10");
+    EXPECT_EQ(Eval("ObjectInfo(v, 22) + \":\" + ObjectNodeX(v, 1, 1) + \":\" + ObjectNodeY(v, 1, 2) + \":\" + "
+                   "ObjectNodeY(v, 1, 4)"),
+              "4:-5:1:10");
     Do("Alter Object v Node Remove Position 1, 1");
     EXPECT_EQ(Eval("ObjectNodeX(v, 1, 1)"), "1");
     Do("Alter Object v Info 2, MakePen(3, 2, 255)");

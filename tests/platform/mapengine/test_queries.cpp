@@ -22,7 +22,8 @@ protected:
         for (int i = 0; i < 3; ++i) {
             const std::string x0 = std::to_string(i * 100), x1 = std::to_string(i * 100 + 100);
             Do("Create Region Into Variable o 4 (" + x0 + ",0) (" + x1 + ",0) (" + x1 + ",100) (" + x0 + ",100)");
-            Do(std::string("Insert Into ГКН_Участки (Квартал, Номер, obj) Values (\"") + parcels[i][0] + "\", \"" + parcels[i][1] + "\", o)");
+            Do(std::string("Insert Into ГКН_Участки (Квартал, Номер, obj) Values (\"") + parcels[i][0] + "\", \"" +
+               parcels[i][1] + "\", o)");
         }
         // owner 7 straddles parcels 1 and 2 (twice, as two contours); owner 8 lies in parcel 3
         Do("Create Region Into Variable o 4 (90,40) (110,40) (110,60) (90,60)");
@@ -87,7 +88,8 @@ TEST_F(TQueries, ObjectLookupsUseTheIndexAndMatchPointsOnPoints)
 TEST_F(TQueries, CoordinatesFollowTheSessionSystem)
 {
     Do("Create Table utm (N Integer) File \"" + Path("utm.tab") + "\"");
-    Do("Create Map For utm CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (1000000, 10000000)");
+    Do("Create Map For utm CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (1000000, "
+       "10000000)");
     Do("Dim p As Object");
     Do("Set CoordSys Earth Projection 1, 104");
     Do("Create Point Into Variable p (39, 55)");   // on the central meridian of zone 37
@@ -98,7 +100,8 @@ TEST_F(TQueries, CoordinatesFollowTheSessionSystem)
     EXPECT_EQ(Eval("Round(CentroidY(utm.obj), 1)"), "6094791");
     Do("Set CoordSys Earth Projection 1, 104");
     EXPECT_EQ(Eval("Round(CentroidX(utm.obj), 0.000001)"), "39");
-    EXPECT_THAT(EvalError("Area(utm.obj, \"sq m\")"), HasSubstr("Декартовы расстояния в географической системе координат не вычисляются"));
+    EXPECT_THAT(EvalError("Area(utm.obj, \"sq m\")"),
+                HasSubstr("Декартовы расстояния в географической системе координат не вычисляются"));
 }
 
 TEST_F(TQueries, ImportedMifOpensAsATable)
@@ -118,7 +121,8 @@ TEST_F(TQueries, ImportedMifOpensAsATable)
     Do("Dim v As Object");
     Do("Fetch First From tmp_mif");
     Do("v = tmp_mif.obj");
-    EXPECT_EQ(Eval("tmp_mif.Имя + \":\" + Str$(v) + \":\" + ObjectInfo(v, 21) + \":\" + ObjectInfo(v, 22) + \":\" + ObjectNodeX(v, 2, 1)"),
+    EXPECT_EQ(Eval("tmp_mif.Имя + \":\" + Str$(v) + \":\" + ObjectInfo(v, 21) + \":\" + ObjectInfo(v, 22) + \":\" + "
+                   "ObjectNodeX(v, 2, 1)"),
               "первый:Region:2:3:50");
     // GDAL writes pen widths in pixels: the width of 1 pt becomes 1 pixel, pattern and colour stay
     EXPECT_EQ(Eval("ObjectInfo(v, 2) + \" \" + ObjectInfo(v, 3)"), "Pen (1,2,255) Brush (1,0,16777215)");
@@ -155,9 +159,11 @@ protected:
     void SetUp() override
     {
         Do("Create Table Точки (ID_контура Char(10), Nпол Integer, Nn Integer) File \"" + Path("Точки.tab") + "\"");
-        const char* rows[][3] = {{"к1", "1", "3"}, {"К1", "1", "1"}, {"к2", "1", "1"}, {"к1", "2", "2"}, {"к1", "1", "2"}};
+        const char* rows[][3] = {
+            {"к1", "1", "3"}, {"К1", "1", "1"}, {"к2", "1", "1"}, {"к1", "2", "2"}, {"к1", "1", "2"}};
         for (const auto& row : rows)
-            Do(std::string("Insert Into Точки (ID_контура, Nпол, Nn) Values (\"") + row[0] + "\", " + row[1] + ", " + row[2] + ")");
+            Do(std::string("Insert Into Точки (ID_контура, Nпол, Nn) Values (\"") + row[0] + "\", " + row[1] + ", " +
+               row[2] + ")");
         Do("Commit Table Точки");
     }
 
@@ -166,7 +172,8 @@ protected:
     {
         Do("Select RowID From Точки Where " + where + " Into q NoSelect");
         std::string ids;
-        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q")) ids += (ids.empty() ? "" : ",") + Eval("q.Col1");
+        for (Do("Fetch First From q"); Eval("EOT(q)") == "F"; Do("Fetch Next From q"))
+            ids += (ids.empty() ? "" : ",") + Eval("q.Col1");
         Do("Close Table q");
         return ids;
     }

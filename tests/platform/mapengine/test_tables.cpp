@@ -25,8 +25,9 @@ protected:
         for (const auto& r : rows) {
             const std::string x = std::to_string(static_cast<int>(r.X));
             Do("Create Region Into Variable o 4 (" + x + ", 100) (" + x + "0, 100) (" + x + "0, 150) (" + x + ", 150)");
-            Do("Insert Into ОКС (Nn, Номер_ОН, Тип_контура, Mt, Площадь, ID_контура, obj) Values (" + std::to_string(r.Nn) + ", " +
-               std::to_string(r.Owner) + ", \"" + r.Kind + "\", 0.1, 12.345, \"к" + std::to_string(r.Nn) + "\", o)");
+            Do("Insert Into ОКС (Nn, Номер_ОН, Тип_контура, Mt, Площадь, ID_контура, obj) Values (" +
+               std::to_string(r.Nn) + ", " + std::to_string(r.Owner) + ", \"" + r.Kind + "\", 0.1, 12.345, \"к" +
+               std::to_string(r.Nn) + "\", o)");
         }
         Do("Undim o");
     }
@@ -82,7 +83,8 @@ TEST_F(TTables, SelectFiltersOrdersAndAnswersThroughQueryTables)
             rows += Eval("q.Nn");
         }
         EXPECT_EQ(rows, c.Rows) << c.Select;
-        EXPECT_EQ(Eval("TableInfo(q, 8)"), std::to_string(c.Rows[0] ? (std::string(c.Rows).size() + 1) / 2 : 0)) << c.Select;
+        EXPECT_EQ(Eval("TableInfo(q, 8)"), std::to_string(c.Rows[0] ? (std::string(c.Rows).size() + 1) / 2 : 0))
+            << c.Select;
     }
     EXPECT_EQ(Eval("TableInfo(q, 3)"), "2");
     EXPECT_EQ(Eval("TableInfo(q, 12)"), "ОКС");
@@ -134,11 +136,14 @@ TEST_F(TTables, CreateRefusesAnExistingTableAndBadColumns)
     EXPECT_THAT(DoError("Create Table ОКС (Nn Integer) File \"" + Path("ОКС.tab") + "\""),
                 HasSubstr("Таблица \"" + Path("ОКС.tab") + "\" уже существует"));
     EXPECT_TRUE(std::filesystem::exists(Path("ОКС.map")));   // the existing table is untouched
-    EXPECT_THAT(DoError("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""), HasSubstr("Неверная ширина колонки a"));
-    EXPECT_THAT(DoError("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""), HasSubstr("Неизвестный тип колонки a: blob"));
+    EXPECT_THAT(DoError("Create Table t2 (a Char(300)) File \"" + Path("t2.tab") + "\""),
+                HasSubstr("Неверная ширина колонки a"));
+    EXPECT_THAT(DoError("Create Table t3 (a Blob) File \"" + Path("t3.tab") + "\""),
+                HasSubstr("Неизвестный тип колонки a: blob"));
     Do("Open Table \"" + Path("ОКС.tab") + "\"");
     EXPECT_THAT(DoError("Insert Into ОКС (Nope) Values (1)"), HasSubstr("Колонка Nope не найдена в таблице ОКС"));
-    EXPECT_THAT(DoError("Insert Into ОКС (Nn) Values (1, 2)"), HasSubstr("Число значений не совпадает с числом колонок таблицы ОКС"));
+    EXPECT_THAT(DoError("Insert Into ОКС (Nn) Values (1, 2)"),
+                HasSubstr("Число значений не совпадает с числом колонок таблицы ОКС"));
     EXPECT_EQ(Eval("TableInfo(ОКС, 8)"), "4");   // a refused insert leaves no row behind
     Do("Drop Table ОКС");
     EXPECT_FALSE(std::filesystem::exists(Path("ОКС.tab")));
@@ -148,7 +153,8 @@ TEST_F(TTables, EmptyMappableTablesKeepTheirSystem)
 {
     // project tables are created empty and opened again later: the system comes from the file
     const char* systems[] = {
-        "CoordSys Earth Projection 8, 1001, \"m\", 39.03333333333, 0, 1, 1300000, -4511057.63 Bounds (-6000000, -11000000) (8000000, 3000000)",
+        "CoordSys Earth Projection 8, 1001, \"m\", 39.03333333333, 0, 1, 1300000, -4511057.63 Bounds (-6000000, "
+        "-11000000) (8000000, 3000000)",
         "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (1000000, 10000000)",
         "CoordSys Earth Projection 3, 1001, \"m\", 45, 0, 30, 60, 0, 0 Bounds (-1000000, -1000000) (1000000, 1000000)",
         "CoordSys Nonearth Units \"cm\" Bounds (0, 0) (2000, 2000)",
@@ -167,13 +173,15 @@ TEST_F(TTables, CommitAsWritesACopyInAnotherSystem)
 {
     CreateContours();
     Do("Commit Table ОКС");
-    Do("Commit Table ОКС As \"" + Path("copy.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
+    Do("Commit Table ОКС As \"" + Path("copy.tab") +
+       "\" CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
     Do("Open Table \"" + Path("copy.tab") + "\"");
     EXPECT_EQ(Eval("TableInfo(copy, 29)"), "CoordSys Nonearth Units \"m\" Bounds (-1000, -1000) (5000, 5000)");
     EXPECT_EQ(Eval("TableInfo(copy, 8)"), "4");
     EXPECT_EQ(Eval("TableInfo(ОКС, 19)"), Path("ОКС.tab"));
     // bounds that leave an object outside would move it onto their edge: refused, nothing written
-    EXPECT_THAT(DoError("Commit Table ОКС As \"" + Path("small.tab") + "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
+    EXPECT_THAT(DoError("Commit Table ОКС As \"" + Path("small.tab") +
+                        "\" CoordSys Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)"),
                 HasSubstr("Объект записи 2 таблицы ОКС лежит вне границ ее системы координат"));
     EXPECT_FALSE(std::filesystem::exists(Path("small.tab")));
     EXPECT_FALSE(std::filesystem::exists(Path("small~new.tab")));
@@ -195,7 +203,8 @@ protected:
         std::string text;
         for (int c = 1; c <= columns; ++c) {
             const std::string col = "Col" + std::to_string(c);
-            text += (c > 1 ? "," : "") + Eval("ColumnInfo(r, " + col + ", 1)") + ":" + Eval("ColumnInfo(r, " + col + ", 3)");
+            text += (c > 1 ? "," : "") + Eval("ColumnInfo(r, " + col + ", 1)") + ":" +
+                    Eval("ColumnInfo(r, " + col + ", 3)");
         }
         for (Do("Fetch First From r"); Eval("EOT(r)") == "F"; Do("Fetch Next From r")) {
             text += "|";

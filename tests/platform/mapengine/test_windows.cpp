@@ -99,7 +99,8 @@ std::string Escaped(const std::string& text)
 bool Near(unsigned actual, unsigned expected, int tolerance = 40)
 {
     for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255)) > tolerance)
+        if (std::abs(static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255)) >
+            tolerance)
             return false;
     return true;
 }
@@ -237,7 +238,8 @@ TEST_F(TWindowTest, AFailedSaveLeavesNoHalfImage)
 
 TEST_F(TWindowTest, TheProjectionIsChosenAmongTheSystemsTheEngineKnows)
 {
-    const std::string given = "CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0 Bounds (0, 0) (10000000, 10000000)";
+    const std::string given =
+        "CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 7500000, 0 Bounds (0, 0) (10000000, 10000000)";
     struct TCase {
         const char* Choice;   // nullptr: the user cancels
         std::string Initial;
@@ -260,7 +262,8 @@ TEST_F(TWindowTest, TheProjectionIsChosenAmongTheSystemsTheEngineKnows)
             if (*c.Choice) headless->Set("cbProjection", c.Choice);
             headless->Click("btOK");
         }
-        const std::string answer = Eval("ChooseProjection$(\"" + Escaped(c.Initial) + "\", " + std::to_string(c.Bounds) + ")");
+        const std::string answer =
+            Eval("ChooseProjection$(\"" + Escaped(c.Initial) + "\", " + std::to_string(c.Bounds) + ")");
         EXPECT_TRUE(answer.starts_with(c.Start)) << answer;
         EXPECT_TRUE(answer.ends_with(c.End)) << answer;
         EXPECT_EQ(headless->Shown, std::vector<std::string> {"Выбор проекции"});
@@ -313,7 +316,8 @@ TEST_F(TWindowTest, WrongWindowStatementsFailWithoutChangingTheWindow)
     } cases[] = {
         {"Set Map Window 99999 Zoom 10", "Окно 99999 не существует; открыты окна: " + id},
         {"Set Map Layer Кварталы Editable On", "Слой Кварталы не найден в окне карты; слои окна " + id + ": Участки"},
-        {"Shade Window FrontWindow() Участки With НетТакой Values 1 Brush (2,0,0)", "Колонка НетТакой не найдена в таблице Участки"},
+        {"Shade Window FrontWindow() Участки With НетТакой Values 1 Brush (2,0,0)",
+         "Колонка НетТакой не найдена в таблице Участки"},
         {"Map From НетТакой", "Таблица НетТакой не открыта; открыты: Участки"},
         {"Save Window FrontWindow() As \"x.bmp\" Type \"BMP\"", "Тип изображения BMP не поддерживается"},
         {"Set Map Zoom -5", "Неверный масштаб окна карты"},
@@ -328,7 +332,8 @@ TEST_F(TWindowTest, WorkspaceReopensTablesAndWindows)
     Do("Set Window " + id + " Title \"Чертеж \"\"1\"\"\"");
     Do("Set Map Layer 1 Label Line Simple Font (\"Times new Roman CYR\",0,8,0) Position Below Right With Номер "
        "Overlap On Auto On Visibility On");
-    Do("Shade Window " + id + " Участки With Номер Values \"Метка 1\" Brush (2,255,0) Symbol (34,0,12) Default Brush (1,0,0)");
+    Do("Shade Window " + id +
+       " Участки With Номер Values \"Метка 1\" Brush (2,255,0) Symbol (34,0,12) Default Brush (1,0,0)");
     Do("Commit Table Участки");
     const std::string recreate = Eval("WindowInfo(" + id + ",15)");
     EXPECT_NE(recreate.find("Map From Участки"), std::string::npos) << recreate;

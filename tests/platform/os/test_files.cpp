@@ -74,9 +74,11 @@ TEST(FileOps, CopyReplacesOnlyWhenWhole)
     CopyFileReplacing(source, target);
     EXPECT_EQ(vardel::test::ReadText(target), std::string("new\0content", 11));
 
-    EXPECT_ERROR(CopyFileReplacing(folder.Path() / "missing", target), "Не удалось открыть файл \"" + (folder.Path() / "missing").string() + "\": ");
+    EXPECT_ERROR(CopyFileReplacing(folder.Path() / "missing", target),
+                 "Не удалось открыть файл \"" + (folder.Path() / "missing").string() + "\": ");
     EXPECT_EQ(vardel::test::ReadText(target), std::string("new\0content", 11));
-    EXPECT_ERROR(CopyFileReplacing(source, folder.Path() / "no-folder" / "x"), "Не удалось создать файл рядом с \"" + (folder.Path() / "no-folder" / "x").string() + "\": ");
+    EXPECT_ERROR(CopyFileReplacing(source, folder.Path() / "no-folder" / "x"),
+                 "Не удалось создать файл рядом с \"" + (folder.Path() / "no-folder" / "x").string() + "\": ");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
@@ -99,7 +101,8 @@ TEST(FileOps, PiecewiseWriteReplacesOnlyWhenCommitted)
         out.Commit();
     }
     EXPECT_EQ(vardel::test::ReadText(target), std::string("<TP>\0</TP>", 10));
-    EXPECT_ERROR(TReplacingWriter(folder.Path() / "no-folder" / "x"), "Не удалось создать файл рядом с \"" + (folder.Path() / "no-folder" / "x").string() + "\": ");
+    EXPECT_ERROR(TReplacingWriter(folder.Path() / "no-folder" / "x"),
+                 "Не удалось создать файл рядом с \"" + (folder.Path() / "no-folder" / "x").string() + "\": ");
 }
 
 TEST(FileOps, RemoveTreeDoesNotFollowLinks)
@@ -149,7 +152,8 @@ TEST(Zip, FailureLeavesNoArchive)
     TTempFolder folder;
     fs::create_directory(folder.Path() / "empty");
     EXPECT_ERROR(ZipFolder(folder.Path() / "empty", folder.Path() / "empty" / "a.zip"), "\": в папке нет файлов");
-    EXPECT_ERROR(ZipFolder(folder.Path() / "missing", folder.Path() / "a.zip"), "Ошибка создания архива \"" + (folder.Path() / "a.zip").string() + "\": ");
+    EXPECT_ERROR(ZipFolder(folder.Path() / "missing", folder.Path() / "a.zip"),
+                 "Ошибка создания архива \"" + (folder.Path() / "a.zip").string() + "\": ");
     EXPECT_TRUE(fs::is_empty(folder.Path() / "empty"));
     EXPECT_FALSE(fs::exists(folder.Path() / "a.zip"));
 }

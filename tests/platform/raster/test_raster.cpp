@@ -45,7 +45,8 @@ TEST(TRaster, AFileThatIsNoJpegIsNamedInTheError)
     } catch (const TError& e) {
         EXPECT_NE(std::string(e.what()).find("not.jpg"), std::string::npos) << e.what();
     }
-    EXPECT_ERROR(raster::TRaster::LoadJpeg(folder.Path() / "missing.jpg"), "Не удалось открыть изображение \"" + (folder.Path() / "missing.jpg").string() + "\": ");
+    EXPECT_ERROR(raster::TRaster::LoadJpeg(folder.Path() / "missing.jpg"),
+                 "Не удалось открыть изображение \"" + (folder.Path() / "missing.jpg").string() + "\": ");
 }
 
 } // namespace

@@ -85,7 +85,8 @@ TEST_F(SignTest, SignsAndVerifiesWithEveryAlgorithm)
         EXPECT_FALSE(signers[0].SigningTime.empty());
         EXPECT_TRUE(OpensslVerifies(file, file.string() + ".sig"));
 
-        EXPECT_ERROR(VerifyDetached(content + " ", der, TVerifyMode::vmSignatureOnly), "Подпись не соответствует файлу");
+        EXPECT_ERROR(VerifyDetached(content + " ", der, TVerifyMode::vmSignatureOnly),
+                     "Подпись не соответствует файлу");
     }
     if (!HasGost())
         GTEST_SKIP() << "GOST engine cannot load: " << GostEngineError();
@@ -153,8 +154,10 @@ TEST_F(SignTest, CertificateCheckNeedsATrustedRoot)
     TCertificate stranger = *TCertificate::Load(pki_->Folder() / "Stranger.pem", nullptr);
     std::string der = SignDetached("x", stranger);
     EXPECT_EQ(VerifyDetached("x", der, TVerifyMode::vmSignatureOnly).size(), 1u);
-    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, pki_->RootsFolder()), "Подпись или сертификат подписавшего не прошли проверку");
-    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, Work("no-such-folder")), "Папка доверенных корневых сертификатов не найдена: " + Work("no-such-folder").string());
+    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, pki_->RootsFolder()),
+                 "Подпись или сертификат подписавшего не прошли проверку");
+    EXPECT_ERROR(VerifyDetached("x", der, TVerifyMode::vmSignatureAndCertificate, Work("no-such-folder")),
+                 "Папка доверенных корневых сертификатов не найдена: " + Work("no-such-folder").string());
 }
 
 TEST_F(SignTest, StoreListsOnlyCertificatesThatCanSign)
@@ -197,7 +200,8 @@ TEST_F(SignTest, StoreListsOnlyCertificatesThatCanSign)
             EXPECT_EQ(problem.find("пароль 1"), std::string::npos);
     }
     EXPECT_FALSE(Signer("Signer RSA").ValidAt(now + 10 * 24 * 3600));
-    EXPECT_ERROR(SigningCertificates(Work("no-store"), nullptr, now), "Папка сертификатов не найдена: " + Work("no-store").string());
+    EXPECT_ERROR(SigningCertificates(Work("no-store"), nullptr, now),
+                 "Папка сертификатов не найдена: " + Work("no-store").string());
 }
 
 } // namespace

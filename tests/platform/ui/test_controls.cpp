@@ -104,10 +104,13 @@ TEST(Controls, RefusedValuesLeaveTheStateAsItWas)
     for (const auto& [name, value] : cases) {
         TControl* control = form.Find(name);
         const std::string before = control->ValueText();
-        EXPECT_ERROR(control->SetValueText(value), "Значение \"" + std::string(value) + "\" не подходит для элемента \"" + name + "\"") << name << " = " << value;
+        EXPECT_ERROR(control->SetValueText(value),
+                     "Значение \"" + std::string(value) + "\" не подходит для элемента \"" + name + "\"")
+            << name << " = " << value;
         EXPECT_EQ(control->ValueText(), before) << name;
     }
-    EXPECT_ERROR(form.Get<TEdit>("cbZip"), "В окне \"fmSample\" нет элемента \"cbZip\" нужного вида.");   // a control of another kind
+    EXPECT_ERROR(form.Get<TEdit>("cbZip"),
+                 "В окне \"fmSample\" нет элемента \"cbZip\" нужного вида."); // a control of another kind
     EXPECT_ERROR(form.Get<TEdit>("edMissing"), "В окне \"fmSample\" нет элемента \"edMissing\" нужного вида.");
 }
 
@@ -163,7 +166,8 @@ TEST(Controls, GridMarksRowsAndMovesTheSource)
 {
     TRows rows;
     TGrid grid("grOks");
-    EXPECT_ERROR(grid.SetValueText("0"), "Значение \"0\" не подходит для элемента \"grOks\": нет строки 0.");   // not bound
+    EXPECT_ERROR(grid.SetValueText("0"),
+                 "Значение \"0\" не подходит для элемента \"grOks\": нет строки 0."); // not bound
     grid.Bind(&rows);
     grid.SetValueText("2");
     EXPECT_EQ(rows.current, 2);

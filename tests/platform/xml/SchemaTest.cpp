@@ -83,7 +83,8 @@ TEST(XmlSchema, CollectsEveryError)
 TEST(XmlSchema, MissingOrBrokenSchemaIsAnErrorNamingTheFile)
 {
     os::TTempFolder dir;
-    test::WriteText(dir.Path() / "broken.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/>");
+    test::WriteText(dir.Path() / "broken.xsd",
+                    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/>");
     test::WriteText(dir.Path() / "noinclude.xsd",
                     "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"gone.xsd\"/>"
                     "<xs:element name=\"r\" type=\"Gone\"/></xs:schema>");
@@ -97,9 +98,14 @@ TEST(XmlSchema, MissingOrBrokenSchemaIsAnErrorNamingTheFile)
         }
     }
     EXPECT_NE(std::string([&] {
-                  try { TSchema s(dir.Path() / "missing.xsd"); } catch (const TError& e) { return std::string(e.what()); }
+                  try {
+                      TSchema s(dir.Path() / "missing.xsd");
+                  } catch (const TError& e) {
+                      return std::string(e.what());
+                  }
                   return std::string();
-              }()).find("Не найден файл схемы"),
+              }())
+                  .find("Не найден файл схемы"),
               std::string::npos);
 }
 
