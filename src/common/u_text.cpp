@@ -76,16 +76,7 @@ std::string NormalizeBlanks(std::string_view text)
     return out;
 }
 
-std::string QuoteMI(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
+std::string QuoteMI(std::string_view text) { return os::Quoted(text); }
 
 std::string RepeatStr(std::string_view base, std::string_view piece, int count, bool atEnd)
 {
