@@ -15,6 +15,7 @@ packages=(
   libsqlite3-dev sqlite3 libicu-dev
   libxml2-dev libxml2-utils
   libgdal-dev gdal-bin libgeos-dev
+  libcli11-dev
 )
 
 missing=()

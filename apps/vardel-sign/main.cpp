@@ -60,10 +60,17 @@ void Report(const std::string& file, const std::string& text)
     std::fprintf(stderr, "%s: %s\n", file.c_str(), text.c_str());
 }
 
+constexpr const char* kUsage = "Использование: vardel-sign СПИСОК_ФАЙЛОВ\n"
+                               "  СПИСОК_ФАЙЛОВ  текстовый файл: по одному пути к подписываемому файлу в строке\n";
+
 int Run(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "Использование: vardel-sign СПИСОК_ФАЙЛОВ\n");
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fprintf(stdout, "%s", kUsage);
+        return kExitSigned;
+    }
+    if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+        std::fprintf(stderr, "%s", kUsage);
         return kExitUsage;
     }
     std::vector<std::string> files;

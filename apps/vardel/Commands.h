@@ -11,11 +11,18 @@ namespace vardel::app {
 struct TCommand {
     std::string Name;
     std::string Summary;
-    std::string Usage;                 // what follows "vardel NAME" in the usage line, and the options
-    std::vector<std::string> Flags;    // options that take no value
+    TSyntax Syntax;                    // everything its command line may hold
+    std::string Notes;                 // lines the help adds after the options
     std::function<int(const TCommandLine&)> Run;   // exit status
     bool Windowed = false;             // opens windows: takes the window script options
 };
+
+// --app DIR and --project DIR, required, as most commands take them.
+TOption AppOption();
+TOption ProjectOption();
+
+// The usage line and the description of the options and arguments of `command`.
+std::string UsageText(const TCommand& command);
 
 // Shows `text` in a message box "Ошибка" (printed to standard error); answers the exit status 1.
 int ShowError(const std::string& text);

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 int SetupApp(const TCommandLine& line)
 {
-    if (line.Positional().size() != 1) throw TUsageError {"укажите одну папку приложения"};
     const fs::path dir = line.Positional()[0];
     const data::TAppSetup setup = data::SetupAppFolder(dir);
     for (const fs::path& made : setup.Made) std::printf("%s\n", made.string().c_str());
@@ -34,9 +33,7 @@ int SetupApp(const TCommandLine& line)
 
 int ImportDictionaries(const TCommandLine& line)
 {
-    if (line.Positional().size() != 1) throw TUsageError {"укажите одну папку схем справочников"};
     const std::string app = line.Get("app");
-    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
     const fs::path reference = fs::path(app) / kRefDatabase;
     std::error_code error;
     if (!fs::is_regular_file(reference, error))
@@ -63,14 +60,12 @@ int ImportDictionaries(const TCommandLine& line)
 void AddDataCommands(std::vector<TCommand>& commands)
 {
     commands.push_back({"setup-app", "подготовить папку приложения (базы данных, папки)",
-                        "DIR\n"
-                        "  DIR  папка приложения; существующая база справочников не перезаписывается",
-                        {}, SetupApp});
+                        {{}, {"DIR", "папка приложения; существующая база справочников не перезаписывается", 1, 1}},
+                        "", SetupApp});
     commands.push_back({"import-dictionaries", "заполнить справочники из опубликованных схем d*.xsd",
-                        "--app DIR SCHEMAS_DIR\n"
-                        "  --app DIR     папка приложения с базой справочников\n"
-                        "  SCHEMAS_DIR   папка со схемами справочников (например, Схемы/TP_v07)",
-                        {}, ImportDictionaries});
+                        {{{"app", "DIR", "папка приложения с базой справочников", TValueKind::vkText, true}},
+                         {"SCHEMAS_DIR", "папка со схемами справочников (например, Схемы/TP_v07)", 1, 1}},
+                        "", ImportDictionaries});
 }
 
 } // namespace vardel::app

@@ -37,6 +37,12 @@ int PapersCommand(const TCommandLine& line)
     if (!script) throw TError("Команда работает только без экрана.");
     const bool plan = line.Has("plan");
     if (plan == line.Has("window")) throw TUsageError {"укажите план (--plan ID) или окно проекта (--window 1|10|20)"};
+    const int kind = line.GetInt("window", 0);
+    if (!plan && kind != 1 && kind != 10 && kind != 20)
+        throw TUsageError {"окно проекта --window - 1, 10 или 20: " + line.Get("window")};
+    // the sizes are checked before anything is opened
+    const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
+    const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
     TProjectMap map(line);
     if (!map.MI->IsSuccess) return 1;
     int win = 0;
@@ -47,7 +53,7 @@ int PapersCommand(const TCommandLine& line)
         if (description.empty()) throw TError("План с кодом " + line.Get("plan") + " не найден.");
         win = ShowPlanWindow(*map.MI, map.PrjPath, id, description + "_" + std::to_string(id));
     } else {
-        win = CreateTPWindow(*map.MI, line.GetInt("window", 0));
+        win = CreateTPWindow(*map.MI, kind);
     }
     if (win == 0 || !map.MI->IsSuccess) return 1;
 
@@ -57,8 +63,6 @@ int PapersCommand(const TCommandLine& line)
     papers.Refresh();
     if (papers.ShtLayer.empty()) throw TError("В окне карты нет слоя листов.");
     if (!line.Has("list")) {
-        const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
-        const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
         if (line.Has("first")) {
             script->Set("fmPaperSettings.cbFirst", "1");
             script->Set("fmPaperSettings.edFirstWidth", fw);
@@ -102,22 +106,26 @@ int PlansCommand(const TCommandLine& line)
 void AddDrawingCommands(std::vector<TCommand>& commands)
 {
     commands.push_back({"papers", "покрыть листами окно плана или окно проекта и показать список листов",
-                        "--app DIR --project DIR (--plan ID | --window 1|10|20) [--size WxH] [--first WxH] "
-                        "[--scale N] [--list]\n"
-                        "  --plan ID        окно плана этажа (План_листы_ID)\n"
-                        "  --window KIND    окно проекта: 1 чертеж контура, 10 схема геодезических построений,\n"
-                        "                   20 схема расположения\n"
-                        "  --size WxH       размер листа в см (по умолчанию 17x17)\n"
-                        "  --first WxH      размер первого листа ряда и колонки\n"
-                        "  --scale N        знаменатель масштаба (500 - 1:500)\n"
-                        "  --list           только показать листы\n"
-                        "Листы сохраняются в таблице листов, окна - в рабочем наборе проекта.",
-                        {"list"}, PapersCommand, false});
+                        {{AppOption(), ProjectOption(),
+                          {"plan", "ID", "окно плана этажа (План_листы_ID)", TValueKind::vkInteger},
+                          {"window", "KIND",
+                           "окно проекта: 1 чертеж контура, 10 схема геодезических построений,\n"
+                           "20 схема расположения",
+                           TValueKind::vkInteger},
+                          {"size", "WxH", "размер листа в см (по умолчанию 17x17)"},
+                          {"first", "WxH", "размер первого листа ряда и колонки"},
+                          {"scale", "N", "знаменатель масштаба (500 - 1:500)", TValueKind::vkInteger},
+                          {"list", "", "только показать листы", TValueKind::vkFlag}},
+                         {}},
+                        "Укажите --plan или --window. Листы сохраняются в таблице листов, окна - в рабочем "
+                        "наборе проекта.",
+                        PapersCommand, false});
     commands.push_back({"plans", "окно \"Управление планами\" проекта (планы этажей, файлы планов)",
-                        "--app DIR --project DIR [--plan ID]\n"
-                        "  --plan ID        план, выбранный при открытии\n"
+                        {{AppOption(), ProjectOption(),
+                          {"plan", "ID", "план, выбранный при открытии", TValueKind::vkInteger}},
+                         {}},
                         "Таблицы планов и окна сохраняются в рабочем наборе проекта; печатается список планов.",
-                        {}, PlansCommand, true});
+                        PlansCommand, true});
 }
 
 } // namespace vardel::app

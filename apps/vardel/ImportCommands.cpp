@@ -63,9 +63,6 @@ void ShowProgress(const std::string& name, int position, int max)
 int ImportCommand(const TCommandLine& line)
 {
     const std::string app = line.Get("app"), project = line.Get("project");
-    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-    if (project.empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
-    if (line.Positional().empty()) throw TUsageError {"не указан файл выписки"};
     const auto options = ParseOptions(line.Get("options"));
     auto* script = dynamic_cast<ui::THeadlessUi*>(&ui::Ui());
     if (!script) throw TError("Команда работает только без окон.");
@@ -126,14 +123,12 @@ int ImportCommand(const TCommandLine& line)
 void AddImportCommands(std::vector<TCommand>& commands)
 {
     commands.push_back({"import", "импорт КВ и КПТ в слои ГКН проекта",
-                        "--app DIR --project DIR FILE... [--options ИМЯ=ЗНАЧЕНИЕ,...]\n"
-                        "  --app DIR        папка приложения (vardel setup-app)\n"
-                        "  --project DIR    папка проекта со слоями ГКН_*\n"
-                        "  FILE             файлы выписок и планов территории, по очереди\n"
-                        "  --options        значения окна \"Импорт КВ или КПТ\", например\n"
-                        "                   chDelete=1,chXY=0,rgPoints=Сквозная,chOKS=0,cbParcel=ГКН_Участки\n"
-                        "Изменения слоев сохраняются после импорта всех файлов.",
-                        {}, ImportCommand});
+                        {{AppOption(), {"project", "DIR", "папка проекта со слоями ГКН_*", TValueKind::vkText, true},
+                          {"options", "ИМЯ=ЗНАЧЕНИЕ,...",
+                           "значения окна \"Импорт КВ или КПТ\", например\n"
+                           "chDelete=1,chXY=0,rgPoints=Сквозная,chOKS=0,cbParcel=ГКН_Участки"}},
+                         {"FILE", "файлы выписок и планов территории, по очереди", 1, TArguments::kAny}},
+                        "Изменения слоев сохраняются после импорта всех файлов.", ImportCommand});
 }
 
 } // namespace vardel::app

@@ -25,10 +25,7 @@ int CreateProjectCommand(const TCommandLine& line)
 {
     const std::string app = line.Get("app"), folder = line.Get("folder"), region = line.Get("region"),
                       coordSys = line.Get("coordsys");
-    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-    if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
-    if (region.size() != 2) throw TUsageError {"код субъекта РФ - две цифры (--region 77)"};
-    if (coordSys.empty()) throw TUsageError {"не указана система координат (--coordsys ID или \"CoordSys ...\")"};
+    if (region.size() != 2 || !os::ParseNumber<int>(region)) throw TUsageError {"код субъекта РФ - две цифры (--region 77)"};
     TNewProject project;
     project.AppPath = WithSeparator(app);
     project.Folder = WithSeparator(folder);
@@ -58,9 +55,24 @@ int CreateProjectCommand(const TCommandLine& line)
     return 0;
 }
 
+// Where the package folder goes: --out, made when only its last level is missing, or the project.
+fs::path PackageParent(const TCommandLine& line)
+{
+    const fs::path out = fs::absolute(line.Get("out", line.Get("project")));
+    std::error_code ec;
+    if (fs::is_directory(out, ec)) return out;
+    if (fs::exists(out, ec)) throw TUsageError {"--out: \"" + out.string() + "\" не папка"};
+    if (!fs::is_directory(out.parent_path(), ec))
+        throw TUsageError {"--out: папка \"" + out.parent_path().string() + "\" не найдена"};
+    if (!fs::create_directory(out, ec))
+        throw TUsageError {"--out: не удалось создать папку \"" + out.string() + "\": " + SystemErrorText(ec.value())};
+    return out;
+}
+
 // The package of a project, written as the export window writes it.
 int TPXmlCommand(const TCommandLine& line)
 {
+    const fs::path out = PackageParent(line);
     TProjectMap map(line);
     if (!map.MI->IsSuccess) return 1;   // the failed statement has been shown
     db::TDatabase ref(ConnectionString(map.AppPath, kRefDatabase));
@@ -68,21 +80,19 @@ int TPXmlCommand(const TCommandLine& line)
     tpxml::TTPExport exporter(prj, ref, *map.MI, map.AppPath);
     exporter.DocGUID = NewGuid();
     tpxml::TExportRequest request;
-    const fs::path out = fs::absolute(line.Get("out", line.Get("project")));
     request.Folder = (out / ("GKUOKS_" + exporter.DocGUID)).string();
     request.SeparateFolder = line.Has("folder");
     request.Zip = line.Has("zip");
     request.Sign = line.Has("sign");
     const bool ok = exporter.Run(request);
-    std::printf("%s\n", request.Folder.c_str());
+    std::error_code ec;
+    if (fs::exists(request.Folder, ec)) std::printf("%s\n", request.Folder.c_str());
     return ok ? 0 : 1;
 }
 
 int SampleProjectCommand(const TCommandLine& line)
 {
     const std::string app = line.Get("app"), folder = line.Get("folder"), kindName = line.Get("kind", "building");
-    if (app.empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-    if (folder.empty()) throw TUsageError {"не указана папка проекта (--folder DIR)"};
     const auto kind = sample::SampleKindOf(kindName);
     if (!kind)
         throw TUsageError {"неизвестный вид примера \"" + kindName + "\" (building, flats, construction, complex)"};
@@ -98,32 +108,35 @@ int SampleProjectCommand(const TCommandLine& line)
 
 void AddProjectCommands(std::vector<TCommand>& commands)
 {
-    commands.push_back({"create", "создать проект технического плана (папка, база, слои, рабочий набор)",
-                        "--app DIR --folder DIR --region NN --coordsys ID|\"CoordSys ...\" [--version TEXT]\n"
-                        "  --app DIR        папка приложения (vardel setup-app)\n"
-                        "  --folder DIR     новая папка проекта (не должна существовать)\n"
-                        "  --region NN      код субъекта РФ\n"
-                        "  --coordsys ID    система координат из справочника или предложение CoordSys\n"
-                        "  --version TEXT   версия программы для метаданных слоев",
-                        {}, CreateProjectCommand, true});
+    const TOption newFolder {"folder", "DIR", "новая папка проекта (не должна существовать)", TValueKind::vkText,
+                             true};
+    commands.push_back(
+        {"create", "создать проект технического плана (папка, база, слои, рабочий набор)",
+         {{AppOption(), newFolder, {"region", "NN", "код субъекта РФ", TValueKind::vkText, true},
+           {"coordsys", "ID", "система координат из справочника или предложение \"CoordSys ...\"",
+            TValueKind::vkText, true},
+           {"version", "TEXT", "версия программы для метаданных слоев"}},
+          {}},
+         "", CreateProjectCommand, true});
     commands.push_back({"tp-xml", "выгрузить технический план в XML-пакет (проверка по схеме, подпись, zip)",
-                        "--app DIR --project DIR [--out DIR] [--folder] [--zip] [--sign]\n"
-                        "  --app DIR        папка приложения (vardel setup-app)\n"
-                        "  --project DIR    папка проекта технического плана\n"
-                        "  --out DIR        где создать папку пакета GKUOKS_<GUID> (по умолчанию папка проекта)\n"
-                        "  --folder         приложения в отдельной папке AppliedFiles\n"
-                        "  --zip            упаковать пакет в GKUOKS_<GUID>.zip\n"
-                        "  --sign           подписать файлы пакета (Win64/vardel-sign)\n"
+                        {{AppOption(), ProjectOption(),
+                          {"out", "DIR",
+                           "где создать папку пакета GKUOKS_<GUID> (по умолчанию папка проекта);\n"
+                           "создается, если нет, в существующей папке"},
+                          {"folder", "", "приложения в отдельной папке AppliedFiles", TValueKind::vkFlag},
+                          {"zip", "", "упаковать пакет в GKUOKS_<GUID>.zip", TValueKind::vkFlag},
+                          {"sign", "", "подписать файлы пакета (Win64/vardel-sign)", TValueKind::vkFlag}},
+                         {}},
                         "Код выхода 0 - \"Экспорт завершен.\", 1 - \"Экспорт выполнен с ошибками.\"",
-                        {"folder", "zip", "sign"}, TPXmlCommand, false});
+                        TPXmlCommand, false});
     commands.push_back({"sample-project", "создать пример проекта технического плана с данными и контурами",
-                        "--app DIR --folder DIR [--kind building|flats|construction|complex]\n"
-                        "  --app DIR        папка приложения (vardel setup-app)\n"
-                        "  --folder DIR     новая папка проекта (не должна существовать)\n"
-                        "  --kind KIND      building - многоквартирный дом с помещениями, машино-местом, частью\n"
-                        "                   и поэтажным планом; flats - помещение; construction - сооружение;\n"
-                        "                   complex - единый недвижимый комплекс (по умолчанию building)",
-                        {}, SampleProjectCommand, false});
+                        {{AppOption(), newFolder,
+                          {"kind", "KIND",
+                           "building - многоквартирный дом с помещениями, машино-местом, частью\n"
+                           "и поэтажным планом; flats - помещение; construction - сооружение;\n"
+                           "complex - единый недвижимый комплекс (по умолчанию building)"}},
+                         {}},
+                        "", SampleProjectCommand, false});
 }
 
 } // namespace vardel::app

@@ -13,8 +13,6 @@ namespace vardel::app {
 
 TProjectMap::TProjectMap(const TCommandLine& line)
 {
-    if (line.Get("app").empty()) throw TUsageError {"не указана папка приложения (--app DIR)"};
-    if (line.Get("project").empty()) throw TUsageError {"не указана папка проекта (--project DIR)"};
     AppPath = AbsoluteFolder(line.Get("app"));
     PrjPath = AbsoluteFolder(line.Get("project"));
     GetConProvider(AppPath, 2);

@@ -36,7 +36,7 @@ void PrintHelp()
 
 void PrintUsage(const TCommand& command, std::FILE* out)
 {
-    std::fprintf(out, "Использование: vardel %s %s\n", command.Name.c_str(), command.Usage.c_str());
+    std::fprintf(out, "%s", UsageText(command).c_str());
     if (command.Windowed) std::fprintf(out, "%s", ScriptHelp());
 }
 
@@ -84,7 +84,7 @@ int Main(int argc, char** argv)
     ui::SetUi(messages);
     try {
         const auto rest = command->Windowed ? TakeScript(args, *messages) : args;
-        const int status = command->Run(TCommandLine(rest, command->Flags));
+        const int status = command->Run(TCommandLine(rest, command->Syntax));
         return status == 0 && messages->ErrorShown ? 1 : status;
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "vardel %s: %s\n", name.c_str(), e.Message.c_str());

@@ -89,9 +89,13 @@ fs::path SignatureFileOf(const fs::path& file)
 
 TSignOutcome SignFile(const fs::path& file, const sign::TCertificate& signer)
 {
+    // A folder would read as empty content and a device as whatever it yields: neither is a document.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        throw TError("\"" + file.string() + "\" не подписан: подписываются только файлы, а это " +
+                     (fs::exists(file, error) ? "не обычный файл." : "не найдено."));
     const std::string content = os::ReadFile(file);
     const fs::path sigFile = SignatureFileOf(file);
-    std::error_code error;
     if (fs::exists(sigFile, error)) {
         std::string cosigned = sign::CoSignDetached(content, os::ReadFile(sigFile), signer);
         os::WriteFileReplacing(sigFile, cosigned);

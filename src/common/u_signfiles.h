@@ -31,7 +31,7 @@ enum class TSignOutcome { soSigned, soCoSigned };
 // The signature file of `file`: its name with ".sig" added.
 std::filesystem::path SignatureFileOf(const std::filesystem::path& file);
 
-// Signs `file` into its signature file; when that exists already and its signatures match the file,
+// Signs `file` (a regular file: anything else is refused by name) into its signature file; when that exists already and its signatures match the file,
 // adds `signer` to them. The new signature file replaces the old one through a file beside it, so a
 // failure leaves the old one as it was. Throws TError with the reason.
 TSignOutcome SignFile(const std::filesystem::path& file, const sign::TCertificate& signer);

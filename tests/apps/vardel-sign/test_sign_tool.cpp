@@ -1,3 +1,4 @@
+#include "common/u_signfiles.h"
 #include "common/u_signtool.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/TempFolder.h"
@@ -97,6 +98,36 @@ TEST_F(SignToolRunTest, AnyFailureGivesAFailedStatusAndTheOthersAreStillSigned)
     EXPECT_EQ(Signers(good), 1u);
     EXPECT_EQ(test::ReadText(damaged.string() + ".sig"), "не подпись");
     EXPECT_FALSE(fs::exists(missing.string() + ".sig"));
+}
+
+TEST_F(SignToolRunTest, OnlyRegularFilesAreSigned)
+{
+    fs::path good = Data("a.xml", "<A/>");
+    const fs::path folderEntry = folder.Path() / "Пакет" / "Папка";
+    fs::create_directory(folderEntry);
+    const fs::path device = folder.Path() / "Пакет" / "устройство";
+    fs::create_symlink("/dev/null", device);
+
+    EXPECT_EQ(Sign({good, folderEntry, device}).ExitCode, 1);
+    EXPECT_EQ(Signers(good), 1u);
+    EXPECT_FALSE(fs::exists(folderEntry.string() + ".sig"));
+    EXPECT_FALSE(fs::exists(device.string() + ".sig"));
+
+    const auto signer = sign::TCertificate::Load(app / "Certificates" / "signer.pem", nullptr);
+    EXPECT_ERROR(SignFile(folderEntry, *signer),
+                 "\"" + folderEntry.string() + "\" не подписан: подписываются только файлы, а это не обычный файл.");
+}
+
+TEST_F(SignToolRunTest, HelpIsUsageAndOptionsAreNoFiles)
+{
+    const std::string tool = test::Quote(app / "Win64" / "vardel-sign");
+    const fs::path out = folder.Path() / "help.txt";
+    const int help = std::system((tool + " --help > " + test::Quote(out)).c_str());
+    ASSERT_TRUE(WIFEXITED(help));
+    EXPECT_EQ(WEXITSTATUS(help), 0);
+    EXPECT_EQ(test::ReadText(out).rfind("Использование: vardel-sign СПИСОК_ФАЙЛОВ", 0), 0u);
+    EXPECT_EQ(test::RunCommand("cd " + test::Quote(folder.Path()) + " && " + tool + " --verbose"), 2);
+    EXPECT_FALSE(fs::exists(folder.Path() / "--verbose.sig"));
 }
 
 TEST_F(SignToolRunTest, NoUsableCertificateSignsNothing)

@@ -46,6 +46,38 @@ TEST(VardelCli, ExitStatusTellsSuccessErrorAndUsage)
     EXPECT_GT(std::stod(run.Out), 1.0);
 }
 
+TEST(VardelCli, MistakesOfTheCommandLineAreRefusedBeforeAnythingIsTouched)
+{
+    os::TTempFolder folder;
+    const std::string dir = folder.Path().string();
+    const std::string log = dir + "/log_vardel.txt";
+    const struct {
+        std::string Args;
+        std::string Message;
+    } cases[] = {
+        {"log-create --folder '" + dir + "' --ziip 1 x", "vardel log-create: неизвестный параметр --ziip"},
+        {"log-create --folder '" + dir + "' x y", "vardel log-create: лишний аргумент \"y\""},
+        {"log-create --folder '" + dir + "' --prog two x", "параметр --prog должен быть целым числом: two"},
+        {"log-create --folder '" + dir + "' --folder '" + dir + "' x", "параметр --folder задан больше одного раза"},
+        {"log-create x", "не указан параметр --folder DIR"},
+        {"log-create --folder '" + dir + "' x --prog", "не задано значение параметра --prog"},
+        {"log-create --folder '' x", "параметр --folder задан пустым"},
+        {"tp-xml --app '" + dir + "' --project '" + dir + "' --out ''", "параметр --out задан пустым"},
+        {"tp-xml --app '" + dir + "' --project '" + dir + "' --out '" + dir + "/нет/пакеты'",
+         "--out: папка \"" + dir + "/нет\" не найдена"},
+        {"create --app '" + dir + "' --folder '" + dir + "/p' --region 7 --coordsys 1", "код субъекта РФ - две цифры"},
+        {"papers --app '" + dir + "' --project '" + dir + "' --window 5", "окно проекта --window - 1, 10 или 20: 5"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Vardel(folder, c.Args);
+        EXPECT_EQ(run.Status, 2) << c.Args;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Args << "\n" << run.Err;
+    }
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_FALSE(fs::exists(folder.Path() / "p"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "нет"));
+}
+
 TEST(VardelCli, SampleProjectExportsAndTheExitStatusTellsTheClosingMessages)
 {
     VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
@@ -70,4 +102,11 @@ TEST(VardelCli, SampleProjectExportsAndTheExitStatusTellsTheClosingMessages)
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("Неправильный номер СНИЛС кадастрового инженера: \"12\"."), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("Ошибка: Экспорт выполнен с ошибками."), std::string::npos) << run.Err;
+
+    // --out is made when its parent exists
+    const fs::path out = folder.Path() / "пакеты";
+    run = Vardel(folder, "tp-xml --app '" + app.string() + "' --project '" + project.string() + "' --out '" +
+                             out.string() + "'");
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(fs::path(run.Out.substr(0, run.Out.find('\n'))).parent_path(), out);
 }
