@@ -108,6 +108,17 @@ void ResetConProvider()
     gProvider.clear();
 }
 
+namespace {
+
+// A value that a connection string would read otherwise than written unless it is quoted.
+bool NeedsQuotes(std::string_view value)
+{
+    return value.find_first_of(";\"'") != std::string_view::npos ||
+           (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+}
+
+} // namespace
+
 std::string ConnectionString(const std::string& folder, const std::string& fileName)
 {
     std::string pattern;
@@ -115,7 +126,10 @@ std::string ConnectionString(const std::string& folder, const std::string& fileN
         std::lock_guard lock(gProviderMutex);
         pattern = gProvider.empty() ? kDefaultConProvider : gProvider;
     }
-    // Substituted by hand: the template may come from the INI file and is no format string.
+    // Substituted by hand: the template may come from the INI file and is no format string. The
+    // values are paths, never syntax: a ";" or a quote in a folder name must not end the value, so
+    // such a value is put in double quotes (quotes inside doubled) where the template does not quote
+    // it itself, and has the template's quote doubled where it does. "%s%s" together is one value.
     const std::string* values[] = {&folder, &fileName};
     size_t next = 0;
     std::string out;
@@ -124,8 +138,16 @@ std::string ConnectionString(const std::string& folder, const std::string& fileN
             out += '%';
             ++i;
         } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && next < 2) {
-            out += *values[next++];
+            std::string value = *values[next++];
             ++i;
+            if (next == 1 && pattern.compare(i + 1, 2, "%s") == 0) {
+                value += *values[next++];
+                i += 2;
+            }
+            const char before = out.empty() ? '\0' : out.back();
+            if (before == '"' || before == '\'') out += os::DoubleQuotes(value, before);
+            else if (NeedsQuotes(value)) out += os::Quoted(value, '"');
+            else out += value;
         } else {
             out += pattern[i];
         }

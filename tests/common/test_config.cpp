@@ -111,6 +111,36 @@ TEST_F(ConfigTest, ConnectionStringFillsTheTemplateVerbatim)
     }
 }
 
+// A folder named with the connection string's own syntax still names that folder.
+TEST_F(ConfigTest, PathsInTheConnectionStringAreNoSyntax)
+{
+    const struct {
+        const char* Pattern;
+        const char* Folder;
+    } cases[] = {
+        {"Provider=SQLite3;Data Source=%s%s", "/work/a;b/"},
+        {"Provider=SQLite3;Data Source=%s%s", "/work/\"кавычки\" и 'апострофы'/"},
+        {"Provider=SQLite3;Data Source=%s%s", " /work/пробел в начале/"},
+        {"Provider=SQLite3;Data Source=\"%s%s\";Mode=Read", "/work/a;\"b\"/"},
+        {"Provider=SQLite3;Data Source='%s%s'", "/work/it's;here/"},
+    };
+    for (const auto& c : cases) {
+        test::WriteText(folder_.Path() / kConfigIni, std::string("[Win64]\nCON=") + c.Pattern + "\n");
+        ResetConProvider();
+        GetConProvider(App(), 0);
+        const auto params = db::ParseConnectionString(ConnectionString(c.Folder, kPrjDatabase));
+        EXPECT_EQ(params.DataSource, std::string(c.Folder) + kPrjDatabase) << c.Pattern;
+        EXPECT_EQ(params.Provider, "SQLite3") << c.Pattern;
+    }
+    // and a project in such a folder opens
+    std::filesystem::remove(folder_.Path() / kConfigIni);
+    ResetConProvider();
+    const std::filesystem::path odd = folder_.Path() / "проект;2";
+    std::filesystem::create_directory(odd);
+    db::TDatabase::CreateFile(odd / kPrjDatabase);
+    EXPECT_NO_THROW(db::TDatabase(ConnectionString(odd.string() + "/", kPrjDatabase)));
+}
+
 TEST_F(ConfigTest, RecordTakesStoredValuesOrDefaults)
 {
     const std::string projection = "CoordSys Earth Projection 8, 1001, \"m\", 39, 0, 1, 1300000, -5500000";

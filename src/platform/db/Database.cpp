@@ -18,17 +18,26 @@ namespace vardel::db {
 
 namespace {
 
-// A value of a connection string: up to ";", or enclosed in quotes.
+// A value of a connection string: up to ";", or enclosed in quotes (a doubled quote inside stands for one).
 std::string ReadValue(std::string_view text, size_t& pos)
 {
     while (pos < text.size() && text[pos] == ' ') ++pos;
     if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
         const char quote = text[pos];
-        const size_t close = text.find(quote, pos + 1);
-        if (close == std::string_view::npos)
-            throw TDbError::ConnectionString("Незакрытая кавычка в строке подключения: ", text);
-        std::string value(text.substr(pos + 1, close - pos - 1));
-        pos = text.find(';', close);
+        std::string value;
+        size_t at = pos + 1;
+        for (;; ++at) {
+            if (at >= text.size()) throw TDbError::ConnectionString("Незакрытая кавычка в строке подключения: ", text);
+            if (text[at] != quote) {
+                value += text[at];
+            } else if (at + 1 < text.size() && text[at + 1] == quote) {
+                value += quote;
+                ++at;
+            } else {
+                break;
+            }
+        }
+        pos = text.find(';', at);
         pos = pos == std::string_view::npos ? text.size() : pos + 1;
         return value;
     }
