@@ -43,7 +43,7 @@ int PapersCommand(const TCommandLine& line)
     // the sizes are checked before anything is opened
     const auto [w, h] = SizePair(line.Get("size", "17x17"), "--size");
     const auto [fw, fh] = line.Has("first") ? SizePair(line.Get("first"), "--first") : std::make_pair(w, h);
-    TProjectMap map(line);
+    TProjectMap map(line, os::TLockMode::lmExclusive);
     if (!map.MI->IsSuccess) return 1;
     int win = 0;
     if (plan) {
@@ -84,7 +84,7 @@ int PapersCommand(const TCommandLine& line)
 
 int PlansCommand(const TCommandLine& line)
 {
-    TProjectMap map(line);
+    TProjectMap map(line, os::TLockMode::lmExclusive);
     if (!map.MI->IsSuccess) return 1;
     TfmPlans window;
     window.AppPath = window.DicPath = map.AppPath;

@@ -1,6 +1,8 @@
 // The command that imports registry extracts into the cadastral map tables of a project.
 #include "Commands.h"
 
+#include "common/u_projectlock.h"
+
 #include "common/u_config.h"
 #include "import/f_import.h"
 #include "import/u_contenttree.h"
@@ -68,6 +70,9 @@ int ImportCommand(const TCommandLine& line)
     if (!script) throw TError("Команда работает только без окон.");
 
     const std::string appPath = WithSeparator(app), folder = WithSeparator(project);
+    std::error_code missing;
+    if (!fs::is_directory(folder, missing)) throw TError("Папка проекта \"" + project + "\" не найдена.");
+    const TProjectLock lock(folder, os::TLockMode::lmExclusive);
     std::shared_ptr<mapengine::IMapInfoApp> engine = mapengine::CreateMapEngine();
     TMapInfo mi(engine, appPath);
     std::vector<std::string> opened;

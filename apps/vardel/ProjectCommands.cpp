@@ -73,7 +73,7 @@ fs::path PackageParent(const TCommandLine& line)
 int TPXmlCommand(const TCommandLine& line)
 {
     const fs::path out = PackageParent(line);
-    TProjectMap map(line);
+    TProjectMap map(line, os::TLockMode::lmShared);
     if (!map.MI->IsSuccess) return 1;   // the failed statement has been shown
     db::TDatabase ref(ConnectionString(map.AppPath, kRefDatabase));
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));

@@ -11,7 +11,7 @@
 
 namespace vardel::app {
 
-TProjectMap::TProjectMap(const TCommandLine& line)
+TProjectMap::TProjectMap(const TCommandLine& line, os::TLockMode mode)
 {
     AppPath = AbsoluteFolder(line.Get("app"));
     PrjPath = AbsoluteFolder(line.Get("project"));
@@ -20,6 +20,7 @@ TProjectMap::TProjectMap(const TCommandLine& line)
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(workspace), ec))
         throw TError("Не найден рабочий набор проекта:\r\n" + workspace);
+    Lock = std::make_unique<TProjectLock>(PrjPath, mode);
     App = mapengine::CreateMapEngine();
     MI = std::make_unique<TMapInfo>(App, AppPath);
     MI->LoadWorkspace(workspace);

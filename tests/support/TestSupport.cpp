@@ -38,6 +38,16 @@ TChildProcess::TChildProcess(const std::vector<std::string>& argv)
 
 TChildProcess::~TChildProcess() { End(); }
 
+int TChildProcess::Wait()
+{
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void TChildProcess::End()
 {
     if (pid_ <= 0) return;

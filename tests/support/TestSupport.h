@@ -32,6 +32,8 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     pid_t Pid() const { return pid_; }
+    // Waits for the program to end by itself; answers its exit status (-1 when it was killed).
+    int Wait();
     // Ends the program now (idempotent).
     void End();
 

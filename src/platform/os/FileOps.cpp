@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +48,13 @@ void WriteAll(int fd, const char* data, size_t size, const std::filesystem::path
     }
 }
 
-// Makes a unique file beside `target`; the caller writes it, then Commit() renames it into place.
+// Makes a unique file beside `target`; the caller writes it, then Commit() renames it into place. Its
+// name is short whatever the target's, so that a target near the file system's limit of 255 bytes a
+// name can still be written.
 class TSiblingFile {
 public:
     explicit TSiblingFile(const std::filesystem::path& target, mode_t mode)
-        : target_(target), temp_(target.string() + ".XXXXXX"), fd_(::mkstemp(temp_.data()))
+        : target_(target), temp_((target.parent_path() / ".vardel-XXXXXX").string()), fd_(::mkstemp(temp_.data()))
     {
         if (fd_.Get() < 0) Fail("создать файл рядом с", target_, errno);
         ::fchmod(fd_.Get(), mode & ~CurrentUmask());
@@ -131,6 +134,25 @@ void WriteFileReplacing(const std::filesystem::path& path, std::string_view cont
     TReplacingWriter out(path);
     out.Write(content);
     out.Commit();
+}
+
+TFileLock::TFileLock(const std::filesystem::path& file, TLockMode mode, const std::function<void()>& waiting)
+{
+    TFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.Get() < 0) Fail("открыть файл блокировки", file, errno);
+    const int operation = mode == TLockMode::lmShared ? LOCK_SH : LOCK_EX;
+    if (::flock(fd.Get(), operation | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) Fail("заблокировать файл", file, errno);
+        if (waiting) waiting();
+        while (::flock(fd.Get(), operation) != 0)
+            if (errno != EINTR) Fail("заблокировать файл", file, errno);
+    }
+    fd_ = fd.Release();
+}
+
+TFileLock::~TFileLock()
+{
+    if (fd_ >= 0) ::close(fd_);   // closing the last descriptor releases the lock
 }
 
 std::string ReadFile(const std::filesystem::path& path)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,23 @@ public:
 private:
     class TFile;
     std::unique_ptr<TFile> file_;
+};
+
+// How a lock is shared: readers together, a writer alone.
+enum class TLockMode { lmShared, lmExclusive };
+
+// An advisory lock on `file` (flock; the file is made when missing), held until the object goes; the
+// kernel releases it when the process ends, however it ends. When another process holds a lock that
+// conflicts, `waiting` is called once and the lock is waited for.
+class TFileLock {
+public:
+    TFileLock(const std::filesystem::path& file, TLockMode mode, const std::function<void()>& waiting = {});
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 // The whole content of a file. Throws TError naming the file when it cannot be read.

@@ -43,3 +43,29 @@ TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
     run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample + "' --options chDelete");
     EXPECT_EQ(run.Status, 2);
 }
+
+// Two imports into one project at once: the second waits for the first, and both files' parcels stay.
+TEST(VardelImport, ImportsIntoOneProjectTakeTurns)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010108.xml");
+    os::TTempFolder folder;
+    const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
+    ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
+    ASSERT_EQ(Vardel(folder, "create --app '" + app + "' --folder '" + project +
+                                 "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, "
+                                 "10000000)'")
+                  .Status,
+              0);
+    const auto extracts = test::SharedDir() / "samples" / "extracts";
+    std::vector<std::unique_ptr<test::TChildProcess>> imports;
+    for (const char* file : {"kpt10_21_02_010107.xml", "kpt10_21_02_010108.xml"})
+        imports.push_back(std::make_unique<test::TChildProcess>(std::vector<std::string> {
+            "/bin/sh", "-c", std::string(VARDEL_HOST_PATH) + " import --app '" + app + "' --project '" + project +
+                                 "' '" + (extracts / file).string() + "' >/dev/null 2>&1"}));
+    for (auto& import : imports) EXPECT_EQ(import->Wait(), 0);
+    const auto run = Vardel(folder, "mapbasic --project '" + project +
+                                        "' 'Open Table \"ГКН_Участки.tab\"' '=TableInfo(ГКН_Участки, 8)'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "33\n");   // 12 parcels and 21
+}

@@ -9,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 #include <zip.h>
 
@@ -103,6 +105,45 @@ TEST(FileOps, PiecewiseWriteReplacesOnlyWhenCommitted)
     EXPECT_EQ(vardel::test::ReadText(target), std::string("<TP>\0</TP>", 10));
     EXPECT_ERROR(TReplacingWriter(folder.Path() / "no-folder" / "x"),
                  "Не удалось создать файл рядом с \"" + (folder.Path() / "no-folder" / "x").string() + "\": ");
+}
+
+// The file written beside a target has a short name of its own: a target whose name is near the file
+// system's limit (255 bytes, 126 Cyrillic letters here) is still written.
+TEST(FileOps, TargetsWithLongNamesAreWritten)
+{
+    TTempFolder folder;
+    std::string name;
+    for (int i = 0; i < 124; ++i) name += "ж";
+    const auto target = folder.Path() / (name + ".pdf");
+    ASSERT_EQ(target.filename().string().size(), 252u);
+    WriteFileReplacing(target, "new");
+    EXPECT_EQ(vardel::test::ReadText(target), "new");
+    const auto copy = folder.Path() / (name + ".xml");
+    CopyFileReplacing(target, copy);
+    EXPECT_EQ(vardel::test::ReadText(copy), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+// A writer waits for the other holder of a lock (here a process of the test's own) and says so once.
+TEST(FileLock, AConflictingLockIsWaitedForAndSaidOnce)
+{
+    TTempFolder folder;
+    const auto file = folder.Path() / ".vardel.lock";
+    const auto ready = folder.Path() / "ready";
+    vardel::test::TChildProcess holder(
+        {"/usr/bin/flock", file.string(), "-c", "touch '" + ready.string() + "'; sleep 0.5"});
+    while (!fs::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int notices = 0;
+    {
+        TFileLock lock(file, TLockMode::lmExclusive, [&] { ++notices; });
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(holder.Wait(), 0);   // it had its turn first
+    }
+    TFileLock first(file, TLockMode::lmShared, [&] { ++notices; });
+    TFileLock second(file, TLockMode::lmShared, [&] { ++notices; });   // readers go together
+    EXPECT_EQ(notices, 1);
+    EXPECT_ERROR(TFileLock(folder.Path() / "нет" / "x.lock", TLockMode::lmShared),
+                 "Не удалось открыть файл блокировки \"" + (folder.Path() / "нет" / "x.lock").string() + "\": ");
 }
 
 TEST(FileOps, RemoveTreeDoesNotFollowLinks)
