@@ -217,7 +217,7 @@ void FinishPlanImage(TTPExport& ex, const std::string& file, const std::string& 
         mi.SetWindow(legend, FormatStr("Title \"Условные знаки\" Width %s Units \"cm\" Height %s Units \"cm\" "
                                        "ScrollBars Off Printer Default Floating",
                                        {CfgText(ex.Cfg.usl_width), CfgText(ex.Cfg.usl_height)}));
-        os::TTempFolder temp("usl");
+        os::TTempFolder temp("vardel-usl");
         const std::string symbolFile = (temp.Path() / "usl.jpg").string();
         const int dpi = Dpi(ex);
         mi.Fetch("q_usl", fdFirst);

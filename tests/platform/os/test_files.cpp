@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <unistd.h>
 #include <set>
 #include <zip.h>
 
@@ -169,6 +170,26 @@ TEST(TempFolder, PrivateAndRemovedWithItsContent)
         vardel::test::WriteText(path / "sub" / "file", "x");
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+// The scratch folders of a process that was killed are swept; those of a living one and other
+// programs' are left.
+TEST(TempFolder, FoldersOfAGoneProcessAreSwept)
+{
+    TTempFolder mine("vardel-test");
+    EXPECT_NE(mine.Path().filename().string().find("-" + std::to_string(::getpid()) + "-"), std::string::npos);
+    vardel::test::TChildProcess gone({"/bin/true"});
+    const std::string dead = std::to_string(gone.Pid());
+    ASSERT_EQ(gone.Wait(), 0);
+    const fs::path stale = SystemTempDir() / ("vardel-mif-" + dead + "-aB3dE9");
+    const fs::path foreign = SystemTempDir() / ("other-" + dead + "-aB3dE9");
+    vardel::test::WriteText(stale / "a.mif", "x");
+    fs::create_directories(foreign);
+    EXPECT_GE(SweepStaleTempFolders(), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(mine.Path()));
+    fs::remove_all(foreign);
 }
 
 TEST(Zip, PacksTreeWithSlashNamesAndSkipsLinksAndArchive)
