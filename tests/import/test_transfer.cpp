@@ -14,12 +14,13 @@ namespace {
 std::string Ring(double x, double y)
 {
     const auto o = [](double a, double b) {
-        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) +
-               "\" SuNmb=\"1\" DeltaGeopoint=\"0.1\"/>";
+        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) + "\" DeltaGeopoint=\"0.1\"/>";
     };
     std::string xml = "<EntitySpatial><SpatialElement>";
+    int number = 0;
     for (const auto& [dx, dy] : {std::pair {0.0, 0.0}, {0.0, 10.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 0.0}})
-        xml += "<SpelementUnit>" + o(x + dx, y + dy) + "</SpelementUnit>";
+        xml += "<SpelementUnit SuNmb=\"" + std::to_string(number++ % 4 + 1) + "\">" + o(x + dx, y + dy) +
+               "</SpelementUnit>";
     return xml + "</SpatialElement></EntitySpatial>";
 }
 
