@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vardel::test {
 namespace {
 
@@ -128,29 +130,76 @@ TEST_F(ViewerTest, OptionsFollowTheTreeAndTheOpenTables)
     EXPECT_FALSE(plan.Get<ui::TCheckBox>("chPoint").Enabled);
 }
 
+// The user opens a plan, picks parcels in the tree, presses "Импорт в MapInfo", confirms the options
+// and answers the question; answering No transfers every parcel of the plan.
 TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
-    Ui->Click("sbImport");
-    Ui->Set("rgPoints", "Сквозная");
-    Ui->Click("bbImport");
-    Ui->Answer(ui::TMsgAnswer::maYes);
-    Show([&](TfmImport& viewer) {
-        viewer.OpenFile(Sample("kpt10_21_02_010107.xml").string());
-        EXPECT_EQ(viewer.SelectParcels({"21:02:010107:11", "21:02:010107:12"}), 2);
-    });
-    ASSERT_FALSE(Ui->Messages.empty());
-    EXPECT_EQ(Ui->Messages[0].Text,
-              "Выбрано участков - 2. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
-              "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
-    EXPECT_EQ(Result.Parcels, 2);
-    EXPECT_EQ(Rows("ГКН_Участки"), 2);
-    EXPECT_EQ(Rows("ГКН_Кварталы"), 1);
-    // Running numbers across both parcels: 1 .. the number of points.
-    const auto numbers = Values("ГКН_Участки_точки", {"Номер"});
-    ASSERT_FALSE(numbers.empty());
-    EXPECT_EQ(numbers.back()[0], std::to_string(numbers.size()));
-    EXPECT_TRUE(Result.Registered);
+    const struct {
+        const char* Chosen;   // the tree's value as the user sets it
+        ui::TMsgAnswer Answer;
+        int Parcels;
+    } cases[] = {
+        {"21:02:010107:11,21:02:010107:12,21:02:010107/Участки/21:02:010107:13", ui::TMsgAnswer::maYes, 3},
+        {"21:02:010107:11,21:02:010107:12,21:02:010107:13", ui::TMsgAnswer::maNo, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        ClearLayers();
+        Ui->Messages.clear();
+        Ui->Click("sbOpen");
+        Ui->AnswerFile(Sample("kpt10_21_02_010107.xml").string());
+        Ui->Set("tvContent", c.Chosen);
+        Ui->Click("sbImport");
+        Ui->Set("rgPoints", "Сквозная");
+        Ui->Click("bbImport");
+        Ui->Answer(c.Answer);
+        Show([](TfmImport&) {});
+        EXPECT_EQ(Ui->PendingActions(), 0u);
+        ASSERT_EQ(Ui->Messages.size(), 1u);
+        EXPECT_EQ(Ui->Messages[0].Text,
+                  "Выбрано участков - 3. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
+                  "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
+        EXPECT_EQ(Ui->Messages[0].Caption, "Информация");
+        EXPECT_EQ(Result.Parcels, c.Parcels);
+        std::set<std::string> numbers;
+        for (const auto& row : Values("ГКН_Участки", {"Номер"})) numbers.insert(row[0]);
+        EXPECT_EQ(static_cast<int>(numbers.size()), c.Parcels);
+        if (c.Parcels == 3) {
+            EXPECT_EQ(numbers, (std::set<std::string> {"11", "12", "13"}));
+        }
+        EXPECT_EQ(Rows("ГКН_Кварталы"), 1);
+        // Running numbers across the parcels: 1 .. the number of points.
+        const auto points = Values("ГКН_Участки_точки", {"Номер"});
+        ASSERT_FALSE(points.empty());
+        EXPECT_EQ(points.back()[0], std::to_string(points.size()));
+        EXPECT_TRUE(Result.Registered);
+    }
+}
+
+// A parcel alone, chosen by a click, is asked about too; with nothing but the quarter chosen the
+// question never comes.
+TEST_F(ViewerTest, OnlyParcelNodesCountAsChosenParcels)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    const struct {
+        const char* Chosen;
+        size_t Questions;
+    } cases[] = {{"21:02:010107:11", 1}, {"21:02:010107,Участки,Здания", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        ClearLayers();
+        Ui->Messages.clear();
+        Ui->Click("sbOpen");
+        Ui->AnswerFile(Sample("kpt10_21_02_010107.xml").string());
+        Ui->Set("tvContent", c.Chosen);
+        Ui->Click("sbImport");
+        Ui->Click("bbImport");
+        if (c.Questions) Ui->Answer(ui::TMsgAnswer::maYes);
+        Show([](TfmImport&) {});
+        EXPECT_EQ(Ui->Messages.size(), c.Questions);
+        EXPECT_EQ(Result.Parcels, c.Questions ? 1 : 12);
+    }
 }
 
 } // namespace vardel::test
