@@ -415,7 +415,7 @@ private:
         if (kind.empty())
             kind =
                 Named("Виды_использования", "Наименование", "ID",
-                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
+                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : std::string(kUtilizationKind)));
         row.Text({"Вид_использования"}, CutChars(kind, kTextChars));
         const xml::TNode cost = element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value")
                                                                                : Any("CadastralCost") + "/@Value");

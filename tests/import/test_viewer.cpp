@@ -2,7 +2,9 @@
 #include "ImportFixture.h"
 
 #include "common/u_config.h"
+#include "data/DictionaryImport.h"
 #include "import/f_import.h"
+#include "platform/db/Database.h"
 #include "platform/os/Encoding.h"
 #include "platform/ui/ListControls.h"
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace vardel::test {
@@ -19,8 +22,9 @@ namespace fs = std::filesystem;
 
 class ViewerTest : public TImportFixture {
 protected:
-    // Shows the viewer over the project's engine; `shown` runs once it is up, before the script.
-    void Show(const std::function<void(TfmImport&)>& shown)
+    // Shows the viewer over the project's engine; `shown` runs once it is up, before the script,
+    // `closed` once the script has closed it.
+    void Show(const std::function<void(TfmImport&)>& shown, const std::function<void(TfmImport&)>& closed = {})
     {
         TfmImport viewer;
         viewer.AppPath = App;
@@ -32,6 +36,7 @@ protected:
         };
         viewer.ShowModal();
         Result = viewer.Result();
+        if (closed) closed(viewer);
     }
     TImportResult Result;
 };
@@ -175,6 +180,73 @@ TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
         EXPECT_EQ(points.back()[0], std::to_string(points.size()));
         EXPECT_TRUE(Result.Registered);
     }
+}
+
+// The code lists a fresh application folder receives from the published schemas name the categories
+// of land and the permitted uses of real parcels: in the viewer's boxes and in the imported rows.
+TEST_F(ViewerTest, CategoriesAndPermittedUsesOfRealParcelsAreNamed)
+{
+    VARDEL_REQUIRE_SHARED("schemas/KPT_v10/SchemaCommon/dCategories_v01.xsd");
+    {
+        db::TDatabase reference(ConnectionString(App, kRefDatabase));
+        // The technical plan's set first, as a new folder gets it; the plan of territory's set
+        // brings the lists of land and leaves those of the technical plan as they are.
+        data::ImportDictionaries(reference, SharedDir() / "schemas" / "TP_v07");
+        const auto results = data::ImportDictionaries(reference, SharedDir() / "schemas" / "KPT_v10" / "SchemaCommon");
+        std::map<std::string, std::string> skipped;
+        for (const auto& result : results) skipped[result.File] = result.Skipped;
+        EXPECT_EQ(skipped["dCategories_v01.xsd"], "");
+        EXPECT_EQ(skipped["dUtilizations_v01.xsd"], "");
+        EXPECT_EQ(skipped["dRegionsRF_v01.xsd"], "справочник базы ведется по версии 03");
+        EXPECT_EQ(reference.Scalar("Select Count(*) From dRegionsRF").AsInteger(), 91);
+    }
+    std::map<std::string, std::string> categories;   // code -> name, as published
+    for (const auto& [code, name] :
+         data::ReadDictionarySchema(SharedDir() / "schemas" / "KPT_v10" / "SchemaCommon" / "dCategories_v01.xsd").Items)
+        categories[code] = name;
+
+    const struct {
+        const char* File;
+        const char* CategoryPath;   // from the document to the codes of its parcels' categories
+    } samples[] = {
+        {"kpt10_21_02_010108.xml", "//*[local-name()=\"Parcel\"]/*[local-name()=\"Category\"]"},
+        {"kpt08_MK.xml", "//Parcel/Category/@Category"},
+        {"kvzu7_doc14347518.xml", "//*[local-name()=\"Parcel\"]/*[local-name()=\"Category\"]"},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.File);
+        ClearLayers();
+        ASSERT_TRUE(Load(Sample(sample.File)));
+        std::set<std::string> expected;
+        for (const auto& code : Document->SelectNodes(sample.CategoryPath)) expected.insert(categories.at(code.Text()));
+        ASSERT_FALSE(expected.empty());
+
+        Ui->Click("sbOpen");
+        Ui->AnswerFile(Sample(sample.File).string());
+        Ui->Click("sbImport");
+        Ui->Click("bbImport");
+        Show([](TfmImport&) {});
+        ASSERT_GT(Result.ParcelRows, 0);
+        std::set<std::string> named;
+        for (const auto& row : Values("ГКН_Участки", {"Категория_земель", "Вид_использования"})) {
+            named.insert(row[0]);
+            EXPECT_FALSE(row[1].empty());
+        }
+        EXPECT_EQ(named, expected);
+    }
+
+    // The permitted use by the classifier, which a plan of territory 10 writes as Utilization/@Utilization.
+    Ui->Click("sbOpen");
+    Ui->AnswerFile(Sample("kpt10_21_02_010108.xml").string());
+    Ui->Set("tvContent", "21:02:010108:38");
+    Show([](TfmImport&) {},
+         [](TfmImport& viewer) {
+             std::map<std::string, std::string> boxes;
+             // The first box "По классификатору" is the permitted use, the second the encumbrance.
+             for (const TDetail& box : viewer.Details()) boxes.emplace(box.Caption, box.Value);
+             EXPECT_EQ(boxes["Категория земель"], "Земли населённых пунктов");
+             EXPECT_EQ(boxes["По классификатору"], "Для сельскохозяйственного производства");
+         });
 }
 
 // A parcel alone, chosen by a click, is asked about too; with nothing but the quarter chosen the
