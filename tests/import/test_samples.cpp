@@ -258,7 +258,10 @@ TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
         ClearLayers();
         Transfer(AllGroups());
         ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
-        EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages.front().Text;
+        // A boundary extract says that it cannot be a source document, and nothing else.
+        for (const auto& message : Ui->Messages) EXPECT_EQ(message.Caption, "Предупреждение") << message.Text;
+        EXPECT_EQ(Ui->Messages.size(), c.Code == 1301 ? 1u : 0u);
+        Ui->Messages.clear();
         if (c.Rows) {
             EXPECT_EQ(Rows(c.Table), c.Rows);
         }

@@ -249,6 +249,60 @@ TEST_F(ViewerTest, CategoriesAndPermittedUsesOfRealParcelsAreNamed)
          });
 }
 
+// Every document imported with "Добавить в исходные документы" becomes a source document of the
+// project, whatever objects it brought; a kind of document the registration has no kind of source
+// document for says so.
+TEST_F(ViewerTest, EveryImportedDocumentBecomesASourceDocumentOrSaysWhyNot)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts");
+    const struct {
+        const char* File;
+        const char* Code;   // nullptr: not registered
+        const char* Name;
+    } cases[] = {
+        {"kpt10_21_02_010107.xml", "558217000000", "Кадастровый план территории"},
+        {"kpt08_MK.xml", "558217000000", "Кадастровый план территории"},
+        {"kvzu7_sample.xml", "558214010000", "Кадастровая выписка о земельном участке"},
+        {"kvoks3_building_212flats.xml", "558214010000",
+         "Кадастровая выписка о здании, сооружении, объекте незавершенного строительства"},
+        {"extract_about_boundary_sample.xml", nullptr, nullptr},
+    };
+    db::TDatabase project(ConnectionString(Project, kPrjDatabase));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ClearLayers();
+        Ui->Messages.clear();
+        ASSERT_TRUE(Load(Sample(c.File)));
+        const auto before = project.Scalar("Select Count(*) From Documents").AsInteger();
+        Ui->Click("sbOpen");
+        Ui->AnswerFile(Sample(c.File).string());
+        Ui->Click("sbImport");
+        Ui->Click("bbImport");
+        Show([](TfmImport&) {});
+        EXPECT_GT(Result.Rows, 0);
+        EXPECT_EQ(Result.Registered, c.Code != nullptr);
+        if (!c.Code) {
+            const std::string why = "Документ не добавлен в исходные документы: для документа с корневым элементом "
+                                    "\"extract_about_boundary\" вид исходного документа не определен.";
+            EXPECT_EQ(Result.NotRegistered, why);
+            ASSERT_EQ(Ui->Messages.size(), 1u);
+            EXPECT_EQ(Ui->Messages[0].Text, why);
+            EXPECT_EQ(Ui->Messages[0].Caption, "Предупреждение");
+            EXPECT_EQ(project.Scalar("Select Count(*) From Documents").AsInteger(), before);
+            continue;
+        }
+        EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages.front().Text;
+        const auto rows = QueryRows(project, "Select d.Code_Document, d.NameDoc, d.Number, b.IsInputData From Documents "
+                                             "d Inner Join Basic_Documents b On b.Document_ID = d.ID Order By d.ID Desc");
+        ASSERT_EQ(static_cast<std::int64_t>(rows.size()), before + 1);
+        EXPECT_EQ(rows[0][0], c.Code);
+        EXPECT_EQ(rows[0][1], c.Name);
+        EXPECT_EQ(rows[0][2], Header.Number);
+        EXPECT_FALSE(Header.Number.empty());
+        EXPECT_EQ(rows[0][3], "1");
+    }
+}
+
 // A parcel alone, chosen by a click, is asked about too; with nothing but the quarter chosen the
 // question never comes.
 TEST_F(ViewerTest, OnlyParcelNodesCountAsChosenParcels)
