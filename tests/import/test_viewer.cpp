@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace vardel::test {
@@ -20,8 +21,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path Sample(const std::string& name) { return SharedDir() / "samples" / "extracts" / name; }
+
 class ViewerTest : public TImportFixture {
 protected:
+    // Scripts what a user does to import the sample `file` into emptied layers: opens it, chooses
+    // `chosen` in the tree (nothing when empty), presses "Импорт в MapInfo", sets `options` in the
+    // options window and presses "&Импорт".
+    void ScriptImport(const std::string& file, const std::string& chosen = "",
+                      const std::vector<std::pair<std::string, std::string>>& options = {})
+    {
+        ClearLayers();
+        Ui->Messages.clear();
+        Ui->Click("sbOpen");
+        Ui->AnswerFile(Sample(file).string());
+        if (!chosen.empty()) Ui->Set("tvContent", chosen);
+        Ui->Click("sbImport");
+        for (const auto& [name, value] : options) Ui->Set(name, value);
+        Ui->Click("bbImport");
+    }
+
     // Shows the viewer over the project's engine; `shown` runs once it is up, before the script,
     // `closed` once the script has closed it.
     void Show(const std::function<void(TfmImport&)>& shown, const std::function<void(TfmImport&)>& closed = {})
@@ -40,8 +59,6 @@ protected:
     }
     TImportResult Result;
 };
-
-fs::path Sample(const std::string& name) { return SharedDir() / "samples" / "extracts" / name; }
 
 } // namespace
 
@@ -136,42 +153,43 @@ TEST_F(ViewerTest, OptionsFollowTheTreeAndTheOpenTables)
 }
 
 // The user opens a plan, picks parcels in the tree, presses "Импорт в MapInfo", confirms the options
-// and answers the question; answering No transfers every parcel of the plan.
+// and answers the question; answering No transfers every parcel of the plan. Only parcel nodes
+// count: with the quarter and sections chosen the question never comes.
 TEST_F(ViewerTest, ImportOfSelectedParcelsAsksAndTransfersThemOnly)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
     const struct {
         const char* Chosen;   // the tree's value as the user sets it
-        ui::TMsgAnswer Answer;
-        int Parcels;
+        int Parcels;          // of them
+        std::optional<ui::TMsgAnswer> Answer;
+        std::set<std::string> Numbers;   // of the parcels transferred; empty: all twelve
     } cases[] = {
-        {"21:02:010107:11,21:02:010107:12,21:02:010107/Участки/21:02:010107:13", ui::TMsgAnswer::maYes, 3},
-        {"21:02:010107:11,21:02:010107:12,21:02:010107:13", ui::TMsgAnswer::maNo, 12},
+        {"21:02:010107:11,21:02:010107:12,21:02:010107/Участки/21:02:010107:13", 3, ui::TMsgAnswer::maYes,
+         {"11", "12", "13"}},
+        {"21:02:010107:11,21:02:010107:12,21:02:010107:13", 3, ui::TMsgAnswer::maNo, {}},
+        {"21:02:010107:11", 1, ui::TMsgAnswer::maYes, {"11"}},
+        {"21:02:010107,Участки,Здания", 0, std::nullopt, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Chosen);
-        ClearLayers();
-        Ui->Messages.clear();
-        Ui->Click("sbOpen");
-        Ui->AnswerFile(Sample("kpt10_21_02_010107.xml").string());
-        Ui->Set("tvContent", c.Chosen);
-        Ui->Click("sbImport");
-        Ui->Set("rgPoints", "Сквозная");
-        Ui->Click("bbImport");
-        Ui->Answer(c.Answer);
+        ScriptImport("kpt10_21_02_010107.xml", c.Chosen, {{"rgPoints", "Сквозная"}});
+        if (c.Answer) Ui->Answer(*c.Answer);
         Show([](TfmImport&) {});
         EXPECT_EQ(Ui->PendingActions(), 0u);
-        ASSERT_EQ(Ui->Messages.size(), 1u);
-        EXPECT_EQ(Ui->Messages[0].Text,
-                  "Выбрано участков - 3. Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта "
-                  "только выбранных участков.\r\nНажмите НЕТ для импорта всех участков.");
-        EXPECT_EQ(Ui->Messages[0].Caption, "Информация");
-        EXPECT_EQ(Result.Parcels, c.Parcels);
+        ASSERT_EQ(Ui->Messages.size(), c.Parcels ? 1u : 0u);
+        if (c.Parcels) {
+            EXPECT_EQ(Ui->Messages[0].Text, "Выбрано участков - " + std::to_string(c.Parcels) +
+                                                ". Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для "
+                                                "импорта только выбранных участков.\r\nНажмите НЕТ для импорта всех "
+                                                "участков.");
+            EXPECT_EQ(Ui->Messages[0].Caption, "Информация");
+        }
         std::set<std::string> numbers;
         for (const auto& row : Values("ГКН_Участки", {"Номер"})) numbers.insert(row[0]);
-        EXPECT_EQ(static_cast<int>(numbers.size()), c.Parcels);
-        if (c.Parcels == 3) {
-            EXPECT_EQ(numbers, (std::set<std::string> {"11", "12", "13"}));
+        EXPECT_EQ(Result.Parcels, c.Numbers.empty() ? 12 : static_cast<int>(c.Numbers.size()));
+        EXPECT_EQ(static_cast<int>(numbers.size()), Result.Parcels);
+        if (!c.Numbers.empty()) {
+            EXPECT_EQ(numbers, c.Numbers);
         }
         EXPECT_EQ(Rows("ГКН_Кварталы"), 1);
         // Running numbers across the parcels: 1 .. the number of points.
@@ -215,16 +233,12 @@ TEST_F(ViewerTest, CategoriesAndPermittedUsesOfRealParcelsAreNamed)
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.File);
-        ClearLayers();
         ASSERT_TRUE(Load(Sample(sample.File)));
         std::set<std::string> expected;
         for (const auto& code : Document->SelectNodes(sample.CategoryPath)) expected.insert(categories.at(code.Text()));
         ASSERT_FALSE(expected.empty());
 
-        Ui->Click("sbOpen");
-        Ui->AnswerFile(Sample(sample.File).string());
-        Ui->Click("sbImport");
-        Ui->Click("bbImport");
+        ScriptImport(sample.File);
         Show([](TfmImport&) {});
         ASSERT_GT(Result.ParcelRows, 0);
         std::set<std::string> named;
@@ -270,14 +284,9 @@ TEST_F(ViewerTest, EveryImportedDocumentBecomesASourceDocumentOrSaysWhyNot)
     db::TDatabase project(ConnectionString(Project, kPrjDatabase));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        ClearLayers();
-        Ui->Messages.clear();
         ASSERT_TRUE(Load(Sample(c.File)));
         const auto before = project.Scalar("Select Count(*) From Documents").AsInteger();
-        Ui->Click("sbOpen");
-        Ui->AnswerFile(Sample(c.File).string());
-        Ui->Click("sbImport");
-        Ui->Click("bbImport");
+        ScriptImport(c.File);
         Show([](TfmImport&) {});
         EXPECT_GT(Result.Rows, 0);
         EXPECT_EQ(Result.Registered, c.Code != nullptr);
@@ -300,31 +309,6 @@ TEST_F(ViewerTest, EveryImportedDocumentBecomesASourceDocumentOrSaysWhyNot)
         EXPECT_EQ(rows[0][2], Header.Number);
         EXPECT_FALSE(Header.Number.empty());
         EXPECT_EQ(rows[0][3], "1");
-    }
-}
-
-// A parcel alone, chosen by a click, is asked about too; with nothing but the quarter chosen the
-// question never comes.
-TEST_F(ViewerTest, OnlyParcelNodesCountAsChosenParcels)
-{
-    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
-    const struct {
-        const char* Chosen;
-        size_t Questions;
-    } cases[] = {{"21:02:010107:11", 1}, {"21:02:010107,Участки,Здания", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Chosen);
-        ClearLayers();
-        Ui->Messages.clear();
-        Ui->Click("sbOpen");
-        Ui->AnswerFile(Sample("kpt10_21_02_010107.xml").string());
-        Ui->Set("tvContent", c.Chosen);
-        Ui->Click("sbImport");
-        Ui->Click("bbImport");
-        if (c.Questions) Ui->Answer(ui::TMsgAnswer::maYes);
-        Show([](TfmImport&) {});
-        EXPECT_EQ(Ui->Messages.size(), c.Questions);
-        EXPECT_EQ(Result.Parcels, c.Questions ? 1 : 12);
     }
 }
 
