@@ -64,7 +64,8 @@ TListedTable ParseListedTable(const std::string& word)
     if (open != std::string::npos) {
         const size_t comma = word.find(',', open);
         if (comma == std::string::npos || word.back() != ')')
-            throw TError("Неверная строка справочника \"" + word + "\" в dictionaries.txt: ожидается ТАБЛИЦА(КОД,ИМЯ).");
+            throw TError("Неверная строка справочника \"" + word +
+                         "\" в dictionaries.txt: ожидается ТАБЛИЦА(КОД,ИМЯ).");
         listed.Key = word.substr(open + 1, comma - open - 1);
         listed.Name = word.substr(comma + 1, word.size() - comma - 2);
     }
@@ -165,12 +166,13 @@ void FillTable(db::TDatabase& db, const TListedTable& list, const TDictionary& d
         const std::string folded = os::FoldCase(code);
         if (!listed.insert(folded).second) continue; // a repeated value: the first one stands
         if (known.count(folded)) {
-            result.Changed += static_cast<size_t>(db.Execute("Update " + table + " Set " + list.Name + " = :Content Where " +
-                                                                 list.Key + " = :ID and (" + list.Name + " Is Null or " +
-                                                                 list.Name + " <> :Content)",
-                                                             {{"Content", text}, {"ID", code}}));
+            result.Changed += static_cast<size_t>(
+                db.Execute("Update " + table + " Set " + list.Name + " = :Content Where " + list.Key + " = :ID and (" +
+                               list.Name + " Is Null or " + list.Name + " <> :Content)",
+                           {{"Content", text}, {"ID", code}}));
         } else if (withGroup) {
-            db.Execute("Insert Into " + table + " (" + list.Key + ", " + list.Name + ", Grp) Values (:ID, :Content, :Grp)",
+            db.Execute("Insert Into " + table + " (" + list.Key + ", " + list.Name +
+                           ", Grp) Values (:ID, :Content, :Grp)",
                        {{"ID", code}, {"Content", text}, {"Grp", GroupCode(code)}});
             ++result.Added;
         } else {

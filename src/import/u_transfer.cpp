@@ -206,7 +206,8 @@ private:
             if (table.empty()) table = *candidate;
         TRegistration registration;
         if (table.empty()) {
-            registration.Refusal = "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.";
+            registration.Refusal =
+                "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.";
         } else {
             const std::string file = mi_.TableInfo(table, 19).AsString;
             Check();

@@ -247,7 +247,8 @@ TEST_F(TransferTest, TheExtractBecomesASourceDocumentWithTheKeyOfItsRow)
     TImportOptions none;
     const TImportResult nothing = Transfer(none);
     EXPECT_FALSE(nothing.Registered);
-    EXPECT_EQ(nothing.NotRegistered, "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.");
+    EXPECT_EQ(nothing.NotRegistered,
+              "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.");
     ASSERT_EQ(Ui->Messages.size(), 1u);
     EXPECT_EQ(Ui->Messages[0].Text, nothing.NotRegistered);
     EXPECT_EQ(Ui->Messages[0].Caption, "Предупреждение");

@@ -301,8 +301,9 @@ TEST_F(ViewerTest, EveryImportedDocumentBecomesASourceDocumentOrSaysWhyNot)
             continue;
         }
         EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages.front().Text;
-        const auto rows = QueryRows(project, "Select d.Code_Document, d.NameDoc, d.Number, b.IsInputData From Documents "
-                                             "d Inner Join Basic_Documents b On b.Document_ID = d.ID Order By d.ID Desc");
+        const auto rows =
+            QueryRows(project, "Select d.Code_Document, d.NameDoc, d.Number, b.IsInputData From Documents d "
+                               "Inner Join Basic_Documents b On b.Document_ID = d.ID Order By d.ID Desc");
         ASSERT_EQ(static_cast<std::int64_t>(rows.size()), before + 1);
         EXPECT_EQ(rows[0][0], c.Code);
         EXPECT_EQ(rows[0][1], c.Name);
