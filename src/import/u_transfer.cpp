@@ -190,15 +190,34 @@ public:
             mi_.RunMenuCommand(306);
             Check();
         }
-        if (options_.InDoc && !options_.ParcelTable.empty()) {
-            const std::string file = mi_.TableInfo(options_.ParcelTable, 19).AsString;
-            Check();
-            result_.Registered = RegisterSourceDocument(file, source_.Document.Root().Name(), source_.Header) > 0;
-        }
+        if (options_.InDoc) Register();
         return result_;
     }
 
 private:
+    // The document becomes a source document of the project beside the parcel table, or beside the
+    // first other table the transfer wrote when it had no parcels to write (a building, a zone).
+    void Register()
+    {
+        std::string table;
+        for (const std::string* candidate :
+             {&options_.ParcelTable, &options_.BlockTable, &options_.OmsTable, &options_.BoundTable,
+              &options_.ZoneTable, &options_.CoastTable, &options_.OksTable})
+            if (table.empty()) table = *candidate;
+        TRegistration registration;
+        if (table.empty()) {
+            registration.Refusal =
+                "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.";
+        } else {
+            const std::string file = mi_.TableInfo(table, 19).AsString;
+            Check();
+            registration = RegisterSourceDocument(file, source_.Document.Root().Name(), source_.Header);
+        }
+        result_.Registered = registration.Id > 0;
+        result_.NotRegistered = registration.Refusal;
+        if (!registration.Refusal.empty()) ShowMessage(window_, registration.Refusal, kCaptionWarning);
+    }
+
     // A failed statement has been shown by the map layer: the transfer stops there.
     void Check()
     {
@@ -415,7 +434,7 @@ private:
         if (kind.empty())
             kind =
                 Named("Виды_использования", "Наименование", "ID",
-                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
+                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : std::string(kUtilizationKind)));
         row.Text({"Вид_использования"}, CutChars(kind, kTextChars));
         const xml::TNode cost = element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value")
                                                                                : Any("CadastralCost") + "/@Value");
@@ -819,17 +838,23 @@ const TDocumentKind* DocumentKindOf(const std::string& root)
 
 } // namespace
 
-std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
-                                    const TExtractHeader& header)
+TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
+                                     const TExtractHeader& header)
 {
+    const std::string refused = "Документ не добавлен в исходные документы: ";
     const TDocumentKind* kind = DocumentKindOf(rootName);
-    if (!kind || parcelTableFile.empty()) return 0;
-    const fs::path folder = fs::path(parcelTableFile).parent_path();
+    if (!kind)
+        return {0, refused + "для документа с корневым элементом \"" + rootName +
+                       "\" вид исходного документа не определен."};
+    if (tableFile.empty()) return {0, refused + "таблица импорта не сохранена в файле."};
+    const fs::path folder = fs::path(tableFile).parent_path();
     std::error_code error;
     std::string file;
     if (fs::exists(folder / "Проект.mdb", error)) file = "Проект.mdb";
     else if (fs::exists(folder / kPrjDatabase, error)) file = kPrjDatabase;
-    else return 0;
+    else
+        return {0, refused + "в папке \"" + folder.string() + "\" таблицы импорта нет базы данных проекта \"" +
+                       kPrjDatabase + "\"."};
     const bool mapPlan = file == "Проект.mdb";
 
     db::TDatabase database(ConnectionString((folder / "").string(), file));
@@ -862,7 +887,7 @@ std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const st
                           {"DateDoc", date},
                           {"Organ", db::TValue(header.Organization)}});
     transaction.Commit();
-    return id;
+    return {id, {}};
 }
 
 } // namespace vardel

@@ -55,6 +55,7 @@ struct TImportResult {
     int Rows = 0;           // rows written into all tables
     int Points = 0;         // boundary points registered
     bool Registered = false;   // the document became a source document
+    std::string NotRegistered;   // why it did not, when the options asked for it
 };
 
 // Writes the objects of the document into the map tables of `options`, one row per geometry object
@@ -90,10 +91,17 @@ std::optional<std::string> NumberText(const std::string& text);
 // The first `count` characters of UTF-8 `text`.
 std::string CutChars(const std::string& text, size_t count);
 
+// What became of the registration of a document as a source document.
+struct TRegistration {
+    std::int64_t Id = 0;   // the new key of "Documents"; 0 when nothing was registered
+    std::string Refusal;   // why nothing was registered, in the words shown to the user
+};
+
 // Registers the document (root element `rootName`) as a source document in the project database
-// beside `parcelTableFile`: "Проект.mdb" when it is there, else "Тех_план.mdb". Answers the new key
-// of "Documents", or 0 when nothing was registered (a root that is not registered, no database).
-std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
-                                    const TExtractHeader& header);
+// beside `tableFile`, a target table of the transfer: "Проект.mdb" when it is there, else
+// "Тех_план.mdb". A kind of document that has no kind of source document, or no project database
+// there, registers nothing and says why. A failing database is a TError.
+TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
+                                     const TExtractHeader& header);
 
 } // namespace vardel
