@@ -41,7 +41,8 @@ TEST(Process, FindsRunningProcessesByName)
 {
     TTempFolder folder;
     // A name of this run's own (at most 15 characters: the kernel cuts longer ones).
-    const std::string name = "probe-" + folder.Path().filename().string().substr(7);
+    const std::string folderName = folder.Path().filename().string();
+    const std::string name = "probe-" + folderName.substr(folderName.size() - 6);
     const auto program = folder.Path() / name;
     std::filesystem::copy_file("/bin/sleep", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
