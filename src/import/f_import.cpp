@@ -392,7 +392,7 @@ void TfmImport::Import()
     auto& status = Get<ui::TLabel>("llStatus");
     auto& bar = Get<ui::TProgressBar>("pbImport");
     bar.Set(0, tree_.NodeCount);
-    TImportTransfer transfer(*MI, {*doc_, *format_, tree_, header_}, options, conSpr_.get(), Handle());
+    TImportTransfer transfer(*MI, {*doc_, *format_, tree_, header_}, options, conSpr_.get());
     transfer.Progress = [&](const std::string& text, int position, int max) {
         status.Caption = text;
         bar.Set(position, max);
@@ -402,8 +402,10 @@ void TfmImport::Import()
     try {
         result_ = transfer.Run();
     } catch (const std::exception& e) {
-        // A failed map statement has been shown already by the map layer.
-        if (MI->IsSuccess) ShowMessage(Handle(), e.what(), kCaptionError);
+        // The transfer told nothing itself: its message names the object and what became of the layers.
+        result_ = {};
+        result_.Failure = e.what();
+        ShowMessage(Handle(), result_.Failure, kCaptionError);
     }
     Log("Импорт КВ/КПТ завершен.");
     CloseWith(ui::TModalResult::mrOK);

@@ -2,7 +2,6 @@
 
 #include "common/u_config.h"
 #include "common/u_format.h"
-#include "common/u_messages.h"
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
@@ -10,10 +9,12 @@
 #include "platform/os/Text.h"
 #include "platform/xml/Document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace vardel {
@@ -136,6 +137,95 @@ struct TStyles {
     const char* Brush;
 };
 
+// A failure already told with the object and the element it happened at.
+class TPlacedError : public TError {
+public:
+    using TError::TError;
+};
+
+// The object variables one conversion made, released whatever happens to the rows.
+class TObjects {
+public:
+    explicit TObjects(TMapInfo& mi) : mi_(mi) {}
+    ~TObjects()
+    {
+        for (const std::string& name : Names) mi_.UnDim(name);
+    }
+    TObjects(const TObjects&) = delete;
+    TObjects& operator=(const TObjects&) = delete;
+    std::vector<std::string> Names;
+
+private:
+    TMapInfo& mi_;
+};
+
+// The failures of the map statements are told once, by the transfer, with what it was doing.
+class TQuietMap {
+public:
+    explicit TQuietMap(TMapInfo& mi) : mi_(mi), shown_(mi.ShowErrors) { mi_.ShowErrors = false; }
+    ~TQuietMap() { mi_.ShowErrors = shown_; }
+    TQuietMap(const TQuietMap&) = delete;
+    TQuietMap& operator=(const TQuietMap&) = delete;
+
+private:
+    TMapInfo& mi_;
+    bool shown_;
+};
+
+// The map layers of one transfer, taken as one unit. They hold no unsaved edits when it starts, so
+// that a failure drops whatever it wrote (each layer as its files keep it) and a transfer that ends
+// well saves them all at once: after a crash either all of them are saved or none.
+class TLayerUnit {
+public:
+    TLayerUnit(TMapInfo& mi, std::vector<std::string> layers) : mi_(mi), layers_(std::move(layers))
+    {
+        for (const std::string& layer : layers_) {
+            const bool edited = mi_.TableInfo(layer, 9).AsBoolean;
+            if (!mi_.IsSuccess) {
+                const std::string reason = mi_.ErrorStr;
+                mi_.ErrorState(false, "");
+                throw TError("Слой " + layer + " недоступен для импорта:\r\n" + reason);
+            }
+            if (edited)
+                throw TError("В слое " + layer + " есть несохраненные изменения. Сохраните или отмените их и " +
+                             "повторите импорт: при ошибке импорт возвращает слои к сохраненному виду.");
+        }
+    }
+
+    void Commit()
+    {
+        mi_.CommitTables(Edited());
+        if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
+    }
+
+    // Drops the edits of every layer the transfer changed. Answers what could not be undone ("" when
+    // every layer is back).
+    std::string RollBack()
+    {
+        mi_.ErrorState(false, "");
+        std::string failures;
+        for (const std::string& layer : Edited()) {
+            mi_.RollbackTable(layer);
+            if (mi_.IsSuccess) continue;
+            failures += "\r\n" + mi_.ErrorStr;
+            mi_.ErrorState(false, "");
+        }
+        return failures;
+    }
+
+private:
+    std::vector<std::string> Edited()
+    {
+        std::vector<std::string> edited;
+        for (const std::string& layer : layers_)
+            if (mi_.TableInfo(layer, 9).AsBoolean) edited.push_back(layer);
+        return edited;
+    }
+
+    TMapInfo& mi_;
+    std::vector<std::string> layers_;
+};
+
 } // namespace
 
 std::optional<std::string> NumberText(const std::string& text)
@@ -166,14 +256,49 @@ std::string DocumentText(const std::string& number, const std::string& date)
 class TImportTransfer::TImpl {
 public:
     TImpl(TImportTransfer& owner, TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
-          db::TDatabase* reference, ui::TWindowHandle window)
-        : owner_(owner), mi_(mi), source_(source), options_(options), reference_(reference), window_(window),
+          db::TDatabase* reference)
+        : owner_(owner), mi_(mi), source_(source), options_(options), reference_(reference),
           format_(source.Format), columns_(mi), quarter_(os::Trim(source.Tree.Quarter.Label)),
           document_(DocumentText(source.Header.Number, source.Header.Date))
     {
     }
 
     TImportResult Run()
+    {
+        const TQuietMap quiet(mi_);
+        TLayerUnit layers(mi_, Layers());
+        try {
+            Transfer(layers);
+        } catch (const std::exception& e) {
+            // Saved layers with a registration that failed after them are the one case left half
+            // done: the project database refused its commit at the very end.
+            if (layersSaved_) throw TError(Told(e) + "\r\nСлои сохранены, документ не добавлен в исходные документы.");
+            const std::string failures = layers.RollBack();
+            throw TError(Told(e) + "\r\n" +
+                         (failures.empty() ? "Импорт отменен: слои и база данных проекта остались без изменений."
+                                           : "Импорт отменен, но вернуть слои не удалось:" + failures));
+        }
+        return result_;
+    }
+
+private:
+    // The distinct tables the options name, in their order.
+    std::vector<std::string> Layers() const
+    {
+        std::vector<std::string> layers;
+        for (const std::string* table :
+             {&options_.BlockTable, &options_.ParcelTable, &options_.PartTable, &options_.PointTable,
+              &options_.OmsTable, &options_.BoundTable, &options_.ZoneTable, &options_.CoastTable, &options_.OksTable}) {
+            if (table->empty()) continue;
+            if (std::none_of(layers.begin(), layers.end(), [&](const auto& l) { return os::SameText(l, *table); }))
+                layers.push_back(*table);
+        }
+        return layers;
+    }
+
+    // Everything the import changes; the layers are saved and the project database's rows committed
+    // only when all of it is done.
+    void Transfer(TLayerUnit& layers)
     {
         int parcelRowsBefore = 0;
         if (!options_.ParcelTable.empty()) parcelRowsBefore = mi_.TableInfo(options_.ParcelTable, 8).AsInteger;
@@ -185,21 +310,51 @@ public:
         if (!options_.ZoneTable.empty()) Zones();
         if (!options_.CoastTable.empty()) Coastlines();
         if (!options_.OksTable.empty()) Constructions();
+        At("выбор новых участков", "");
         if (!options_.ParcelTable.empty()) {
             mi_.Exec("Select * From %s Where RowID > %d", {options_.ParcelTable, std::int64_t(parcelRowsBefore)});
             mi_.RunMenuCommand(306);
             Check();
         }
+        std::unique_ptr<db::TDatabase> database;
+        std::optional<db::TTransaction> transaction;
         if (options_.InDoc && !options_.ParcelTable.empty()) {
+            At("добавление в исходные документы", "");
             const std::string file = mi_.TableInfo(options_.ParcelTable, 19).AsString;
             Check();
-            result_.Registered = RegisterSourceDocument(file, source_.Document.Root().Name(), source_.Header) > 0;
+            bool mapPlan = false;
+            database = OpenSourceDatabase(file, mapPlan);
+            if (database) {
+                transaction.emplace(*database);
+                result_.Registered =
+                    RegisterSourceDocument(*database, mapPlan, source_.Document.Root().Name(), source_.Header) > 0;
+            }
         }
-        return result_;
+        At("сохранение слоев", "");
+        layers.Commit();
+        layersSaved_ = true;
+        if (transaction) transaction->Commit();
+    }
+
+    // What the transfer is doing, for the message of a failure.
+    void At(std::string object, std::string element)
+    {
+        object_ = std::move(object);
+        element_ = std::move(element);
+    }
+
+    // A failure with the object and the element it happened at.
+    std::string Told(const std::exception& e) const
+    {
+        if (dynamic_cast<const TPlacedError*>(&e)) return e.what();
+        std::string place = object_;
+        if (!element_.empty()) place += ", " + element_;
+        return "Ошибка импорта: " + place + "\r\n" + e.what();
     }
 
 private:
     // A failed statement has been shown by the map layer: the transfer stops there.
+    // A failed statement stops the transfer: its text goes into the message.
     void Check()
     {
         if (!mi_.IsSuccess) throw TError(mi_.ErrorStr.empty() ? "Ошибка MapBasic" : mi_.ErrorStr);
@@ -208,6 +363,7 @@ private:
     // Sets the step's coordinate system and empties its tables when asked (`emptied`, else `table`).
     void Begin(const std::string& table, const std::vector<std::string>& emptied = {})
     {
+        At("слой " + table, "");
         mi_.SetCoordSys("Table", table);
         if (options_.Delete)
             for (const std::string& t : emptied.empty() ? std::vector<std::string> {table} : emptied)
@@ -223,9 +379,10 @@ private:
 
     std::string Status(const std::string& label) const { return quarter_ + "\\" + os::Trim(label); }
 
-    // The objects of one geometry-bearing element; a failed conversion is shown and gives what was built.
-    std::vector<std::string> Geometry(const xml::TNode& element, const std::string& table, TStyles styles,
-                                      bool isSpatialElement, const std::string& failure, bool points = false)
+    // The objects of one geometry-bearing element into `objects`. A failed conversion stops the
+    // transfer: `failure` tells the object, then come the element and the reason.
+    void Geometry(TObjects& objects, const xml::TNode& element, const std::string& table, TStyles styles,
+                  bool isSpatialElement, const std::string& failure, bool points = false)
     {
         TGeometryRequest request;
         request.Format = &format_;
@@ -240,15 +397,12 @@ private:
             request.PointTable = options_.PointTable;
             request.Numbering = options_.Numbering;
         }
-        std::vector<std::string> objects;
         const int pointsBefore = request.PointTable.empty() ? 0 : PointRows();
-        if (ImportGeometry(mi_, element, request, objects, counter_, lastPrecision_) == grFailed) {
-            // The map layer may have latched its own failure: it has been shown, the transfer goes on.
-            if (!mi_.IsSuccess) mi_.ErrorState(false, "");
-            ShowMessage(window_, failure, kCaptionError);
+        std::string reason;
+        if (ImportGeometry(mi_, element, request, objects.Names, counter_, lastPrecision_, &reason) == grFailed) {
+            throw TPlacedError(failure + "\r\n" + (element_.empty() ? std::string() : element_ + ", ") + reason);
         }
         if (!request.PointTable.empty()) result_.Points += PointRows() - pointsBefore;
-        return objects;
     }
 
     // The coordinate-system clause of a target table, asked once per table.
@@ -270,8 +424,9 @@ private:
     }
 
     // One row per object, or one row without geometry when there is none.
-    void Write(TRow& row, const std::vector<std::string>& objects)
+    void Write(TRow& row, const TObjects& built)
     {
+        const std::vector<std::string>& objects = built.Names;
         if (objects.empty()) {
             if (!row.Fields.empty()) {
                 mi_.Insert(row.Table(), row.Fields, row.Values);
@@ -283,7 +438,6 @@ private:
             fields.push_back("Obj");
             values.push_back(object);
             mi_.Insert(row.Table(), fields, values);
-            mi_.UnDim(object);
             ++result_.Rows;
         }
         Check();
@@ -306,8 +460,10 @@ private:
         Begin(options_.BlockTable);
         const std::string status = quarter_;
         Step(status, node.Index);
-        const auto objects = Geometry(spatial, options_.BlockTable, {"Pen(20,2,255)", kBrush}, false,
-                                      "Ошибка в графическом объекте квартала - " + status);
+        At("квартал " + quarter_, "");
+        TObjects objects(mi_);
+        Geometry(objects, spatial, options_.BlockTable, {"Pen(20,2,255)", kBrush}, false,
+                 "Ошибка в графическом объекте квартала - " + status);
         TRow row(columns_, options_.BlockTable);
         row.Text({"Квартал", "Обозначение"}, quarter_);
         row.Text({"Документ"}, document_);
@@ -450,17 +606,18 @@ private:
     {
         Begin(options_.ParcelTable, {options_.ParcelTable, options_.PartTable, options_.PointTable});
         const TStyles styles {"Pen(20,2,0)", kBrush};
-        int sinceCommit = 0;
         for (const TContentNode& parcel : source_.Tree.Sections[csParcels]) {
             if (!parcel.Element || (options_.OnlySelected && !parcel.Selected)) continue;
             const std::string label = os::Trim(parcel.Label);
             const std::string q = os::Trim(BeforeLastColon(label)), n = os::Trim(AfterLastColon(label));
             const std::string unified = UnifiedLandUse(parcel.Element, label);
             Step(Status(parcel.Label), parcel.Index);
+            int position = 0;
             for (const xml::TNode& contour : ParcelContours(parcel.Element)) {
-                const auto objects =
-                    Geometry(contour, options_.ParcelTable, styles, false,
-                             "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
+                At("участок " + label, "контур " + std::to_string(++position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, options_.ParcelTable, styles, false,
+                         "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
                 TRow row(columns_, options_.ParcelTable);
                 ParcelColumns(row, parcel, contour, q, n, unified);
                 const int before = result_.Rows;
@@ -469,12 +626,6 @@ private:
             }
             if (!options_.PartTable.empty()) Parts(parcel, q, styles);
             ++result_.Parcels;
-            // Commits count parcels, whatever the tree holds besides them.
-            if (options_.CommitEvery > 0 && ++sinceCommit == options_.CommitEvery) {
-                sinceCommit = 0;
-                mi_.CommitTable(options_.ParcelTable, "", "");
-                Check();
-            }
         }
     }
 
@@ -486,10 +637,13 @@ private:
             xml::TNodeList contours = part.Element.SelectNodes(
                 format_.UnifiedLand() ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
             if (contours.empty()) contours.push_back(part.Element);
+            int position = 0;
             for (const xml::TNode& contour : contours) {
-                const auto objects =
-                    Geometry(contour, options_.PartTable, styles, false,
-                             "Ошибка в графическом объекте части участка " + parcel.Label + " - " + part.Label, true);
+                At("часть " + os::Trim(part.Label) + " участка " + os::Trim(parcel.Label),
+                   "контур " + std::to_string(++position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, options_.PartTable, styles, false,
+                         "Ошибка в графическом объекте части участка " + parcel.Label + " - " + part.Label, true);
                 TRow row(columns_, options_.PartTable);
                 PartColumns(row, part, contour, q);
                 Write(row, objects);
@@ -510,6 +664,7 @@ private:
         for (const TContentNode& node : source_.Tree.Sections[csOMS]) {
             if (!node.Element) continue;
             Step(Status(node.Label), node.Index);
+            At("пункт ОМС " + os::Trim(node.Label), "");
             const xml::TNode& e = node.Element;
             TRow row(columns_, options_.OmsTable);
             row.Text({"Квартал"}, quarter_);
@@ -542,6 +697,7 @@ private:
         std::string Contours;   // "" : the element itself
         const char* Pen;
         const char* Failure;
+        const char* Object;     // what one object is, for the message of a failure
         bool NumberedContours;
         std::string Name;       // "" : not written
         std::string DocName;    // "" : not written
@@ -558,8 +714,9 @@ private:
             int position = 0;
             for (const xml::TNode& contour : contours) {
                 ++position;
-                const auto objects =
-                    Geometry(contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
+                At(kind.Object + (" " + os::Trim(node.Label)), "контур " + std::to_string(position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
                 TRow row(columns_, kind.Table);
                 row.Text({"Квартал"}, quarter_);
                 row.Text({"Учетный_номер"}, os::Trim(node.Label));
@@ -588,7 +745,7 @@ private:
                 "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
         }
         AreaObjects({options_.BoundTable, csBounds, contours, "Pen(25,14,16711680)",
-                     "Ошибка в графическом объекте территориальной зоны - ", unified, name, ""});
+                     "Ошибка в графическом объекте территориальной зоны - ", "территориальная зона", unified, name, ""});
     }
 
     void Zones()
@@ -603,7 +760,7 @@ private:
             docName = "b_object_zones_and_territories/name_by_doc";
         }
         AreaObjects({options_.ZoneTable, csZones, contours, "Pen(30,7,16711935)",
-                     "Ошибка в графическом объекте охранной зоны - ", unified, name, docName});
+                     "Ошибка в графическом объекте охранной зоны - ", "охранная зона", unified, name, docName});
     }
 
     void Coastlines()
@@ -611,18 +768,27 @@ private:
         // The contours are numbered as the other records of the register with land parcels do; a
         // coastline that is its own contour (no contour path) is never numbered.
         AreaObjects({options_.CoastTable, csCoastlines, format_.CoastContours, "Pen(30,7,255)",
-                     "Ошибка в графическом объекте береговой линии - ", format_.UnifiedLand(), format_.CoastName, ""});
+                     "Ошибка в графическом объекте береговой линии - ", "береговая линия", format_.UnifiedLand(),
+                     format_.CoastName, ""});
     }
 
     // ---- construction objects --------------------------------------------------------------------
     void Constructions()
     {
         Begin(options_.OksTable);
-        const std::pair<TContentSection, const char*> sections[] = {
-            {csBuildings, "ЗД"}, {csConstructions, "СО"}, {csUncompleted, "НС"}};
-        for (const auto& [section, type] : sections)
+        const struct {
+            TContentSection Section;
+            const char* Type;
+            const char* Object;
+        } sections[] = {{csBuildings, "ЗД", "здание"},
+                        {csConstructions, "СО", "сооружение"},
+                        {csUncompleted, "НС", "объект незавершенного строительства"}};
+        for (const auto& [section, type, object] : sections)
             for (const TContentNode& node : source_.Tree.Sections[section])
-                if (node.Element) Construction(node, section, type);
+                if (node.Element) {
+                    At(object + (" " + os::Trim(node.Label)), "");
+                    Construction(node, section, type);
+                }
     }
 
     void Construction(const TContentNode& node, TContentSection section, const char* type)
@@ -672,12 +838,16 @@ private:
         if (elements.empty()) {
             TRow row(columns_, options_.OksTable);
             columns(row, xml::TNode());
-            Write(row, {});
+            Write(row, TObjects(mi_));
             return;
         }
+        const std::string object = object_;
+        int position = 0;
         for (const xml::TNode& element : elements) {
-            const auto objects = Geometry(element, options_.OksTable, {"Pen(2,2,0)", "Brush(29,0,16777215)"}, !unified,
-                                          "Ошибка в графическом объекте ОКСа - " + node.Label);
+            At(object, "контур " + std::to_string(++position));
+            TObjects objects(mi_);
+            Geometry(objects, element, options_.OksTable, {"Pen(2,2,0)", "Brush(29,0,16777215)"}, !unified,
+                     "Ошибка в графическом объекте ОКСа - " + node.Label);
             TRow row(columns_, options_.OksTable);
             columns(row, element);
             Write(row, objects);
@@ -742,7 +912,6 @@ private:
     TImportSource source_;
     TImportOptions options_;
     db::TDatabase* reference_;
-    ui::TWindowHandle window_;
     const TExtractFormat& format_;
     TColumns columns_;
     std::string quarter_;
@@ -753,11 +922,13 @@ private:
     std::set<std::string> emptied_;
     std::map<std::string, std::string> coordSys_;
     TImportResult result_;
+    std::string object_, element_;   // where the transfer is, for the message of a failure
+    bool layersSaved_ = false;
 };
 
 TImportTransfer::TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
-                                 db::TDatabase* reference, ui::TWindowHandle owner)
-    : impl_(std::make_unique<TImpl>(*this, mi, source, options, reference, owner))
+                                 db::TDatabase* reference)
+    : impl_(std::make_unique<TImpl>(*this, mi, source, options, reference))
 {
 }
 
@@ -819,24 +990,40 @@ const TDocumentKind* DocumentKindOf(const std::string& root)
 
 } // namespace
 
-std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
-                                    const TExtractHeader& header)
+std::unique_ptr<db::TDatabase> OpenSourceDatabase(const std::string& parcelTableFile, bool& mapPlan)
 {
-    const TDocumentKind* kind = DocumentKindOf(rootName);
-    if (!kind || parcelTableFile.empty()) return 0;
+    if (parcelTableFile.empty()) return nullptr;
     const fs::path folder = fs::path(parcelTableFile).parent_path();
     std::error_code error;
     std::string file;
     if (fs::exists(folder / "Проект.mdb", error)) file = "Проект.mdb";
     else if (fs::exists(folder / kPrjDatabase, error)) file = kPrjDatabase;
-    else return 0;
-    const bool mapPlan = file == "Проект.mdb";
+    else return nullptr;
+    mapPlan = file == "Проект.mdb";
+    return std::make_unique<db::TDatabase>(ConnectionString((folder / "").string(), file));
+}
 
-    db::TDatabase database(ConnectionString((folder / "").string(), file));
+std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
+                                    const TExtractHeader& header)
+{
+    if (!DocumentKindOf(rootName)) return 0;
+    bool mapPlan = false;
+    const auto database = OpenSourceDatabase(parcelTableFile, mapPlan);
+    if (!database) return 0;
+    db::TTransaction transaction(*database);
+    const std::int64_t id = RegisterSourceDocument(*database, mapPlan, rootName, header);
+    transaction.Commit();
+    return id;
+}
+
+std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,
+                                    const TExtractHeader& header)
+{
+    const TDocumentKind* kind = DocumentKindOf(rootName);
+    if (!kind) return 0;
     std::string year, month, day;
     const db::TValue date =
         SplitDate(header.Date, year, month, day) ? db::TValue(year + "-" + month + "-" + day) : db::TValue();
-    db::TTransaction transaction(database);
     const std::int64_t id = database.ExecuteInsert("Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, "
                                                    "IssueOrgan) Values(:Code, :Name, :Number, :DateDoc, :Organ)",
                                                    {{"Code", db::TValue(kind->Code)},
@@ -861,7 +1048,6 @@ std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const st
                           {"Number", db::TValue(header.Number)},
                           {"DateDoc", date},
                           {"Organ", db::TValue(header.Organization)}});
-    transaction.Commit();
     return id;
 }
 

@@ -3,9 +3,11 @@
 #include "import/u_contenttree.h"
 #include "import/u_extract.h"
 #include "import/u_geometry.h"
-#include "platform/ui/UiServices.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,7 +33,6 @@ struct TImportOptions {
     std::string CoastTable;
     std::string OksTable;
     bool OnlySelected = false;   // only the parcels selected in the tree
-    int CommitEvery = 1000;      // parcels between commits of the parcel table
 };
 
 // The loaded document the transfer reads.
@@ -55,19 +56,22 @@ struct TImportResult {
     int Rows = 0;           // rows written into all tables
     int Points = 0;         // boundary points registered
     bool Registered = false;   // the document became a source document
+    std::string Failure;       // why the import was abandoned, leaving everything as it was; "" when it was not
 };
 
 // Writes the objects of the document into the map tables of `options`, one row per geometry object
-// with the object's attributes, then registers the document as a source document. `reference` names
-// codes (may be null: codes stay unnamed). A failed geometry conversion is shown and the transfer
-// goes on; any other failure stops it with TError (rows written stay). `progress` (may be empty) sees
-// the status text and the position among the tree's nodes after each object.
+// with the object's attributes, registers the document as a source document and saves the tables
+// together. All or nothing: the tables must hold no unsaved edits when it starts, and any failure (a
+// coordinate that is not a number, a statement the map refuses, a database error) stops it with
+// TError naming the object and the element, after every table has been rolled back and the project
+// database's transaction too. `reference` names codes (may be null: codes stay unnamed). `progress`
+// (may be empty) sees the status text and the position among the tree's nodes after each object.
 class TImportTransfer {
 public:
     using TProgress = std::function<void(const std::string& status, int position, int max)>;
 
-    TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options, db::TDatabase* reference,
-                    ui::TWindowHandle owner = 0);
+    TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
+                    db::TDatabase* reference);
     ~TImportTransfer();
     TImportTransfer(const TImportTransfer&) = delete;
     TImportTransfer& operator=(const TImportTransfer&) = delete;
@@ -94,6 +98,14 @@ std::string CutChars(const std::string& text, size_t count);
 // beside `parcelTableFile`: "Проект.mdb" when it is there, else "Тех_план.mdb". Answers the new key
 // of "Documents", or 0 when nothing was registered (a root that is not registered, no database).
 std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
+                                    const TExtractHeader& header);
+
+// The project database beside `parcelTableFile` that receives source documents ("Проект.mdb" sets
+// `mapPlan`), or null when there is none.
+std::unique_ptr<db::TDatabase> OpenSourceDatabase(const std::string& parcelTableFile, bool& mapPlan);
+
+// The rows of the registration written into `database`, inside the caller's transaction.
+std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,
                                     const TExtractHeader& header);
 
 } // namespace vardel

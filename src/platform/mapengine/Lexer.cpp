@@ -190,18 +190,29 @@ void TTokenStream::Fail(const std::string& what) const
 
 std::vector<std::string> SplitStatements(std::string_view text)
 {
-    std::vector<std::string> statements;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string line(text.substr(start, end - start));
-        start = end + 1;
+    // A line ends at a line break outside a string literal: a literal keeps every character it
+    // holds, its line breaks and the blanks after them included.
+    std::vector<std::string> lines;
+    std::string line;
+    bool quoted = false;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c == '"') quoted = !quoted;   // a doubled quote inside a literal leaves it and enters again
+        if (c != '\n' || (quoted && i < text.size())) {
+            line.push_back(c);
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '!') continue;
-        if ((line[0] == ' ' || line[0] == '\t') && !statements.empty())
-            statements.back() += " " + line;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    std::vector<std::string> statements;
+    for (std::string& one : lines) {
+        if (one.empty() || one[0] == '!') continue;
+        if ((one[0] == ' ' || one[0] == '\t') && !statements.empty())
+            statements.back() += " " + one;
         else
-            statements.push_back(std::move(line));
+            statements.push_back(std::move(one));
     }
     return statements;
 }

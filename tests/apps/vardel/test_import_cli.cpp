@@ -43,3 +43,57 @@ TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
     run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample + "' --options chDelete");
     EXPECT_EQ(run.Status, 2);
 }
+
+TEST(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kvzu7_doc14347518.xml");
+    os::TTempFolder folder;
+    const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
+    ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
+    auto run = Vardel(
+        folder, "create --app '" + app + "' --folder '" + project +
+                    "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto layerFiles = [&] {
+        std::string bytes;
+        for (const auto& entry : fs::directory_iterator(project))
+            if (entry.path().filename().string().rfind("ГКН_", 0) == 0)
+                bytes += entry.path().filename().string() + ":" + test::ReadText(entry.path()) + "\n";
+        return bytes;
+    };
+    const std::string before = layerFiles();
+
+    // The extract with a line break in the encumbrance of its third part, and with a coordinate of
+    // its fifth part that is not a number: the parcel and four parts are written before the fault.
+    std::string text = test::ReadText(test::SharedDir() / "samples" / "extracts" / "kvzu7_doc14347518.xml");
+    const auto replace = [&](const std::string& what, const std::string& with) {
+        const size_t at = text.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        text.replace(at, what.size(), with);
+    };
+    replace("Особый режим использования земли. Охранная зона", "Особый режим\r\n использования земли. Охранная зона");
+    const std::string lines = (folder.Path() / "строки.xml").string();
+    test::WriteText(lines, text);
+    replace("X=\"6581423.71\"", "X=\"6581423,71\"");
+    const std::string broken = (folder.Path() / "ошибка.xml").string();
+    test::WriteText(broken, text);
+
+    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + broken + "'");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("Ошибка: Ошибка в графическом объекте части участка 47:20:0835002:286 - :286/5\n"
+                           "контур 1, элемент 1, точка 2: Неверное значение X: \"6581423,71\"\n"
+                           "Импорт отменен: слои и база данных проекта остались без изменений."),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Out.find("ошибка.xml: не импортирован, слои не изменены"), std::string::npos) << run.Out;
+    EXPECT_TRUE(layerFiles() == before);
+
+    // The one with the line break goes in whole, the broken one after it changes nothing.
+    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + lines + "' '" + broken + "'");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("строки.xml: участков 1, строк 6, "), std::string::npos) << run.Out;
+    run = Vardel(folder, "mapbasic --project '" + project + "' 'Open Table \"ГКН_Участки_части.tab\"' "
+                         "'=TableInfo(ГКН_Участки_части, 8)' 'Fetch Rec 3 From ГКН_Участки_части' "
+                         "'=ГКН_Участки_части.Ограничение'");
+    EXPECT_EQ(run.Out, "5\nОсобый режим  использования земли. Охранная зона\n") << run.Err;
+}
