@@ -286,9 +286,9 @@ private:
     std::vector<std::string> Layers() const
     {
         std::vector<std::string> layers;
-        for (const std::string* table :
-             {&options_.BlockTable, &options_.ParcelTable, &options_.PartTable, &options_.PointTable,
-              &options_.OmsTable, &options_.BoundTable, &options_.ZoneTable, &options_.CoastTable, &options_.OksTable}) {
+        for (const std::string* table : {&options_.BlockTable, &options_.ParcelTable, &options_.PartTable,
+                                         &options_.PointTable, &options_.OmsTable, &options_.BoundTable,
+                                         &options_.ZoneTable, &options_.CoastTable, &options_.OksTable}) {
             if (table->empty()) continue;
             if (std::none_of(layers.begin(), layers.end(), [&](const auto& l) { return os::SameText(l, *table); }))
                 layers.push_back(*table);
@@ -352,8 +352,6 @@ private:
         return "Ошибка импорта: " + place + "\r\n" + e.what();
     }
 
-private:
-    // A failed statement has been shown by the map layer: the transfer stops there.
     // A failed statement stops the transfer: its text goes into the message.
     void Check()
     {
@@ -745,7 +743,8 @@ private:
                 "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
         }
         AreaObjects({options_.BoundTable, csBounds, contours, "Pen(25,14,16711680)",
-                     "Ошибка в графическом объекте территориальной зоны - ", "территориальная зона", unified, name, ""});
+                     "Ошибка в графическом объекте территориальной зоны - ", "территориальная зона", unified, name,
+                     ""});
     }
 
     void Zones()

@@ -244,7 +244,8 @@ TEST_F(SampleImport, LineBreaksInTheTextsOfARealExtractArriveAsBlanksAndEveryRow
     ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
     std::map<std::string, std::string> expected;
     for (const char* layer : kLayers) expected[layer] = Dump(layer);
-    ASSERT_NE(expected["ГКН_Участки_части"].find("|Особый режим использования земли. Охранная зона|"), std::string::npos);
+    ASSERT_NE(expected["ГКН_Участки_части"].find("|Особый режим использования земли. Охранная зона|"),
+              std::string::npos);
 
     // A line break followed by a line that starts with blanks, and a CR LF (kept by the parser only as
     // character references), into the name of an encumbrance; a CR LF of the file (read as a line
@@ -335,7 +336,8 @@ TEST_F(FailedImport, AFailureLateInARealImportLeavesTheLayersAndTheDatabaseAsThe
          [] {},
          [&] {
              return std::vector<std::string> {"Ошибка в графическом объекте зумульного участка - " + lastParcel +
-                                              "\r\nконтур 1, элемент 1, точка 3: Неверное значение X: \"6 581 348,83\""};
+                                              "\r\nконтур 1, элемент 1, точка 3: Неверное значение X: " +
+                                              "\"6 581 348,83\""};
          }},
         {"a statement the map refuses after the parcels", [&] { Reopen("ГКН_Объекты_КС", "ReadOnly"); },
          [&] { Reopen("ГКН_Объекты_КС", ""); },
@@ -352,7 +354,10 @@ TEST_F(FailedImport, AFailureLateInARealImportLeavesTheLayersAndTheDatabaseAsThe
              db::TDatabase prj(ConnectionString(Project, kPrjDatabase));
              prj.Execute("Alter Table Basic_Documents_прежние Rename To Basic_Documents");
          },
-         [] { return std::vector<std::string> {"Ошибка импорта: добавление в исходные документы\r\n", "Basic_Documents"}; }},
+         [] {
+             return std::vector<std::string> {"Ошибка импорта: добавление в исходные документы\r\n",
+                                              "Basic_Documents"};
+         }},
         {"the second layer fails to be saved",
          [] {
              // The scratch tables of the geometry are written and renamed one by one; the layers are

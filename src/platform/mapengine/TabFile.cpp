@@ -541,6 +541,9 @@ void RecoverCommit(const fs::path& file)
         fs::remove(journal);
     }
     RemoveFresh(file);
+    // Journals and links that an interruption left half written decided nothing.
+    for (const fs::path& part : {PartFile(JournalOf(file)), PartFile(UnitLinkOf(file)), PartFile(UnitJournalOf(file))})
+        fs::remove(part, ec);
 }
 
 std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
@@ -779,7 +782,8 @@ void WriteTables(const std::vector<TTableWrite>& tables)
         RecoverCommit(file);
         folders.insert(file.parent_path());
     }
-    const fs::path journal = UnitJournalOf(tables.front().File);
+    // Named whole in the links: a table opened later from another folder still finds it.
+    const fs::path journal = fs::absolute(UnitJournalOf(tables.front().File));
     try {
         std::string listing;
         for (const TTableWrite& write : tables)
