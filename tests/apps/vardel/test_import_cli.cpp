@@ -12,15 +12,25 @@ namespace fs = std::filesystem;
 
 using test::Vardel;
 
+namespace {
+
+// An application folder and a new project with its cadastral layers, in a plane system.
+test::TRun NewProject(const os::TTempFolder& folder, const std::string& app, const std::string& project)
+{
+    const auto setup = Vardel(folder, "setup-app '" + app + "'");
+    if (setup.Status != 0) return setup;
+    return Vardel(folder, "create --app '" + app + "' --folder '" + project + "' --region 77 --coordsys " +
+                              "'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
+}
+
+} // namespace
+
 TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
     os::TTempFolder folder;
     const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
-    ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
-    auto run = Vardel(
-        folder, "create --app '" + app + "' --folder '" + project +
-                    "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
+    auto run = NewProject(folder, app, project);
     ASSERT_EQ(run.Status, 0) << run.Err;
 
     const std::string sample = (test::SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();
@@ -49,10 +59,7 @@ TEST(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
     VARDEL_REQUIRE_SHARED("samples/extracts/kvzu7_doc14347518.xml");
     os::TTempFolder folder;
     const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
-    ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
-    auto run = Vardel(
-        folder, "create --app '" + app + "' --folder '" + project +
-                    "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
+    auto run = NewProject(folder, app, project);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const auto layerFiles = [&] {
         std::string bytes;
