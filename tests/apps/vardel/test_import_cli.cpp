@@ -15,55 +15,56 @@ using test::Vardel;
 namespace {
 
 // An application folder and a new project with its cadastral layers, in a plane system.
-test::TRun NewProject(const os::TTempFolder& folder, const std::string& app, const std::string& project)
-{
-    const auto setup = Vardel(folder, "setup-app '" + app + "'");
-    if (setup.Status != 0) return setup;
-    return Vardel(folder, "create --app '" + app + "' --folder '" + project + "' --region 77 --coordsys " +
-                              "'CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)'");
-}
+class VardelImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Vardel(Folder, "setup-app '" + App + "'").Status, 0);
+        const auto run = Vardel(Folder, "create --app '" + App + "' --folder '" + Project +
+                                            "' --region 77 --coordsys 'CoordSys NonEarth Units \"m\" Bounds (0, 0) "
+                                            "(10000000, 10000000)'");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+    }
+
+    os::TTempFolder Folder;
+    const std::string App = (Folder.Path() / "app").string(), Project = (Folder.Path() / "проект").string();
+};
 
 } // namespace
 
-TEST(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
+TEST_F(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
-    os::TTempFolder folder;
-    const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
-    auto run = NewProject(folder, app, project);
-    ASSERT_EQ(run.Status, 0) << run.Err;
+    test::TRun run;
 
     const std::string sample = (test::SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();
-    const std::string broken = (folder.Path() / "обрыв.xml").string();
+    const std::string broken = (Folder.Path() / "обрыв.xml").string();
     test::WriteText(broken, "<KPT><CadastralBlocks>");
-    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample +
+    run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + sample +
                               "' --options chDelete=1,rgPoints=Сквозная");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Out.find("участков 12, "), std::string::npos) << run.Out;
     EXPECT_NE(run.Err.find("kpt10_21_02_010107.xml [####################] 100%"), std::string::npos) << run.Err;
     // The layers were saved: the parcels are in the table's files.
-    EXPECT_FALSE(test::ReadText(fs::path(project) / "ГКН_Участки.dat").empty());
+    EXPECT_FALSE(test::ReadText(fs::path(Project) / "ГКН_Участки.dat").empty());
 
-    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + broken + "'");
+    run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + broken + "'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("не является XML-документом"), std::string::npos) << run.Err;
 
-    run = Vardel(folder, "import --app '" + app + "' '" + sample + "'");
+    run = Vardel(Folder, "import --app '" + App + "' '" + sample + "'");
     EXPECT_EQ(run.Status, 2);
-    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + sample + "' --options chDelete");
+    run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + sample + "' --options chDelete");
     EXPECT_EQ(run.Status, 2);
 }
 
-TEST(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
+TEST_F(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kvzu7_doc14347518.xml");
-    os::TTempFolder folder;
-    const std::string app = (folder.Path() / "app").string(), project = (folder.Path() / "проект").string();
-    auto run = NewProject(folder, app, project);
-    ASSERT_EQ(run.Status, 0) << run.Err;
+    test::TRun run;
     const auto layerFiles = [&] {
         std::string bytes;
-        for (const auto& entry : fs::directory_iterator(project))
+        for (const auto& entry : fs::directory_iterator(Project))
             if (entry.path().filename().string().rfind("ГКН_", 0) == 0)
                 bytes += entry.path().filename().string() + ":" + test::ReadText(entry.path()) + "\n";
         return bytes;
@@ -79,13 +80,13 @@ TEST(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
         text.replace(at, what.size(), with);
     };
     replace("Особый режим использования земли. Охранная зона", "Особый режим\r\n использования земли. Охранная зона");
-    const std::string lines = (folder.Path() / "строки.xml").string();
+    const std::string lines = (Folder.Path() / "строки.xml").string();
     test::WriteText(lines, text);
     replace("X=\"6581423.71\"", "X=\"6581423,71\"");
-    const std::string broken = (folder.Path() / "ошибка.xml").string();
+    const std::string broken = (Folder.Path() / "ошибка.xml").string();
     test::WriteText(broken, text);
 
-    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + broken + "'");
+    run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + broken + "'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("Ошибка: Ошибка в графическом объекте части участка 47:20:0835002:286 - :286/5\n"
                            "контур 1, элемент 1, точка 2: Неверное значение X: \"6581423,71\"\n"
@@ -96,10 +97,10 @@ TEST(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
     EXPECT_TRUE(layerFiles() == before);
 
     // The one with the line break goes in whole, the broken one after it changes nothing.
-    run = Vardel(folder, "import --app '" + app + "' --project '" + project + "' '" + lines + "' '" + broken + "'");
+    run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + lines + "' '" + broken + "'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Out.find("строки.xml: участков 1, строк 6, "), std::string::npos) << run.Out;
-    run = Vardel(folder, "mapbasic --project '" + project + "' 'Open Table \"ГКН_Участки_части.tab\"' "
+    run = Vardel(Folder, "mapbasic --project '" + Project + "' 'Open Table \"ГКН_Участки_части.tab\"' "
                          "'=TableInfo(ГКН_Участки_части, 8)' 'Fetch Rec 3 From ГКН_Участки_части' "
                          "'=ГКН_Участки_части.Ограничение'");
     EXPECT_EQ(run.Out, "5\nОсобый режим  использования земли. Охранная зона\n") << run.Err;
