@@ -190,29 +190,24 @@ void TTokenStream::Fail(const std::string& what) const
 
 std::vector<std::string> SplitStatements(std::string_view text)
 {
-    // A line ends at a line break outside a string literal: a literal keeps every character it
-    // holds, its line breaks and the blanks after them included.
-    std::vector<std::string> lines;
-    std::string line;
-    bool quoted = false;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : '\n';
-        if (c == '"') quoted = !quoted;   // a doubled quote inside a literal leaves it and enters again
-        if (c != '\n' || (quoted && i < text.size())) {
-            line.push_back(c);
-            continue;
+    std::vector<std::string> statements;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A line ends at a line break outside a string literal: a literal keeps every character it
+        // holds, its line breaks and the blanks after them included. A header line ("!") holds no
+        // literal whatever quotes it has.
+        const bool header = text[i] == '!';
+        bool quoted = false;
+        std::string line;
+        for (; i < text.size() && (text[i] != '\n' || quoted); ++i) {
+            if (text[i] == '"' && !header) quoted = !quoted;   // a doubled quote leaves and enters again
+            line.push_back(text[i]);
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        line.clear();
-    }
-    std::vector<std::string> statements;
-    for (std::string& one : lines) {
-        if (one.empty() || one[0] == '!') continue;
-        if ((one[0] == ' ' || one[0] == '\t') && !statements.empty())
-            statements.back() += " " + one;
+        if (line.empty() || header) continue;
+        if ((line[0] == ' ' || line[0] == '\t') && !statements.empty())
+            statements.back() += " " + line;
         else
-            statements.push_back(std::move(one));
+            statements.push_back(std::move(line));
     }
     return statements;
 }

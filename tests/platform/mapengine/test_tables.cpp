@@ -251,6 +251,7 @@ TEST(TStatementTexts, ALineBreakInsideALiteralNeitherEndsNorContinuesAStatement)
         // outside a literal a line that starts with a blank still continues the statement
         {"Map From T\n  Position (1,1) Units \"in\"", {"Map From T   Position (1,1) Units \"in\""}},
         {"!Workspace\n\nOpen Table \"a\nb.tab\"\n", {"Open Table \"a\nb.tab\""}},
+        {"!Table \"x\nSet Map\n  Zoom 1", {"Set Map   Zoom 1"}},   // a header's quote opens nothing
         {"Print \"\"\"\n\"\"\"\nPrint \"x\"", {"Print \"\"\"\n\"\"\"", "Print \"x\""}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitStatements(c.Text), c.Statements) << c.Text;
