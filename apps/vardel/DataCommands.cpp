@@ -47,7 +47,8 @@ int ImportDictionaries(const TCommandLine& line)
     db::TDatabase db(ConnectionString(folder, kRefDatabase));
     for (const data::TDictionaryImport& result : data::ImportDictionaries(db, line.Positional()[0])) {
         if (result.Tables.empty()) {
-            std::printf("%s: %zu значений, справочника в базе нет - пропущен\n", result.File.c_str(), result.Values);
+            std::printf("%s: %zu значений, %s - пропущен\n", result.File.c_str(), result.Values,
+                        result.Skipped.c_str());
             continue;
         }
         std::string tables;

@@ -41,10 +41,44 @@ bool IsPlainName(const std::string& name)
     });
 }
 
-// The tables dictionaries.txt names for each schema name.
-std::map<std::string, std::vector<std::string>> ListedTables()
+// A reference table a schema fills, with the columns of the code and of its name.
+struct TListedTable {
+    std::string Table;
+    std::string Key = "ID";
+    std::string Name = "Content";
+};
+
+// What dictionaries.txt says of one schema name.
+struct TListing {
+    std::string Version;   // the one version that fills the tables; "" for any
+    std::vector<TListedTable> Tables;
+};
+
+// "Категории_земель(Код,Наименование)" -> the table and its columns; "dWalls" -> the table with
+// ID and Content. Only plain names pass: they reach statement texts.
+TListedTable ParseListedTable(const std::string& word)
 {
-    std::map<std::string, std::vector<std::string>> listed;
+    TListedTable listed;
+    const size_t open = word.find('(');
+    listed.Table = word.substr(0, open);
+    if (open != std::string::npos) {
+        const size_t comma = word.find(',', open);
+        if (comma == std::string::npos || word.back() != ')')
+            throw TError("Неверная строка справочника \"" + word +
+                         "\" в dictionaries.txt: ожидается ТАБЛИЦА(КОД,ИМЯ).");
+        listed.Key = word.substr(open + 1, comma - open - 1);
+        listed.Name = word.substr(comma + 1, word.size() - comma - 2);
+    }
+    for (const std::string* name : {&listed.Table, &listed.Key, &listed.Name})
+        if (!IsPlainName(*name))
+            throw TError("Неверное имя \"" + *name + "\" в строке справочника \"" + word + "\" в dictionaries.txt.");
+    return listed;
+}
+
+// What dictionaries.txt says, by schema name without version.
+std::map<std::string, TListing> ListedTables()
+{
+    std::map<std::string, TListing> listed;
     std::istringstream lines {std::string(ResourceText("dictionaries.txt"))};
     std::string line;
     while (std::getline(lines, line)) {
@@ -52,43 +86,55 @@ std::map<std::string, std::vector<std::string>> ListedTables()
         std::istringstream words(line);
         std::string name, table;
         if (!(words >> name)) continue;
-        while (words >> table) listed[name].push_back(table);
+        const auto [stem, version] = SplitVersion(name);
+        TListing& listing = listed[stem];
+        listing.Version = version;
+        while (words >> table) listing.Tables.push_back(ParseListedTable(table));
     }
     return listed;
 }
 
-bool HasColumn(const std::vector<db::TColumnInfo>& columns, const char* name)
+bool HasColumn(const std::vector<db::TColumnInfo>& columns, const std::string& name)
 {
     return std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return os::SameText(c.Name, name); });
 }
 
-// A code list the import may fill: a key "ID" stored as text and a "Content" column.
-bool IsCodeList(db::TDatabase& db, const std::string& table)
+// A code list the import may fill: its key stored as text and a column for the name.
+bool IsCodeList(db::TDatabase& db, const TListedTable& list)
 {
-    if (!IsPlainName(table) || !db.TableExists(table)) return false;
-    const auto columns = db.TableColumns(table);
-    const auto id =
-        std::find_if(columns.begin(), columns.end(), [](const auto& c) { return os::SameText(c.Name, "ID"); });
-    return id != columns.end() && os::UpperCase(id->Type).rfind("TEXT", 0) == 0 && HasColumn(columns, "Content");
+    if (!db.TableExists(list.Table)) return false;
+    const auto columns = db.TableColumns(list.Table);
+    const auto key =
+        std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return os::SameText(c.Name, list.Key); });
+    return key != columns.end() && os::UpperCase(key->Type).rfind("TEXT", 0) == 0 && HasColumn(columns, list.Name);
 }
 
-std::vector<std::string> TargetTables(db::TDatabase& db, const TDictionary& dictionary,
-                                      const std::map<std::string, std::vector<std::string>>& listed)
+// The tables a schema fills; when there are none, `skipped` says why.
+std::vector<TListedTable> TargetTables(db::TDatabase& db, const TDictionary& dictionary,
+                                       const std::map<std::string, TListing>& listed, std::string& skipped)
 {
-    std::vector<std::string> candidates;
+    std::vector<TListedTable> candidates;
     const auto found = listed.find(dictionary.Name);
     if (found != listed.end()) {
-        candidates = found->second;
+        // The lists the technical plan is checked against follow the version of its schema set: a
+        // schema of another set (a plan of territory, a survey act) must not replace them.
+        const std::string& version = found->second.Version;
+        if (!version.empty() && version != dictionary.Version) {
+            skipped = "справочник базы ведется по версии " + version;
+            return {};
+        }
+        candidates = found->second.Tables;
     } else {
-        if (!dictionary.Version.empty()) candidates.push_back(dictionary.Name + "_" + dictionary.Version);
-        candidates.push_back(dictionary.Name);
+        if (!dictionary.Version.empty()) candidates.push_back({dictionary.Name + "_" + dictionary.Version});
+        candidates.push_back({dictionary.Name});
     }
-    std::vector<std::string> tables;
-    for (const std::string& table : candidates) {
-        if (!IsCodeList(db, table)) continue;
+    std::vector<TListedTable> tables;
+    for (const TListedTable& table : candidates) {
+        if (!IsPlainName(table.Table) || !IsCodeList(db, table)) continue;
         tables.push_back(table);
         if (found == listed.end()) break; // by name: the first that exists
     }
+    if (tables.empty()) skipped = "справочника в базе нет";
     return tables;
 }
 
@@ -99,20 +145,21 @@ std::string GroupCode(const std::string& id)
     return id.substr(4, 2) + id.substr(7, 2);
 }
 
-std::vector<std::string> ExistingCodes(db::TDatabase& db, const std::string& table)
+std::vector<std::string> ExistingCodes(db::TDatabase& db, const TListedTable& list)
 {
     std::vector<std::string> codes;
-    db::TDataset rows(db, "Select ID From " + table);
+    db::TDataset rows(db, "Select " + list.Key + " From " + list.Table);
     for (rows.First(); !rows.Eof(); rows.Next()) codes.push_back(rows.Field(0).AsString());
     return codes;
 }
 
-void FillTable(db::TDatabase& db, const std::string& table, const TDictionary& dictionary, TDictionaryImport& result)
+void FillTable(db::TDatabase& db, const TListedTable& list, const TDictionary& dictionary, TDictionaryImport& result)
 {
+    const std::string& table = list.Table;
     const bool withGroup = HasColumn(db.TableColumns(table), "Grp");
     // Codes compare as the table compares them: without regard to case.
     std::map<std::string, std::string> known;
-    for (const std::string& code : ExistingCodes(db, table)) known.emplace(os::FoldCase(code), code);
+    for (const std::string& code : ExistingCodes(db, list)) known.emplace(os::FoldCase(code), code);
 
     std::set<std::string> listed;
     for (const auto& [code, text] : dictionary.Items) {
@@ -120,22 +167,24 @@ void FillTable(db::TDatabase& db, const std::string& table, const TDictionary& d
         if (!listed.insert(folded).second) continue; // a repeated value: the first one stands
         if (known.count(folded)) {
             result.Changed += static_cast<size_t>(
-                db.Execute("Update " + table +
-                               " Set Content = :Content Where ID = :ID and (Content Is Null or Content <> :Content)",
+                db.Execute("Update " + table + " Set " + list.Name + " = :Content Where " + list.Key + " = :ID and (" +
+                               list.Name + " Is Null or " + list.Name + " <> :Content)",
                            {{"Content", text}, {"ID", code}}));
         } else if (withGroup) {
-            db.Execute("Insert Into " + table + " (ID, Content, Grp) Values (:ID, :Content, :Grp)",
+            db.Execute("Insert Into " + table + " (" + list.Key + ", " + list.Name +
+                           ", Grp) Values (:ID, :Content, :Grp)",
                        {{"ID", code}, {"Content", text}, {"Grp", GroupCode(code)}});
             ++result.Added;
         } else {
-            db.Execute("Insert Into " + table + " (ID, Content) Values (:ID, :Content)",
+            db.Execute("Insert Into " + table + " (" + list.Key + ", " + list.Name + ") Values (:ID, :Content)",
                        {{"ID", code}, {"Content", text}});
             ++result.Added;
         }
     }
     for (const auto& [folded, code] : known) {
         if (listed.count(folded)) continue;
-        result.Removed += static_cast<size_t>(db.Execute("Delete From " + table + " Where ID = :ID", {{"ID", code}}));
+        result.Removed +=
+            static_cast<size_t>(db.Execute("Delete From " + table + " Where " + list.Key + " = :ID", {{"ID", code}}));
     }
 }
 
@@ -187,8 +236,14 @@ std::vector<TDictionaryImport> ImportDictionaries(db::TDatabase& db, const fs::p
         TDictionaryImport result;
         result.File = file.filename().string();
         result.Values = dictionary.Items.size();
-        if (!dictionary.Items.empty()) result.Tables = TargetTables(db, dictionary, listed);
-        for (const std::string& table : result.Tables) FillTable(db, table, dictionary, result);
+        if (dictionary.Items.empty()) {
+            result.Skipped = "в схеме нет значений";
+        } else {
+            for (const TListedTable& table : TargetTables(db, dictionary, listed, result.Skipped)) {
+                result.Tables.push_back(table.Table);
+                FillTable(db, table, dictionary, result);
+            }
+        }
         results.push_back(std::move(result));
     }
     transaction.Commit();

@@ -27,6 +27,7 @@ TDictionary ReadDictionarySchema(const std::filesystem::path& file);
 struct TDictionaryImport {
     std::string File;                 // file name
     std::vector<std::string> Tables;  // the reference tables it filled (empty: skipped)
+    std::string Skipped;              // why it filled none: "справочника в базе нет", ...
     std::size_t Values = 0;
     std::size_t Added = 0, Changed = 0, Removed = 0; // summed over the tables
 };
@@ -35,9 +36,11 @@ struct TDictionaryImport {
 // `schemasDir`, so that each list holds exactly the schema's values: new codes are added, the
 // names of known codes follow the schema (the other columns of their rows are kept), codes the
 // schema no longer has are removed. A schema fills the tables that dictionaries.txt names for
-// it, otherwise the table named like it with its version ("dNetworkPoints_02"), else without
-// ("dRegionsRF"); a schema without such a table is reported with no tables. All or nothing:
-// a failure leaves the database as it was. Throws TError.
+// it (with the columns of the code and the name it gives, ID and Content otherwise), otherwise
+// the table named like it with its version ("dNetworkPoints_02"), else without ("dRegionsRF");
+// where dictionaries.txt names the version of a schema, another version of it fills nothing. A
+// schema that fills no table is reported with no tables and the reason. All or nothing: a failure
+// leaves the database as it was. Throws TError.
 std::vector<TDictionaryImport> ImportDictionaries(db::TDatabase& db, const std::filesystem::path& schemasDir);
 
 } // namespace vardel::data

@@ -10,6 +10,7 @@
 #include "platform/xml/Document.h"
 
 #include <filesystem>
+#include <set>
 
 namespace vardel {
 
@@ -162,6 +163,8 @@ TfmImport::TfmImport() : TDialogWindow("fmImport", "Просмотр КВ или
     Add<ui::TButton>("sbFilter", "Применить фильтр").OnClick = [this] { ApplyFilter(); };
     Add<ui::TButton>("sbFilterClear", "Очистить фильтр").OnClick = [this] { ClearFilter(); };
     for (size_t i = 0; i < std::size(kHeaderNames); ++i) Add<ui::TLabel>(kHeaderNames[i], kHeaderCaptions[i]);
+    // Several parcels may be chosen for the transfer.
+    tree_view_.MultiSelect = true;
     tree_view_.OnChange = [this] { TreeChange(); };
 
     const auto panel = [&](const char* name, const char* key, const std::vector<TDetail>& boxes) {
@@ -301,13 +304,14 @@ void TfmImport::ClearFilter()
     BuildTree();
 }
 
-int TfmImport::SelectParcels(const std::vector<std::string>& labels)
+int TfmImport::MarkSelectedParcels()
 {
+    // A node stands for the object whose index it carries; sections carry negative numbers.
+    std::set<int> selected;
+    for (const ui::TTreeView::TNode* node : tree_view_.Selections()) selected.insert(node->Data);
     int count = 0;
     for (TContentNode& parcel : tree_.Sections[csParcels]) {
-        parcel.Selected = false;
-        for (const std::string& label : labels)
-            if (os::Trim(parcel.Label) == os::Trim(label)) parcel.Selected = true;
+        parcel.Selected = selected.count(parcel.Index) > 0;
         count += parcel.Selected;
     }
     return count;
@@ -379,8 +383,7 @@ void TfmImport::Import()
     if (dialog.ShowModal() != ui::TModalResult::mrOK) return;
     TImportOptions options = dialog.Options();
 
-    int selected = 0;
-    for (const TContentNode& parcel : tree_.Sections[csParcels]) selected += parcel.Selected;
+    const int selected = MarkSelectedParcels();
     if (!options.ParcelTable.empty() && selected > 0) {
         const std::string question = "Выбрано участков - " + std::to_string(selected) +
                                      ". Выполнять импорт выделенных участков?\r\n\r\nНажмите ДА для импорта только "
@@ -392,7 +395,7 @@ void TfmImport::Import()
     auto& status = Get<ui::TLabel>("llStatus");
     auto& bar = Get<ui::TProgressBar>("pbImport");
     bar.Set(0, tree_.NodeCount);
-    TImportTransfer transfer(*MI, {*doc_, *format_, tree_, header_}, options, conSpr_.get());
+    TImportTransfer transfer(*MI, {*doc_, *format_, tree_, header_}, options, conSpr_.get(), Handle());
     transfer.Progress = [&](const std::string& text, int position, int max) {
         status.Caption = text;
         bar.Set(position, max);

@@ -66,8 +66,6 @@ public:
     const TExtractFormat* Format() const { return format_; }
     const TContentTree& Tree() const { return tree_; }
     TContentTree& Tree() { return tree_; }
-    // Marks the parcel nodes with these labels as selected (the tree's multiple selection).
-    int SelectParcels(const std::vector<std::string>& labels);
     // Colour of a tree node (0xRRGGBB) by its index: green with geometry, navy for sections.
     std::uint32_t NodeColor(const ui::TTreeView::TNode& node) const;
     // The boxes shown for the selected node; empty for the empty panel.
@@ -80,6 +78,8 @@ private:
     void ResetHeader();
     void BuildTree();
     void TreeChange();
+    // Marks the parcels whose nodes are selected in the tree; answers how many there are.
+    int MarkSelectedParcels();
     void Log(const std::string& text);
     std::string CodeName(const std::string& table, const std::string& field, const std::string& key,
                          const std::string& code);

@@ -79,7 +79,7 @@ std::vector<TDetail> ParcelDetails(const TContentNode& parcel, const TExtractFor
         useByDoc = at("params/permitted_use/permitted_use_established/by_document");
         cost = at("cost/value");
     } else if (!format.Unified()) {
-        use = at(Any("Utilization") + "/@Kind");
+        use = at(kUtilizationKind);
         useByDoc = at(Any("Utilization") + "/@ByDoc");
         cost = at(Any("CadastralCost") + "/@Value");
     }

@@ -51,6 +51,12 @@ enum class TPartLabels {
     plUnified,       // by part_number
 };
 
+// From a parcel of the cadastral documents to the code of its permitted use by the classifier: the
+// old documents write it as Utilization/@Kind, the plans of territory 10 and the parcel extracts 07
+// as Utilization/@Utilization.
+inline constexpr const char* kUtilizationKind =
+    R"(*[local-name()="Utilization"]/@Kind | *[local-name()="Utilization"]/@Utilization)";
+
 // Where the header of a document stands: XPath expressions from the root element, "" when the
 // document has no such value.
 struct TExtractHeaderPaths {

@@ -19,10 +19,17 @@ namespace {
 
 constexpr const char* kPointStyle = "Symbol(41,0,6,\"MapInfo Cartographic\",0,0)";
 
-// Where a family keeps one value of an ordinate: an attribute, or a child element.
+// What holds one value of an ordinate.
+enum class TValueAt {
+    vaOrdinate,   // an attribute of the ordinate
+    vaChild,      // a child element of the ordinate
+    vaUnit,       // an attribute of the unit that encloses the ordinate (SpelementUnit, Spelement_Unit)
+};
+
+// Where a family keeps one value of an ordinate.
 struct TPlace {
     const char* Name = nullptr;   // nullptr: the document has no such value
-    bool Child = false;
+    TValueAt At = TValueAt::vaOrdinate;
 };
 
 struct TFamilyNames {
@@ -41,12 +48,13 @@ TFamilyNames NamesOf(const TExtractFormat* format)
     switch (format->Schema) {
     case TSchemaFamily::sfU: {
         const bool full = format->PointDetails;
+        // The traversal number stands on the unit, not on its ordinate: the registry writes it there.
         return {"./*[local-name()=\"Entity_Spatial\"]/*[local-name()=\"Spatial_Element\"]",
                 unitOrdinates("Spelement_Unit"),
                 {"X"},
                 {"Y"},
                 {},
-                full ? TPlace {"Su_Nmb"} : TPlace {},
+                full ? TPlace {"Su_Nmb", TValueAt::vaUnit} : TPlace {},
                 full ? TPlace {"Num_Geopoint"} : TPlace {},
                 full ? TPlace {"Delta_Geopoint"} : TPlace {},
                 full ? TPlace {"Geopoint_Zacrep"} : TPlace {}};
@@ -57,14 +65,20 @@ TFamilyNames NamesOf(const TExtractFormat* format)
                 {"X"},
                 {"Y"},
                 {},
-                {"SuNmb"},
+                {"SuNmb", TValueAt::vaUnit},
                 {"NumGeopoint"},
                 {"DeltaGeopoint"},
                 {"GeopointZacrep"}};
     case TSchemaFamily::sfE:
-        return {".//entity_spatial/spatials_elements/spatial_element", "ordinates/ordinate", {"x", true}, {"y", true},
-                {"_y", true}, {"ord_nmb", true}, {"num_geopoint", true}, {"delta_geopoint", true},
-                format->PointFixing ? TPlace {"geopoint_zacrep", true} : TPlace {}};
+        return {".//entity_spatial/spatials_elements/spatial_element",
+                "ordinates/ordinate",
+                {"x", TValueAt::vaChild},
+                {"y", TValueAt::vaChild},
+                {"_y", TValueAt::vaChild},
+                {"ord_nmb", TValueAt::vaChild},
+                {"num_geopoint", TValueAt::vaChild},
+                {"delta_geopoint", TValueAt::vaChild},
+                format->PointFixing ? TPlace {"geopoint_zacrep", TValueAt::vaChild} : TPlace {}};
     }
     return {};
 }
@@ -72,10 +86,20 @@ TFamilyNames NamesOf(const TExtractFormat* format)
 std::optional<std::string> Read(const xml::TNode& ordinate, const TPlace& place)
 {
     if (!place.Name) return std::nullopt;
-    if (!place.Child) return ordinate.Attribute(place.Name);
-    const xml::TNode child = ordinate.SelectSingleNode(place.Name);
-    if (!child) return std::nullopt;
-    return child.Text();
+    switch (place.At) {
+    case TValueAt::vaOrdinate: return ordinate.Attribute(place.Name);
+    case TValueAt::vaUnit: {
+        const xml::TNode unit = ordinate.Parent();
+        if (!unit) return std::nullopt;
+        return unit.Attribute(place.Name);
+    }
+    case TValueAt::vaChild: {
+        const xml::TNode child = ordinate.SelectSingleNode(place.Name);
+        if (!child) return std::nullopt;
+        return child.Text();
+    }
+    }
+    return std::nullopt;
 }
 
 // A number of the document: parsed, so that only a number ever reaches a statement.

@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "common/u_format.h"
+#include "common/u_messages.h"
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
@@ -256,8 +257,8 @@ std::string DocumentText(const std::string& number, const std::string& date)
 class TImportTransfer::TImpl {
 public:
     TImpl(TImportTransfer& owner, TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
-          db::TDatabase* reference)
-        : owner_(owner), mi_(mi), source_(source), options_(options), reference_(reference),
+          db::TDatabase* reference, ui::TWindowHandle window)
+        : owner_(owner), mi_(mi), source_(source), options_(options), reference_(reference), window_(window),
           format_(source.Format), columns_(mi), quarter_(os::Trim(source.Tree.Quarter.Label)),
           document_(DocumentText(source.Header.Number, source.Header.Date))
     {
@@ -270,6 +271,8 @@ public:
         try {
             Transfer(layers);
         } catch (const std::exception& e) {
+            sourceTransaction_.reset();   // the project database's rows go back
+            sourceDatabase_.reset();
             // Saved layers with a registration that failed after them are the one case left half
             // done: the project database refused its commit at the very end.
             if (layersSaved_) throw TError(Told(e) + "\r\nСлои сохранены, документ не добавлен в исходные документы.");
@@ -316,24 +319,41 @@ private:
             mi_.RunMenuCommand(306);
             Check();
         }
-        std::unique_ptr<db::TDatabase> database;
-        std::optional<db::TTransaction> transaction;
-        if (options_.InDoc && !options_.ParcelTable.empty()) {
-            At("добавление в исходные документы", "");
-            const std::string file = mi_.TableInfo(options_.ParcelTable, 19).AsString;
-            Check();
-            bool mapPlan = false;
-            database = OpenSourceDatabase(file, mapPlan);
-            if (database) {
-                transaction.emplace(*database);
-                result_.Registered =
-                    RegisterSourceDocument(*database, mapPlan, source_.Document.Root().Name(), source_.Header) > 0;
-            }
-        }
+        if (options_.InDoc) Register();
         At("сохранение слоев", "");
         layers.Commit();
         layersSaved_ = true;
-        if (transaction) transaction->Commit();
+        if (sourceTransaction_) sourceTransaction_->Commit();
+        sourceTransaction_.reset();
+        sourceDatabase_.reset();
+        if (!result_.NotRegistered.empty()) ShowMessage(window_, result_.NotRegistered, kCaptionWarning);
+    }
+
+    // The document becomes a source document of the project beside the parcel table, or beside the
+    // first other table the transfer wrote when it had no parcels to write (a building, a zone). Its
+    // rows wait in a transaction of the project database that is committed only with the layers.
+    void Register()
+    {
+        At("добавление в исходные документы", "");
+        std::string table;
+        for (const std::string* candidate :
+             {&options_.ParcelTable, &options_.BlockTable, &options_.OmsTable, &options_.BoundTable,
+              &options_.ZoneTable, &options_.CoastTable, &options_.OksTable})
+            if (table.empty()) table = *candidate;
+        if (table.empty()) {
+            result_.NotRegistered =
+                "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.";
+            return;
+        }
+        const std::string file = mi_.TableInfo(table, 19).AsString;
+        Check();
+        TSourceDatabase source = OpenSourceDatabase(file, source_.Document.Root().Name());
+        result_.NotRegistered = source.Refusal;
+        if (!source.Database) return;
+        sourceDatabase_ = std::move(source.Database);
+        sourceTransaction_.emplace(*sourceDatabase_);
+        result_.Registered = RegisterSourceDocument(*sourceDatabase_, source.MapPlan,
+                                                    source_.Document.Root().Name(), source_.Header) > 0;
     }
 
     // What the transfer is doing, for the message of a failure.
@@ -569,7 +589,7 @@ private:
         if (kind.empty())
             kind =
                 Named("Виды_использования", "Наименование", "ID",
-                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : Any("Utilization") + "/@Kind"));
+                      TextAt(element, format_.UnifiedLand() ? use + "land_use/code" : std::string(kUtilizationKind)));
         row.Text({"Вид_использования"}, CutChars(kind, kTextChars));
         const xml::TNode cost = element.SelectSingleNode(format_.UnifiedLand() ? std::string("cost/value")
                                                                                : Any("CadastralCost") + "/@Value");
@@ -911,6 +931,7 @@ private:
     TImportSource source_;
     TImportOptions options_;
     db::TDatabase* reference_;
+    ui::TWindowHandle window_;
     const TExtractFormat& format_;
     TColumns columns_;
     std::string quarter_;
@@ -923,11 +944,13 @@ private:
     TImportResult result_;
     std::string object_, element_;   // where the transfer is, for the message of a failure
     bool layersSaved_ = false;
+    std::unique_ptr<db::TDatabase> sourceDatabase_;   // the registration's rows, not committed yet
+    std::optional<db::TTransaction> sourceTransaction_;
 };
 
 TImportTransfer::TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
-                                 db::TDatabase* reference)
-    : impl_(std::make_unique<TImpl>(*this, mi, source, options, reference))
+                                 db::TDatabase* reference, ui::TWindowHandle owner)
+    : impl_(std::make_unique<TImpl>(*this, mi, source, options, reference, owner))
 {
 }
 
@@ -989,30 +1012,34 @@ const TDocumentKind* DocumentKindOf(const std::string& root)
 
 } // namespace
 
-std::unique_ptr<db::TDatabase> OpenSourceDatabase(const std::string& parcelTableFile, bool& mapPlan)
+TSourceDatabase OpenSourceDatabase(const std::string& tableFile, const std::string& rootName)
 {
-    if (parcelTableFile.empty()) return nullptr;
-    const fs::path folder = fs::path(parcelTableFile).parent_path();
+    const std::string refused = "Документ не добавлен в исходные документы: ";
+    if (!DocumentKindOf(rootName))
+        return {nullptr, false,
+                refused + "для документа с корневым элементом \"" + rootName + "\" вид исходного документа не определен."};
+    if (tableFile.empty()) return {nullptr, false, refused + "таблица импорта не сохранена в файле."};
+    const fs::path folder = fs::path(tableFile).parent_path();
     std::error_code error;
     std::string file;
     if (fs::exists(folder / "Проект.mdb", error)) file = "Проект.mdb";
     else if (fs::exists(folder / kPrjDatabase, error)) file = kPrjDatabase;
-    else return nullptr;
-    mapPlan = file == "Проект.mdb";
-    return std::make_unique<db::TDatabase>(ConnectionString((folder / "").string(), file));
+    else
+        return {nullptr, false,
+                refused + "в папке \"" + folder.string() + "\" таблицы импорта нет базы данных проекта \"" +
+                    kPrjDatabase + "\"."};
+    return {std::make_unique<db::TDatabase>(ConnectionString((folder / "").string(), file)), file == "Проект.mdb", {}};
 }
 
-std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
-                                    const TExtractHeader& header)
+TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
+                                     const TExtractHeader& header)
 {
-    if (!DocumentKindOf(rootName)) return 0;
-    bool mapPlan = false;
-    const auto database = OpenSourceDatabase(parcelTableFile, mapPlan);
-    if (!database) return 0;
-    db::TTransaction transaction(*database);
-    const std::int64_t id = RegisterSourceDocument(*database, mapPlan, rootName, header);
+    TSourceDatabase source = OpenSourceDatabase(tableFile, rootName);
+    if (!source.Database) return {0, source.Refusal};
+    db::TTransaction transaction(*source.Database);
+    const std::int64_t id = RegisterSourceDocument(*source.Database, source.MapPlan, rootName, header);
     transaction.Commit();
-    return id;
+    return {id, {}};
 }
 
 std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,

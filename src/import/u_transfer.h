@@ -3,6 +3,7 @@
 #include "import/u_contenttree.h"
 #include "import/u_extract.h"
 #include "import/u_geometry.h"
+#include "platform/ui/UiServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,7 @@ struct TImportResult {
     int Rows = 0;           // rows written into all tables
     int Points = 0;         // boundary points registered
     bool Registered = false;   // the document became a source document
+    std::string NotRegistered;   // why it did not, when the options asked for it
     std::string Failure;       // why the import was abandoned, leaving everything as it was; "" when it was not
 };
 
@@ -70,8 +72,8 @@ class TImportTransfer {
 public:
     using TProgress = std::function<void(const std::string& status, int position, int max)>;
 
-    TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
-                    db::TDatabase* reference);
+    TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options, db::TDatabase* reference,
+                    ui::TWindowHandle owner = 0);
     ~TImportTransfer();
     TImportTransfer(const TImportTransfer&) = delete;
     TImportTransfer& operator=(const TImportTransfer&) = delete;
@@ -94,17 +96,30 @@ std::optional<std::string> NumberText(const std::string& text);
 // The first `count` characters of UTF-8 `text`.
 std::string CutChars(const std::string& text, size_t count);
 
+// What became of the registration of a document as a source document.
+struct TRegistration {
+    std::int64_t Id = 0;   // the new key of "Documents"; 0 when nothing was registered
+    std::string Refusal;   // why nothing was registered, in the words shown to the user
+};
+
 // Registers the document (root element `rootName`) as a source document in the project database
-// beside `parcelTableFile`: "Проект.mdb" when it is there, else "Тех_план.mdb". Answers the new key
-// of "Documents", or 0 when nothing was registered (a root that is not registered, no database).
-std::int64_t RegisterSourceDocument(const std::string& parcelTableFile, const std::string& rootName,
-                                    const TExtractHeader& header);
+// beside `tableFile`, a target table of the transfer: "Проект.mdb" when it is there, else
+// "Тех_план.mdb". A kind of document that has no kind of source document, or no project database
+// there, registers nothing and says why. A failing database is a TError.
+TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
+                                     const TExtractHeader& header);
 
-// The project database beside `parcelTableFile` that receives source documents ("Проект.mdb" sets
-// `mapPlan`), or null when there is none.
-std::unique_ptr<db::TDatabase> OpenSourceDatabase(const std::string& parcelTableFile, bool& mapPlan);
+// The project database beside `tableFile` that receives the document as a source document
+// ("Проект.mdb" sets `MapPlan`), or null with the reason, as RegisterSourceDocument tells it.
+struct TSourceDatabase {
+    std::unique_ptr<db::TDatabase> Database;
+    bool MapPlan = false;
+    std::string Refusal;
+};
+TSourceDatabase OpenSourceDatabase(const std::string& tableFile, const std::string& rootName);
 
-// The rows of the registration written into `database`, inside the caller's transaction.
+// The rows of the registration written into `database`, inside the caller's transaction; the new key
+// of "Documents".
 std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,
                                     const TExtractHeader& header);
 

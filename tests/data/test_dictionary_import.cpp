@@ -81,6 +81,52 @@ TEST_F(DictionaryImport, ListsFollowTheSchemaAndKeepTheirOtherColumns)
     for (const auto& result : again) EXPECT_EQ(result.Added + result.Changed + result.Removed, 0u) << result.File;
 }
 
+// Lists keyed otherwise than by ID and Content take their codes too; a list kept at the version of
+// the technical plan's schema set takes no other version of its schema.
+TEST_F(DictionaryImport, ListsWithTheirOwnColumnsAndListsKeptAtTheirVersion)
+{
+    test::WriteText(schemas_ / "dCategories_v01.xsd",
+                    Schema("dCategories", {{"003001000000", "Земли сельскохозяйственного назначения"},
+                                           {"003002000000", "Земли населённых пунктов"}}));
+    test::WriteText(schemas_ / "dUtilizations_v01.xsd",
+                    Schema("dUtilizations", {{"141001000000", "Для сельскохозяйственного производства"}}));
+    test::WriteText(schemas_ / "dWall_v01.xsd", Schema("dWall", {{"061001001001", "Кирпичные"}}));
+    test::WriteText(schemas_ / "dRegionsRF_v01.xsd", Schema("dRegionsRF", {{"77", "Москва"}}));
+    const auto walls = Count("dWalls"), regions = Count("dRegionsRF");
+
+    const auto results = ImportDictionaries(db_, schemas_);
+    ASSERT_EQ(results.size(), 4u);
+    const struct {
+        const char* File;
+        std::vector<std::string> Tables;
+        const char* Skipped;
+    } expected[] = {
+        {"dCategories_v01.xsd", {"Категории_земель"}, ""},
+        {"dRegionsRF_v01.xsd", {}, "справочник базы ведется по версии 03"},
+        {"dUtilizations_v01.xsd", {"Виды_использования"}, ""},
+        {"dWall_v01.xsd", {}, "справочник базы ведется по версии 02"},
+    };
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].File, expected[i].File);
+        EXPECT_EQ(results[i].Tables, expected[i].Tables) << expected[i].File;
+        EXPECT_EQ(results[i].Skipped, expected[i].Skipped) << expected[i].File;
+    }
+    EXPECT_EQ(db_.Scalar("Select Наименование From Категории_земель Where Код = '003002000000'").AsString(),
+              "Земли населённых пунктов");
+    EXPECT_EQ(db_.Scalar("Select Наименование From Виды_использования Where ID = '141001000000'").AsString(),
+              "Для сельскохозяйственного производства");
+    EXPECT_EQ(Count("dWalls"), walls);
+    EXPECT_EQ(Count("dRegionsRF"), regions);
+
+    // A code the schema no longer lists leaves the list; a name follows the schema.
+    test::WriteText(schemas_ / "dCategories_v01.xsd",
+                    Schema("dCategories", {{"003002000000", "Земли населенных пунктов"}}));
+    const auto again = ImportDictionaries(db_, schemas_);
+    EXPECT_EQ(again[0].Removed, 1u);
+    EXPECT_EQ(again[0].Changed, 1u);
+    EXPECT_EQ(Count("Категории_земель"), 1);
+}
+
 TEST_F(DictionaryImport, DocumentKindsGetTheirGroupCodes)
 {
     test::WriteText(schemas_ / "dAllDocuments_v05.xsd",

@@ -186,6 +186,59 @@ TEST_F(SampleImport, ContoursAgreeWithAnIndependentReader)
     }
 }
 
+// Numbered by traversal order, every boundary point of a parcel or part keeps the number its file
+// gives it: the SuNmb (Su_Nmb) of the unit that holds the ordinate. A point shared by neighbouring
+// contours is registered once, under the number of one of them.
+TEST_F(SampleImport, BoundaryPointsKeepTheNumbersOfTheFile)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts");
+    const struct {
+        const char* File;
+        int Points;
+    } samples[] = {
+        {"kpt10_doc9415874.xml", 357}, {"kpt10_doc9359401.xml", 242}, {"kpt10_21_02_010106.xml", 280},
+        {"kpt10_21_02_010107.xml", 163}, {"kpt10_21_02_010108.xml", 180}, {"kpt08_MK.xml", 2210},
+        {"kvzu7_sample.xml", 162},       {"kvzu7_doc14347518.xml", 63},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.File);
+        ASSERT_TRUE(Load(Sample(sample.File)));
+        // The numbers the file gives each place of its parcels and their parts.
+        std::map<TPoint, std::set<std::string>> numbers;
+        const std::string units = ".//*[local-name()=\"SpelementUnit\" or local-name()=\"Spelement_Unit\"]";
+        for (const TContentNode& parcel : Tree.Sections[csParcels]) {
+            if (!parcel.Element) continue;
+            for (const auto& unit : parcel.Element.SelectNodes(units)) {
+                const auto ordinate = unit.SelectSingleNode("*[local-name()=\"Ordinate\"]");
+                ASSERT_TRUE(ordinate);
+                const auto number = unit.Attribute("SuNmb") ? unit.Attribute("SuNmb") : unit.Attribute("Su_Nmb");
+                ASSERT_TRUE(number) << "a unit without its number";
+                numbers[Centimetres(std::stod(*ordinate.Attribute("Y")), std::stod(*ordinate.Attribute("X")))]
+                    .insert(*number);
+            }
+        }
+        ClearLayers();
+        TImportOptions options = AllGroups();
+        options.Numbering = pnTraversal;
+        const TImportResult result = Transfer(options);
+        ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+
+        const auto points = Values("ГКН_Участки_точки", {"Номер", "X", "Y"});
+        EXPECT_EQ(result.Points, static_cast<int>(points.size()));
+        EXPECT_EQ(static_cast<int>(points.size()), static_cast<int>(numbers.size()));
+        EXPECT_EQ(static_cast<int>(points.size()), sample.Points);
+        int kept = 0;
+        std::string first;   // the first point whose number is not the file's
+        for (const auto& point : points) {
+            const auto place = numbers.find(Centimetres(std::stod(point[1]), std::stod(point[2])));
+            ASSERT_NE(place, numbers.end()) << point[1] << " " << point[2];
+            if (place->second.count(point[0])) ++kept;
+            else if (first.empty()) first = "\"" + point[0] + "\" at " + point[1] + " " + point[2];
+        }
+        EXPECT_EQ(kept, static_cast<int>(points.size())) << first;
+    }
+}
+
 TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts");
@@ -212,7 +265,10 @@ TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
         ClearLayers();
         Transfer(AllGroups());
         ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
-        EXPECT_TRUE(Ui->Messages.empty()) << Ui->Messages.front().Text;
+        // A boundary extract says that it cannot be a source document, and nothing else.
+        for (const auto& message : Ui->Messages) EXPECT_EQ(message.Caption, "Предупреждение") << message.Text;
+        EXPECT_EQ(Ui->Messages.size(), c.Code == 1301 ? 1u : 0u);
+        Ui->Messages.clear();
         if (c.Rows) {
             EXPECT_EQ(Rows(c.Table), c.Rows);
         }

@@ -13,15 +13,18 @@
 namespace vardel::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string Ring(double x, double y)
 {
     const auto o = [](double a, double b) {
-        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) +
-               "\" SuNmb=\"1\" DeltaGeopoint=\"0.1\"/>";
+        return "<Ordinate X=\"" + FormatGeneral(a) + "\" Y=\"" + FormatGeneral(b) + "\" DeltaGeopoint=\"0.1\"/>";
     };
     std::string xml = "<EntitySpatial><SpatialElement>";
+    int number = 0;
     for (const auto& [dx, dy] : {std::pair {0.0, 0.0}, {0.0, 10.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 0.0}})
-        xml += "<SpelementUnit>" + o(x + dx, y + dy) + "</SpelementUnit>";
+        xml += "<SpelementUnit SuNmb=\"" + std::to_string(number++ % 4 + 1) + "\">" + o(x + dx, y + dy) +
+               "</SpelementUnit>";
     return xml + "</SpatialElement></EntitySpatial>";
 }
 
@@ -244,8 +247,38 @@ TEST_F(TransferTest, TheExtractBecomesASourceDocumentWithTheKeyOfItsRow)
     EXPECT_EQ(rows[0][1], "Кадастровый план территории");
     EXPECT_EQ(rows[0][3], "Управление");
     EXPECT_EQ(rows[0][4], "8");
-    EXPECT_EQ(RegisterSourceDocument(Project + "ГКН_Участки.tab", "SchemaParcels", Header), 0);
-    EXPECT_EQ(RegisterSourceDocument((Folder.Path() / "нет" / "t.tab").string(), "KPT", Header), 0);
+    EXPECT_TRUE(Ui->Messages.empty());
+
+    // What cannot be registered says why, and writes nothing.
+    const fs::path elsewhere = Folder.Path() / "нет";
+    const struct {
+        std::string File;
+        const char* Root;
+        std::string Refusal;
+    } refused[] = {
+        {Project + "ГКН_Участки.tab", "SchemaParcels",
+         "для документа с корневым элементом \"SchemaParcels\" вид исходного документа не определен."},
+        {(elsewhere / "t.tab").string(), "KPT",
+         "в папке \"" + elsewhere.string() + "\" таблицы импорта нет базы данных проекта \"Тех_план.mdb\"."},
+        {"", "KPT", "таблица импорта не сохранена в файле."},
+    };
+    const auto documents = prj.Scalar("Select Count(*) From Documents").AsInteger();
+    for (const auto& r : refused) {
+        const TRegistration registration = RegisterSourceDocument(r.File, r.Root, Header);
+        EXPECT_EQ(registration.Id, 0) << r.Root;
+        EXPECT_EQ(registration.Refusal, "Документ не добавлен в исходные документы: " + r.Refusal);
+    }
+    EXPECT_EQ(prj.Scalar("Select Count(*) From Documents").AsInteger(), documents);
+
+    // Nothing to import into: the option is not forgotten silently either.
+    TImportOptions none;
+    const TImportResult nothing = Transfer(none);
+    EXPECT_FALSE(nothing.Registered);
+    EXPECT_EQ(nothing.NotRegistered,
+              "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.");
+    ASSERT_EQ(Ui->Messages.size(), 1u);
+    EXPECT_EQ(Ui->Messages[0].Text, nothing.NotRegistered);
+    EXPECT_EQ(Ui->Messages[0].Caption, "Предупреждение");
 }
 
 } // namespace vardel::test

@@ -1,15 +1,26 @@
 #include "platform/ui/TreeView.h"
 
+#include "platform/os/Text.h"
+
+#include <algorithm>
+
 namespace vardel::ui {
 
 namespace {
 
 using TNode = TTreeView::TNode;
 
+// Whether a node's text is `wanted`: the blanks around either do not count (a tree may pad its
+// texts, as the extract viewer pads those of objects with geometry).
+bool SameText(const std::string& text, const std::string& wanted)
+{
+    return os::TrimView(text) == os::TrimView(wanted);
+}
+
 TNode* FindText(const std::vector<std::unique_ptr<TNode>>& nodes, const std::string& text)
 {
     for (const auto& node : nodes) {
-        if (node->Text == text) return node.get();
+        if (SameText(node->Text, text)) return node.get();
         if (TNode* found = FindText(node->Children, text)) return found;
     }
     return nullptr;
@@ -25,12 +36,42 @@ TNode* FindPath(const std::vector<std::unique_ptr<TNode>>& roots, const std::str
         const std::string part = path.substr(start, end - start);
         node = nullptr;
         for (const auto& candidate : *level)
-            if (candidate->Text == part) node = candidate.get();
+            if (SameText(candidate->Text, part)) node = candidate.get();
         if (!node) return nullptr;
         level = &node->Children;
         start = end + 1;
     }
     return node;
+}
+
+// "a/b,c\,d" -> {"a/b", "c,d"}: the items of a list separated by "," with "\" taking the next
+// character as it is.
+std::vector<std::string> SplitList(const std::string& value)
+{
+    std::vector<std::string> items(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) items.back() += value[++i];
+        else if (value[i] == ',') items.emplace_back();
+        else items.back() += value[i];
+    }
+    return items;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == ',' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string PathOf(const TNode* node)
+{
+    std::string path;
+    for (; node; node = node->Parent) path = node->Text + (path.empty() ? "" : "/" + path);
+    return path;
 }
 
 } // namespace
@@ -51,31 +92,56 @@ TNode& TTreeView::AddRoot(std::string text, int data)
 
 void TTreeView::Clear()
 {
-    selected_ = nullptr;
+    selections_.clear();
     roots_.clear();
 }
 
 void TTreeView::Select(TNode* node)
 {
-    if (selected_ == node) return;
-    selected_ = node;
+    Select(node ? std::vector<TNode*> {node} : std::vector<TNode*> {});
+}
+
+void TTreeView::Select(const std::vector<TNode*>& nodes)
+{
+    std::vector<TNode*> chosen;
+    for (TNode* node : nodes)
+        if (node && std::find(chosen.begin(), chosen.end(), node) == chosen.end()) chosen.push_back(node);
+    if (chosen.size() > 1 && !MultiSelect) {
+        std::string paths;
+        for (const TNode* node : chosen) paths += (paths.empty() ? "" : ",") + Escaped(PathOf(node));
+        Refuse(paths, "можно выбрать только один узел");
+    }
+    if (chosen == selections_) return;
+    selections_ = std::move(chosen);
     Changed();
+}
+
+TNode* TTreeView::Find(const std::string& value) const
+{
+    if (TNode* node = FindText(roots_, value)) return node;
+    return FindPath(roots_, value);
 }
 
 void TTreeView::SetValueText(const std::string& value)
 {
-    TNode* node = FindText(roots_, value);
-    if (!node) node = FindPath(roots_, value);
-    if (!node) Refuse(value, "нет такого узла");
-    Select(node);
+    // One node first, whatever its text holds; then a list of them.
+    if (TNode* node = Find(value)) return Select(node);
+    std::vector<TNode*> nodes;
+    for (const std::string& item : SplitList(value)) {
+        TNode* node = Find(item);
+        if (!node) Refuse(value, item == value ? "нет такого узла" : "нет узла \"" + item + "\"");
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+    }
+    if (nodes.size() > 1 && !MultiSelect) Refuse(value, "можно выбрать только один узел");
+    Select(nodes);
 }
 
 std::string TTreeView::ValueText() const
 {
-    std::string path;
-    for (const TNode* node = selected_; node; node = node->Parent)
-        path = node->Text + (path.empty() ? "" : "/" + path);
-    return path;
+    if (selections_.size() == 1) return PathOf(selections_.front());
+    std::string value;
+    for (const TNode* node : selections_) value += (value.empty() ? "" : ",") + Escaped(PathOf(node));
+    return value;
 }
 
 } // namespace vardel::ui

@@ -41,6 +41,15 @@ public:
         first.Add<TDateEdit>("deDate");
         auto& tree = first.Add<TTreeView>("tvDoc");
         tree.AddRoot("КПТ").Add("Участки").Add("21:02:010106:15", 15);
+        // A tree that takes several nodes, with texts padded as the extract viewer pads them.
+        auto& many = first.Add<TTreeView>("tvMany");
+        many.MultiSelect = true;
+        auto& plan = many.AddRoot(" 21:02:010106 ");
+        auto& parcels = plan.Add("Участки");
+        parcels.Add(" 21:02:010106:15 ", 15);
+        parcels.Add("21:02:010106:16", 16);
+        plan.Add("Здания").Add("21:02:010106:15", 115);
+        plan.Add("Адреса").Add("ул. Ленина, 5");
     }
 };
 
@@ -81,6 +90,14 @@ TEST(Controls, ValuesAsTextForEveryKind)
         {"deDate", "", ""},
         {"tvDoc", "21:02:010106:15", "КПТ/Участки/21:02:010106:15"},
         {"tvDoc", "КПТ/Участки", "КПТ/Участки"},
+        // blanks around a text do not count
+        {"tvMany", "21:02:010106:15", " 21:02:010106 /Участки/ 21:02:010106:15 "},
+        {"tvMany", "21:02:010106/Здания/21:02:010106:15", " 21:02:010106 /Здания/21:02:010106:15"},
+        {"tvMany", "21:02:010106:16,21:02:010106/Здания/21:02:010106:15",
+         " 21:02:010106 /Участки/21:02:010106:16, 21:02:010106 /Здания/21:02:010106:15"},
+        {"tvMany", "ул. Ленина, 5", " 21:02:010106 /Адреса/ул. Ленина, 5"},
+        {"tvMany", "ул. Ленина\\, 5,21:02:010106:16",
+         " 21:02:010106 /Адреса/ул. Ленина\\, 5, 21:02:010106 /Участки/21:02:010106:16"},
         {"pcMain", "tsDocs", "1"},
         {"PCMAIN", "0", "0"},   // names match without regard to case
     };
@@ -100,6 +117,8 @@ TEST(Controls, RefusedValuesLeaveTheStateAsItWas)
         {"cbZip", "может быть"}, {"rgKind", "3"}, {"rgKind", "Гараж"}, {"cbRegion", "Тверь"},
         {"clSections", "1"},   // a disabled item
         {"clSections", "7"}, {"deDate", "31.02.2026"}, {"deDate", "2026"}, {"tvDoc", "Здания"}, {"pcMain", "5"},
+        {"tvDoc", "КПТ/Участки,КПТ"},   // one node only
+        {"tvMany", "21:02:010106:16,Гаражи"}, {"tvMany", ""},
     };
     for (const auto& [name, value] : cases) {
         TControl* control = form.Find(name);
@@ -136,6 +155,39 @@ TEST(Controls, ChangeEventsFireOnRealChangesOnly)
     zip.Click();
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(zip.Checked());
+}
+
+TEST(Controls, ATreeTakesSeveralNodesOnlyWhereItMay)
+{
+    TSampleForm form;
+    auto& many = form.Get<TTreeView>("tvMany");
+    int changes = 0;
+    many.OnChange = [&] { ++changes; };
+    many.SetValueText("21:02:010106:16,21:02:010106:15");
+    EXPECT_EQ(changes, 1);   // one choice, one event
+    ASSERT_EQ(many.Selections().size(), 2u);
+    EXPECT_EQ(many.Selections()[0]->Data, 16);
+    EXPECT_EQ(many.Selections()[1]->Data, 15);
+    EXPECT_EQ(many.Selected()->Data, 15);   // the last one chosen has the focus
+    many.SetValueText("21:02:010106:16,21:02:010106:15");
+    EXPECT_EQ(changes, 1);
+    many.Select(many.Selections()[0]);
+    EXPECT_EQ(many.Selections().size(), 1u);
+    EXPECT_EQ(changes, 2);
+
+    auto& one = form.Get<TTreeView>("tvDoc");
+    one.SetValueText("КПТ/Участки");
+    TTreeView::TNode* parcels = one.Selected();
+    EXPECT_ERROR(one.SetValueText("КПТ/Участки,КПТ"),
+                 "Значение \"КПТ/Участки,КПТ\" не подходит для элемента \"tvDoc\": можно выбрать только один узел.");
+    EXPECT_ERROR(one.Select({parcels, parcels->Parent}), "можно выбрать только один узел");
+    EXPECT_EQ(one.Selected(), parcels);
+    EXPECT_ERROR(many.SetValueText("Участки,Гаражи"),
+                 "Значение \"Участки,Гаражи\" не подходит для элемента \"tvMany\": нет узла \"Гаражи\".");
+    EXPECT_EQ(many.Selected()->Data, 16);
+    many.Clear();
+    EXPECT_TRUE(many.Selections().empty());
+    EXPECT_EQ(many.Selected(), nullptr);
 }
 
 TEST(Controls, MemoInsertsAtTheCursor)
