@@ -105,21 +105,26 @@ int ImportCommand(const TCommandLine& line)
             const TImportResult result =
                 RunImportDialog(0, engine, 2, appPath, file,
                                 [&](const std::string&, int position, int max) { ShowProgress(name, position, max); });
-            if (importable) {
+            if (!importable) {
+                status = 1;
+            } else if (!result.Failure.empty()) {
+                // The message box has told why; the layers are as they were before this file.
+                std::fprintf(stderr, "\n");
+                std::printf("%s: не импортирован, слои не изменены\n", file.c_str());
+                status = 1;
+            } else {
                 ShowProgress(name, 1, 1);
                 std::fprintf(stderr, "\n");
                 std::printf("%s: участков %d, строк %d, точек %d%s\n", file.c_str(), result.Parcels, result.Rows,
                             result.Points, result.Registered ? ", добавлен в исходные документы" : "");
-            } else {
-                status = 1;
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "\n%s: %s\n", file.c_str(), e.what());
             status = 1;
         }
     }
-    // The host saves what the viewer leaves pending.
-    for (const std::string& table : opened) mi.CommitTable(table, "", "");
+    // Each import saved its layers together as it ended (a failed one left them as they were): there is
+    // nothing pending to save here.
     return mi.IsSuccess ? status : 1;
 }
 
@@ -133,7 +138,9 @@ void AddImportCommands(std::vector<TCommand>& commands)
                            "значения окна \"Импорт КВ или КПТ\", например\n"
                            "chDelete=1,chXY=0,rgPoints=Сквозная,chOKS=0,cbParcel=ГКН_Участки"}},
                          {"FILE", "файлы выписок и планов территории, по очереди", 1, TArguments::kAny}},
-                        "Изменения слоев сохраняются после импорта всех файлов.", ImportCommand});
+                        "Каждый файл импортируется целиком или не импортируется совсем: слои\n"
+                        "сохраняются вместе после его импорта, а при ошибке остаются прежними.",
+                        ImportCommand});
 }
 
 } // namespace vardel::app

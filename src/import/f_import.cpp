@@ -405,8 +405,10 @@ void TfmImport::Import()
     try {
         result_ = transfer.Run();
     } catch (const std::exception& e) {
-        // A failed map statement has been shown already by the map layer.
-        if (MI->IsSuccess) ShowMessage(Handle(), e.what(), kCaptionError);
+        // The transfer told nothing itself: its message names the object and what became of the layers.
+        result_ = {};
+        result_.Failure = e.what();
+        ShowMessage(Handle(), result_.Failure, kCaptionError);
     }
     Log("Импорт КВ/КПТ завершен.");
     CloseWith(ui::TModalResult::mrOK);

@@ -262,13 +262,35 @@ TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request)
     return poligons;
 }
 
+namespace {
+
+// The scratch tables of a conversion that stopped half-way are closed, so that the next one finds
+// their names free; the latch keeps the failure.
+void CloseScratch(TMapInfo& mi)
+{
+    const bool failed = !mi.IsSuccess;
+    const std::string reason = mi.ErrorStr;
+    mi.ErrorState(false, "");
+    if (mi.FindTable("q_tmp")) mi.CloseTable("q_tmp", ctRollback);
+    if (mi.FindTable("tmp_mif")) mi.DropTable("tmp_mif");
+    if (failed) mi.ErrorState(true, reason);
+}
+
+} // namespace
+
 TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometryRequest& request,
-                               std::vector<std::string>& objects, int& counter, double& lastPrecision)
+                               std::vector<std::string>& objects, int& counter, double& lastPrecision,
+                               std::string* failure)
 {
     if (!element) return grNothing;
+    const auto failed = [&](const std::string& reason) {
+        if (failure) *failure = reason;
+        CloseScratch(mi);
+        return grFailed;
+    };
     try {
         const TMIVariable point(mi);
-        if (point.Name().empty()) return grFailed;
+        if (point.Name().empty()) return failed(mi.ErrorStr);
         const TFamilyNames names = NamesOf(request.Format);
         TPoligons poligons = ReadPoligons(element, request);
         std::erase_if(poligons, [](const TPoligon& p) { return p.PolType == TPoligonKind::pkEmpty; });
@@ -299,11 +321,16 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
             }
             if (poligon.PolType != TPoligonKind::pkPoint) mif += "  " + std::to_string(poligon.Pnts.size()) + "\r\n";
             for (size_t n = 0; n < poligon.Pnts.size(); ++n) {
-                const TOrdinate ordinate = ReadOrdinate(poligon.Pnts[n], names, request.SwapXY);
-                mif += Coordinates(ordinate) + "\r\n";
-                // The closing ordinate of a ring is its first point again: registered once.
-                const bool closing = poligon.PolType == TPoligonKind::pkRing && n + 1 == poligon.Pnts.size();
-                if (registry && !closing) registry->Register(poligon.Pnts[n], ordinate);
+                try {
+                    const TOrdinate ordinate = ReadOrdinate(poligon.Pnts[n], names, request.SwapXY);
+                    mif += Coordinates(ordinate) + "\r\n";
+                    // The closing ordinate of a ring is its first point again: registered once.
+                    const bool closing = poligon.PolType == TPoligonKind::pkRing && n + 1 == poligon.Pnts.size();
+                    if (registry && !closing) registry->Register(poligon.Pnts[n], ordinate);
+                } catch (const std::exception& e) {
+                    return failed("элемент " + std::to_string(i + 1) + ", точка " + std::to_string(n + 1) + ": " +
+                                  e.what());
+                }
             }
             if (ends) {
                 if (poligon.PolType == TPoligonKind::pkPoint) mif += "    " + request.Symbol + "\r\n";
@@ -332,10 +359,10 @@ TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometry
             mi.Fetch("tmp_mif", fdNext);
         }
         mi.DropTable("tmp_mif");
-        if (!mi.IsSuccess) return grFailed;
+        if (!mi.IsSuccess) return failed(mi.ErrorStr);
         return grBuilt;
-    } catch (const std::exception&) {
-        return grFailed;
+    } catch (const std::exception& e) {
+        return failed(e.what());
     }
 }
 

@@ -54,9 +54,11 @@ enum TGeometryResult { grNothing = 0, grBuilt = 1, grFailed = 2 };
 // gives the objects the target's coordinate system. With a point table, every ordinate is
 // registered there as a point once (`counter` numbers running points across calls; `lastPrecision`
 // keeps the precision of the last point registered). The exchange files live in a private
-// temporary folder and are deleted after the import.
+// temporary folder and are deleted after the import. A failed conversion puts its reason into
+// `failure` (the spatial element and the point, or the map application's message).
 TGeometryResult ImportGeometry(TMapInfo& mi, xml::TNode element, const TGeometryRequest& request,
-                               std::vector<std::string>& objects, int& counter, double& lastPrecision);
+                               std::vector<std::string>& objects, int& counter, double& lastPrecision,
+                               std::string* failure = nullptr);
 
 // The spatial elements of `element` sorted into polygons (empty when it has none).
 TPoligons ReadPoligons(xml::TNode element, const TGeometryRequest& request);

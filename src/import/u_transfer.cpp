@@ -10,10 +10,12 @@
 #include "platform/os/Text.h"
 #include "platform/xml/Document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace vardel {
@@ -136,6 +138,95 @@ struct TStyles {
     const char* Brush;
 };
 
+// A failure already told with the object and the element it happened at.
+class TPlacedError : public TError {
+public:
+    using TError::TError;
+};
+
+// The object variables one conversion made, released whatever happens to the rows.
+class TObjects {
+public:
+    explicit TObjects(TMapInfo& mi) : mi_(mi) {}
+    ~TObjects()
+    {
+        for (const std::string& name : Names) mi_.UnDim(name);
+    }
+    TObjects(const TObjects&) = delete;
+    TObjects& operator=(const TObjects&) = delete;
+    std::vector<std::string> Names;
+
+private:
+    TMapInfo& mi_;
+};
+
+// The failures of the map statements are told once, by the transfer, with what it was doing.
+class TQuietMap {
+public:
+    explicit TQuietMap(TMapInfo& mi) : mi_(mi), shown_(mi.ShowErrors) { mi_.ShowErrors = false; }
+    ~TQuietMap() { mi_.ShowErrors = shown_; }
+    TQuietMap(const TQuietMap&) = delete;
+    TQuietMap& operator=(const TQuietMap&) = delete;
+
+private:
+    TMapInfo& mi_;
+    bool shown_;
+};
+
+// The map layers of one transfer, taken as one unit. They hold no unsaved edits when it starts, so
+// that a failure drops whatever it wrote (each layer as its files keep it) and a transfer that ends
+// well saves them all at once: after a crash either all of them are saved or none.
+class TLayerUnit {
+public:
+    TLayerUnit(TMapInfo& mi, std::vector<std::string> layers) : mi_(mi), layers_(std::move(layers))
+    {
+        for (const std::string& layer : layers_) {
+            const bool edited = mi_.TableInfo(layer, 9).AsBoolean;
+            if (!mi_.IsSuccess) {
+                const std::string reason = mi_.ErrorStr;
+                mi_.ErrorState(false, "");
+                throw TError("Слой " + layer + " недоступен для импорта:\r\n" + reason);
+            }
+            if (edited)
+                throw TError("В слое " + layer + " есть несохраненные изменения. Сохраните или отмените их и " +
+                             "повторите импорт: при ошибке импорт возвращает слои к сохраненному виду.");
+        }
+    }
+
+    void Commit()
+    {
+        mi_.CommitTables(Edited());
+        if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
+    }
+
+    // Drops the edits of every layer the transfer changed. Answers what could not be undone ("" when
+    // every layer is back).
+    std::string RollBack()
+    {
+        mi_.ErrorState(false, "");
+        std::string failures;
+        for (const std::string& layer : Edited()) {
+            mi_.RollbackTable(layer);
+            if (mi_.IsSuccess) continue;
+            failures += "\r\n" + mi_.ErrorStr;
+            mi_.ErrorState(false, "");
+        }
+        return failures;
+    }
+
+private:
+    std::vector<std::string> Edited()
+    {
+        std::vector<std::string> edited;
+        for (const std::string& layer : layers_)
+            if (mi_.TableInfo(layer, 9).AsBoolean) edited.push_back(layer);
+        return edited;
+    }
+
+    TMapInfo& mi_;
+    std::vector<std::string> layers_;
+};
+
 } // namespace
 
 std::optional<std::string> NumberText(const std::string& text)
@@ -175,6 +266,43 @@ public:
 
     TImportResult Run()
     {
+        const TQuietMap quiet(mi_);
+        TLayerUnit layers(mi_, Layers());
+        try {
+            Transfer(layers);
+        } catch (const std::exception& e) {
+            sourceTransaction_.reset();   // the project database's rows go back
+            sourceDatabase_.reset();
+            // Saved layers with a registration that failed after them are the one case left half
+            // done: the project database refused its commit at the very end.
+            if (layersSaved_) throw TError(Told(e) + "\r\nСлои сохранены, документ не добавлен в исходные документы.");
+            const std::string failures = layers.RollBack();
+            throw TError(Told(e) + "\r\n" +
+                         (failures.empty() ? "Импорт отменен: слои и база данных проекта остались без изменений."
+                                           : "Импорт отменен, но вернуть слои не удалось:" + failures));
+        }
+        return result_;
+    }
+
+private:
+    // The distinct tables the options name, in their order.
+    std::vector<std::string> Layers() const
+    {
+        std::vector<std::string> layers;
+        for (const std::string* table : {&options_.BlockTable, &options_.ParcelTable, &options_.PartTable,
+                                         &options_.PointTable, &options_.OmsTable, &options_.BoundTable,
+                                         &options_.ZoneTable, &options_.CoastTable, &options_.OksTable}) {
+            if (table->empty()) continue;
+            if (std::none_of(layers.begin(), layers.end(), [&](const auto& l) { return os::SameText(l, *table); }))
+                layers.push_back(*table);
+        }
+        return layers;
+    }
+
+    // Everything the import changes; the layers are saved and the project database's rows committed
+    // only when all of it is done.
+    void Transfer(TLayerUnit& layers)
+    {
         int parcelRowsBefore = 0;
         if (!options_.ParcelTable.empty()) parcelRowsBefore = mi_.TableInfo(options_.ParcelTable, 8).AsInteger;
         Check();
@@ -185,40 +313,66 @@ public:
         if (!options_.ZoneTable.empty()) Zones();
         if (!options_.CoastTable.empty()) Coastlines();
         if (!options_.OksTable.empty()) Constructions();
+        At("выбор новых участков", "");
         if (!options_.ParcelTable.empty()) {
             mi_.Exec("Select * From %s Where RowID > %d", {options_.ParcelTable, std::int64_t(parcelRowsBefore)});
             mi_.RunMenuCommand(306);
             Check();
         }
         if (options_.InDoc) Register();
-        return result_;
+        At("сохранение слоев", "");
+        layers.Commit();
+        layersSaved_ = true;
+        if (sourceTransaction_) sourceTransaction_->Commit();
+        sourceTransaction_.reset();
+        sourceDatabase_.reset();
+        if (!result_.NotRegistered.empty()) ShowMessage(window_, result_.NotRegistered, kCaptionWarning);
     }
 
-private:
     // The document becomes a source document of the project beside the parcel table, or beside the
-    // first other table the transfer wrote when it had no parcels to write (a building, a zone).
+    // first other table the transfer wrote when it had no parcels to write (a building, a zone). Its
+    // rows wait in a transaction of the project database that is committed only with the layers.
     void Register()
     {
+        At("добавление в исходные документы", "");
         std::string table;
         for (const std::string* candidate :
              {&options_.ParcelTable, &options_.BlockTable, &options_.OmsTable, &options_.BoundTable,
               &options_.ZoneTable, &options_.CoastTable, &options_.OksTable})
             if (table.empty()) table = *candidate;
-        TRegistration registration;
         if (table.empty()) {
-            registration.Refusal =
+            result_.NotRegistered =
                 "Документ не добавлен в исходные документы: не выбрано ни одной таблицы для импорта.";
-        } else {
-            const std::string file = mi_.TableInfo(table, 19).AsString;
-            Check();
-            registration = RegisterSourceDocument(file, source_.Document.Root().Name(), source_.Header);
+            return;
         }
-        result_.Registered = registration.Id > 0;
-        result_.NotRegistered = registration.Refusal;
-        if (!registration.Refusal.empty()) ShowMessage(window_, registration.Refusal, kCaptionWarning);
+        const std::string file = mi_.TableInfo(table, 19).AsString;
+        Check();
+        TSourceDatabase source = OpenSourceDatabase(file, source_.Document.Root().Name());
+        result_.NotRegistered = source.Refusal;
+        if (!source.Database) return;
+        sourceDatabase_ = std::move(source.Database);
+        sourceTransaction_.emplace(*sourceDatabase_);
+        result_.Registered = RegisterSourceDocument(*sourceDatabase_, source.MapPlan,
+                                                    source_.Document.Root().Name(), source_.Header) > 0;
     }
 
-    // A failed statement has been shown by the map layer: the transfer stops there.
+    // What the transfer is doing, for the message of a failure.
+    void At(std::string object, std::string element)
+    {
+        object_ = std::move(object);
+        element_ = std::move(element);
+    }
+
+    // A failure with the object and the element it happened at.
+    std::string Told(const std::exception& e) const
+    {
+        if (dynamic_cast<const TPlacedError*>(&e)) return e.what();
+        std::string place = object_;
+        if (!element_.empty()) place += ", " + element_;
+        return "Ошибка импорта: " + place + "\r\n" + e.what();
+    }
+
+    // A failed statement stops the transfer: its text goes into the message.
     void Check()
     {
         if (!mi_.IsSuccess) throw TError(mi_.ErrorStr.empty() ? "Ошибка MapBasic" : mi_.ErrorStr);
@@ -227,6 +381,7 @@ private:
     // Sets the step's coordinate system and empties its tables when asked (`emptied`, else `table`).
     void Begin(const std::string& table, const std::vector<std::string>& emptied = {})
     {
+        At("слой " + table, "");
         mi_.SetCoordSys("Table", table);
         if (options_.Delete)
             for (const std::string& t : emptied.empty() ? std::vector<std::string> {table} : emptied)
@@ -242,9 +397,10 @@ private:
 
     std::string Status(const std::string& label) const { return quarter_ + "\\" + os::Trim(label); }
 
-    // The objects of one geometry-bearing element; a failed conversion is shown and gives what was built.
-    std::vector<std::string> Geometry(const xml::TNode& element, const std::string& table, TStyles styles,
-                                      bool isSpatialElement, const std::string& failure, bool points = false)
+    // The objects of one geometry-bearing element into `objects`. A failed conversion stops the
+    // transfer: `failure` tells the object, then come the element and the reason.
+    void Geometry(TObjects& objects, const xml::TNode& element, const std::string& table, TStyles styles,
+                  bool isSpatialElement, const std::string& failure, bool points = false)
     {
         TGeometryRequest request;
         request.Format = &format_;
@@ -259,15 +415,12 @@ private:
             request.PointTable = options_.PointTable;
             request.Numbering = options_.Numbering;
         }
-        std::vector<std::string> objects;
         const int pointsBefore = request.PointTable.empty() ? 0 : PointRows();
-        if (ImportGeometry(mi_, element, request, objects, counter_, lastPrecision_) == grFailed) {
-            // The map layer may have latched its own failure: it has been shown, the transfer goes on.
-            if (!mi_.IsSuccess) mi_.ErrorState(false, "");
-            ShowMessage(window_, failure, kCaptionError);
+        std::string reason;
+        if (ImportGeometry(mi_, element, request, objects.Names, counter_, lastPrecision_, &reason) == grFailed) {
+            throw TPlacedError(failure + "\r\n" + (element_.empty() ? std::string() : element_ + ", ") + reason);
         }
         if (!request.PointTable.empty()) result_.Points += PointRows() - pointsBefore;
-        return objects;
     }
 
     // The coordinate-system clause of a target table, asked once per table.
@@ -289,8 +442,9 @@ private:
     }
 
     // One row per object, or one row without geometry when there is none.
-    void Write(TRow& row, const std::vector<std::string>& objects)
+    void Write(TRow& row, const TObjects& built)
     {
+        const std::vector<std::string>& objects = built.Names;
         if (objects.empty()) {
             if (!row.Fields.empty()) {
                 mi_.Insert(row.Table(), row.Fields, row.Values);
@@ -302,7 +456,6 @@ private:
             fields.push_back("Obj");
             values.push_back(object);
             mi_.Insert(row.Table(), fields, values);
-            mi_.UnDim(object);
             ++result_.Rows;
         }
         Check();
@@ -325,8 +478,10 @@ private:
         Begin(options_.BlockTable);
         const std::string status = quarter_;
         Step(status, node.Index);
-        const auto objects = Geometry(spatial, options_.BlockTable, {"Pen(20,2,255)", kBrush}, false,
-                                      "Ошибка в графическом объекте квартала - " + status);
+        At("квартал " + quarter_, "");
+        TObjects objects(mi_);
+        Geometry(objects, spatial, options_.BlockTable, {"Pen(20,2,255)", kBrush}, false,
+                 "Ошибка в графическом объекте квартала - " + status);
         TRow row(columns_, options_.BlockTable);
         row.Text({"Квартал", "Обозначение"}, quarter_);
         row.Text({"Документ"}, document_);
@@ -469,17 +624,18 @@ private:
     {
         Begin(options_.ParcelTable, {options_.ParcelTable, options_.PartTable, options_.PointTable});
         const TStyles styles {"Pen(20,2,0)", kBrush};
-        int sinceCommit = 0;
         for (const TContentNode& parcel : source_.Tree.Sections[csParcels]) {
             if (!parcel.Element || (options_.OnlySelected && !parcel.Selected)) continue;
             const std::string label = os::Trim(parcel.Label);
             const std::string q = os::Trim(BeforeLastColon(label)), n = os::Trim(AfterLastColon(label));
             const std::string unified = UnifiedLandUse(parcel.Element, label);
             Step(Status(parcel.Label), parcel.Index);
+            int position = 0;
             for (const xml::TNode& contour : ParcelContours(parcel.Element)) {
-                const auto objects =
-                    Geometry(contour, options_.ParcelTable, styles, false,
-                             "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
+                At("участок " + label, "контур " + std::to_string(++position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, options_.ParcelTable, styles, false,
+                         "Ошибка в графическом объекте зумульного участка - " + parcel.Label, true);
                 TRow row(columns_, options_.ParcelTable);
                 ParcelColumns(row, parcel, contour, q, n, unified);
                 const int before = result_.Rows;
@@ -488,12 +644,6 @@ private:
             }
             if (!options_.PartTable.empty()) Parts(parcel, q, styles);
             ++result_.Parcels;
-            // Commits count parcels, whatever the tree holds besides them.
-            if (options_.CommitEvery > 0 && ++sinceCommit == options_.CommitEvery) {
-                sinceCommit = 0;
-                mi_.CommitTable(options_.ParcelTable, "", "");
-                Check();
-            }
         }
     }
 
@@ -505,10 +655,13 @@ private:
             xml::TNodeList contours = part.Element.SelectNodes(
                 format_.UnifiedLand() ? std::string("./contours/contour") : Any("Contours") + "/" + Any("Contour"));
             if (contours.empty()) contours.push_back(part.Element);
+            int position = 0;
             for (const xml::TNode& contour : contours) {
-                const auto objects =
-                    Geometry(contour, options_.PartTable, styles, false,
-                             "Ошибка в графическом объекте части участка " + parcel.Label + " - " + part.Label, true);
+                At("часть " + os::Trim(part.Label) + " участка " + os::Trim(parcel.Label),
+                   "контур " + std::to_string(++position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, options_.PartTable, styles, false,
+                         "Ошибка в графическом объекте части участка " + parcel.Label + " - " + part.Label, true);
                 TRow row(columns_, options_.PartTable);
                 PartColumns(row, part, contour, q);
                 Write(row, objects);
@@ -529,6 +682,7 @@ private:
         for (const TContentNode& node : source_.Tree.Sections[csOMS]) {
             if (!node.Element) continue;
             Step(Status(node.Label), node.Index);
+            At("пункт ОМС " + os::Trim(node.Label), "");
             const xml::TNode& e = node.Element;
             TRow row(columns_, options_.OmsTable);
             row.Text({"Квартал"}, quarter_);
@@ -561,6 +715,7 @@ private:
         std::string Contours;   // "" : the element itself
         const char* Pen;
         const char* Failure;
+        const char* Object;     // what one object is, for the message of a failure
         bool NumberedContours;
         std::string Name;       // "" : not written
         std::string DocName;    // "" : not written
@@ -577,8 +732,9 @@ private:
             int position = 0;
             for (const xml::TNode& contour : contours) {
                 ++position;
-                const auto objects =
-                    Geometry(contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
+                At(kind.Object + (" " + os::Trim(node.Label)), "контур " + std::to_string(position));
+                TObjects objects(mi_);
+                Geometry(objects, contour, kind.Table, {kind.Pen, kBrush}, false, kind.Failure + node.Label);
                 TRow row(columns_, kind.Table);
                 row.Text({"Квартал"}, quarter_);
                 row.Text({"Учетный_номер"}, os::Trim(node.Label));
@@ -607,7 +763,8 @@ private:
                 "b_object_inhabited_locality_boundary/b_object/type_boundary/value";
         }
         AreaObjects({options_.BoundTable, csBounds, contours, "Pen(25,14,16711680)",
-                     "Ошибка в графическом объекте территориальной зоны - ", unified, name, ""});
+                     "Ошибка в графическом объекте территориальной зоны - ", "территориальная зона", unified, name,
+                     ""});
     }
 
     void Zones()
@@ -622,7 +779,7 @@ private:
             docName = "b_object_zones_and_territories/name_by_doc";
         }
         AreaObjects({options_.ZoneTable, csZones, contours, "Pen(30,7,16711935)",
-                     "Ошибка в графическом объекте охранной зоны - ", unified, name, docName});
+                     "Ошибка в графическом объекте охранной зоны - ", "охранная зона", unified, name, docName});
     }
 
     void Coastlines()
@@ -630,18 +787,27 @@ private:
         // The contours are numbered as the other records of the register with land parcels do; a
         // coastline that is its own contour (no contour path) is never numbered.
         AreaObjects({options_.CoastTable, csCoastlines, format_.CoastContours, "Pen(30,7,255)",
-                     "Ошибка в графическом объекте береговой линии - ", format_.UnifiedLand(), format_.CoastName, ""});
+                     "Ошибка в графическом объекте береговой линии - ", "береговая линия", format_.UnifiedLand(),
+                     format_.CoastName, ""});
     }
 
     // ---- construction objects --------------------------------------------------------------------
     void Constructions()
     {
         Begin(options_.OksTable);
-        const std::pair<TContentSection, const char*> sections[] = {
-            {csBuildings, "ЗД"}, {csConstructions, "СО"}, {csUncompleted, "НС"}};
-        for (const auto& [section, type] : sections)
+        const struct {
+            TContentSection Section;
+            const char* Type;
+            const char* Object;
+        } sections[] = {{csBuildings, "ЗД", "здание"},
+                        {csConstructions, "СО", "сооружение"},
+                        {csUncompleted, "НС", "объект незавершенного строительства"}};
+        for (const auto& [section, type, object] : sections)
             for (const TContentNode& node : source_.Tree.Sections[section])
-                if (node.Element) Construction(node, section, type);
+                if (node.Element) {
+                    At(object + (" " + os::Trim(node.Label)), "");
+                    Construction(node, section, type);
+                }
     }
 
     void Construction(const TContentNode& node, TContentSection section, const char* type)
@@ -691,12 +857,16 @@ private:
         if (elements.empty()) {
             TRow row(columns_, options_.OksTable);
             columns(row, xml::TNode());
-            Write(row, {});
+            Write(row, TObjects(mi_));
             return;
         }
+        const std::string object = object_;
+        int position = 0;
         for (const xml::TNode& element : elements) {
-            const auto objects = Geometry(element, options_.OksTable, {"Pen(2,2,0)", "Brush(29,0,16777215)"}, !unified,
-                                          "Ошибка в графическом объекте ОКСа - " + node.Label);
+            At(object, "контур " + std::to_string(++position));
+            TObjects objects(mi_);
+            Geometry(objects, element, options_.OksTable, {"Pen(2,2,0)", "Brush(29,0,16777215)"}, !unified,
+                     "Ошибка в графическом объекте ОКСа - " + node.Label);
             TRow row(columns_, options_.OksTable);
             columns(row, element);
             Write(row, objects);
@@ -772,6 +942,10 @@ private:
     std::set<std::string> emptied_;
     std::map<std::string, std::string> coordSys_;
     TImportResult result_;
+    std::string object_, element_;   // where the transfer is, for the message of a failure
+    bool layersSaved_ = false;
+    std::unique_ptr<db::TDatabase> sourceDatabase_;   // the registration's rows, not committed yet
+    std::optional<db::TTransaction> sourceTransaction_;
 };
 
 TImportTransfer::TImportTransfer(TMapInfo& mi, const TImportSource& source, const TImportOptions& options,
@@ -838,30 +1012,44 @@ const TDocumentKind* DocumentKindOf(const std::string& root)
 
 } // namespace
 
-TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
-                                     const TExtractHeader& header)
+TSourceDatabase OpenSourceDatabase(const std::string& tableFile, const std::string& rootName)
 {
     const std::string refused = "Документ не добавлен в исходные документы: ";
-    const TDocumentKind* kind = DocumentKindOf(rootName);
-    if (!kind)
-        return {0, refused + "для документа с корневым элементом \"" + rootName +
-                       "\" вид исходного документа не определен."};
-    if (tableFile.empty()) return {0, refused + "таблица импорта не сохранена в файле."};
+    if (!DocumentKindOf(rootName))
+        return {nullptr, false,
+                refused + "для документа с корневым элементом \"" + rootName + "\" вид исходного документа не определен."};
+    if (tableFile.empty()) return {nullptr, false, refused + "таблица импорта не сохранена в файле."};
     const fs::path folder = fs::path(tableFile).parent_path();
     std::error_code error;
     std::string file;
     if (fs::exists(folder / "Проект.mdb", error)) file = "Проект.mdb";
     else if (fs::exists(folder / kPrjDatabase, error)) file = kPrjDatabase;
     else
-        return {0, refused + "в папке \"" + folder.string() + "\" таблицы импорта нет базы данных проекта \"" +
-                       kPrjDatabase + "\"."};
-    const bool mapPlan = file == "Проект.mdb";
+        return {nullptr, false,
+                refused + "в папке \"" + folder.string() + "\" таблицы импорта нет базы данных проекта \"" +
+                    kPrjDatabase + "\"."};
+    return {std::make_unique<db::TDatabase>(ConnectionString((folder / "").string(), file)), file == "Проект.mdb", {}};
+}
 
-    db::TDatabase database(ConnectionString((folder / "").string(), file));
+TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
+                                     const TExtractHeader& header)
+{
+    TSourceDatabase source = OpenSourceDatabase(tableFile, rootName);
+    if (!source.Database) return {0, source.Refusal};
+    db::TTransaction transaction(*source.Database);
+    const std::int64_t id = RegisterSourceDocument(*source.Database, source.MapPlan, rootName, header);
+    transaction.Commit();
+    return {id, {}};
+}
+
+std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,
+                                    const TExtractHeader& header)
+{
+    const TDocumentKind* kind = DocumentKindOf(rootName);
+    if (!kind) return 0;
     std::string year, month, day;
     const db::TValue date =
         SplitDate(header.Date, year, month, day) ? db::TValue(year + "-" + month + "-" + day) : db::TValue();
-    db::TTransaction transaction(database);
     const std::int64_t id = database.ExecuteInsert("Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, "
                                                    "IssueOrgan) Values(:Code, :Name, :Number, :DateDoc, :Organ)",
                                                    {{"Code", db::TValue(kind->Code)},
@@ -886,8 +1074,7 @@ TRegistration RegisterSourceDocument(const std::string& tableFile, const std::st
                           {"Number", db::TValue(header.Number)},
                           {"DateDoc", date},
                           {"Organ", db::TValue(header.Organization)}});
-    transaction.Commit();
-    return {id, {}};
+    return id;
 }
 
 } // namespace vardel

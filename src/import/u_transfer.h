@@ -5,7 +5,10 @@
 #include "import/u_geometry.h"
 #include "platform/ui/UiServices.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,7 +34,6 @@ struct TImportOptions {
     std::string CoastTable;
     std::string OksTable;
     bool OnlySelected = false;   // only the parcels selected in the tree
-    int CommitEvery = 1000;      // parcels between commits of the parcel table
 };
 
 // The loaded document the transfer reads.
@@ -56,13 +58,16 @@ struct TImportResult {
     int Points = 0;         // boundary points registered
     bool Registered = false;   // the document became a source document
     std::string NotRegistered;   // why it did not, when the options asked for it
+    std::string Failure;       // why the import was abandoned, leaving everything as it was; "" when it was not
 };
 
 // Writes the objects of the document into the map tables of `options`, one row per geometry object
-// with the object's attributes, then registers the document as a source document. `reference` names
-// codes (may be null: codes stay unnamed). A failed geometry conversion is shown and the transfer
-// goes on; any other failure stops it with TError (rows written stay). `progress` (may be empty) sees
-// the status text and the position among the tree's nodes after each object.
+// with the object's attributes, registers the document as a source document and saves the tables
+// together. All or nothing: the tables must hold no unsaved edits when it starts, and any failure (a
+// coordinate that is not a number, a statement the map refuses, a database error) stops it with
+// TError naming the object and the element, after every table has been rolled back and the project
+// database's transaction too. `reference` names codes (may be null: codes stay unnamed). `progress`
+// (may be empty) sees the status text and the position among the tree's nodes after each object.
 class TImportTransfer {
 public:
     using TProgress = std::function<void(const std::string& status, int position, int max)>;
@@ -103,5 +108,19 @@ struct TRegistration {
 // there, registers nothing and says why. A failing database is a TError.
 TRegistration RegisterSourceDocument(const std::string& tableFile, const std::string& rootName,
                                      const TExtractHeader& header);
+
+// The project database beside `tableFile` that receives the document as a source document
+// ("Проект.mdb" sets `MapPlan`), or null with the reason, as RegisterSourceDocument tells it.
+struct TSourceDatabase {
+    std::unique_ptr<db::TDatabase> Database;
+    bool MapPlan = false;
+    std::string Refusal;
+};
+TSourceDatabase OpenSourceDatabase(const std::string& tableFile, const std::string& rootName);
+
+// The rows of the registration written into `database`, inside the caller's transaction; the new key
+// of "Documents".
+std::int64_t RegisterSourceDocument(db::TDatabase& database, bool mapPlan, const std::string& rootName,
+                                    const TExtractHeader& header);
 
 } // namespace vardel

@@ -79,7 +79,7 @@ void TMapInfo::ErrorState(bool flag, const std::string& msg)
 void TMapInfo::Fail(const std::string& text, bool show)
 {
     ErrorState(true, text);
-    if (show) ShowMessage(owner_, text, kCaptionError);
+    if (show && ShowErrors) ShowMessage(owner_, text, kCaptionError);
 }
 
 void TMapInfo::Exec(std::string_view cmd, const TArgs& args)
@@ -139,9 +139,24 @@ void TMapInfo::SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack
 
 // ---- text helpers ---------------------------------------------------------------------------
 
-std::string TMapInfo::StrToMI(std::string_view s) { return os::DoubleQuotes(s); }
+std::string TMapInfo::StrToMI(std::string_view s)
+{
+    // A string literal of the map application's language is one line of text: each line break of
+    // the text (CR LF, CR or LF) stands in it as one blank.
+    std::string line;
+    line.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            line.push_back(' ');
+        } else {
+            line.push_back(s[i]);
+        }
+    }
+    return os::DoubleQuotes(line);
+}
 
-std::string TMapInfo::QuotedStr(std::string_view s) { return os::Quoted(s); }
+std::string TMapInfo::QuotedStr(std::string_view s) { return '"' + StrToMI(s) + '"'; }
 
 double TMapInfo::ValMI(const std::string& s) { return Eval("Val(%s)", {QuotedStr(s)}).AsFloat; }
 
@@ -275,6 +290,12 @@ void TMapInfo::CloseWindow(int winId, bool interactive)
 void TMapInfo::CommitTable(const std::string& tname, const std::string& fspec, const std::string& crdSys)
 {
     Exec("Commit Table %s%s %s", {tname, fspec.empty() ? std::string() : " As " + QuotedStr(fspec), crdSys});
+}
+
+void TMapInfo::CommitTables(const std::vector<std::string>& tnames)
+{
+    if (tnames.empty()) return;
+    Exec("Commit Table %s", {Join(tnames, ", ")});
 }
 
 void TMapInfo::CreateCollection(TInsertInto ii, const std::string& winvar, const std::vector<std::string>& points,
@@ -525,7 +546,7 @@ void TMapInfo::UnDim(const std::string& varName)
     try {
         app_->Do("Undim " + varName);
     } catch (const std::exception& e) {
-        ShowMessage(owner_, e.what(), kCaptionError);
+        if (ShowErrors) ShowMessage(owner_, e.what(), kCaptionError);
     }
 }
 

@@ -76,6 +76,9 @@ public:
     mapengine::IMapInfoApp* FMI() const { return app_.get(); }
     bool IsSuccess = true;
     std::string ErrorStr;
+    // False while a caller reports the failures itself, with what it was doing: a failure then only
+    // sets the latch.
+    bool ShowErrors = true;
 
     // ---- core -----------------------------------------------------------------------------
     void ErrorState(bool flag, const std::string& msg);
@@ -86,6 +89,8 @@ public:
     void SetCallBack(std::shared_ptr<mapengine::IMapInfoCallBack> callBack);
 
     // ---- text helpers -----------------------------------------------------------------------
+    // The inside of a string literal: quotes doubled, each line break one blank (a literal is one
+    // line); QuotedStr puts it between quotes.
     static std::string StrToMI(std::string_view s);
     static std::string QuotedStr(std::string_view s);
     double ValMI(const std::string& s);
@@ -108,6 +113,8 @@ public:
     void CloseTable(const std::string& tname, TCloseTableParams par);
     void CloseWindow(int winId, bool interactive);
     void CommitTable(const std::string& tname, const std::string& fspec, const std::string& crdSys);
+    // Saves several tables together: after an interruption all of them are saved or none.
+    void CommitTables(const std::vector<std::string>& tnames);
     void CreateCollection(TInsertInto ii, const std::string& winvar, const std::vector<std::string>& points,
                           const std::vector<std::string>& region, const std::vector<std::string>& pline,
                           const std::string& stPen, const std::string& stBrush, const std::string& stSymbol);

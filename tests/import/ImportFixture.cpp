@@ -68,9 +68,9 @@ TImportResult TImportFixture::Transfer(TImportOptions options)
 
 void TImportFixture::ClearLayers()
 {
-    for (const char* table : {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки", "ГКН_Пункты_ОМС",
-                              "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"})
-        MI->Exec("Delete From %s", {std::string(table)});
+    for (const char* table : kLayers) MI->Exec("Delete From %s", {std::string(table)});
+    // saved, as a user saves the layers before an import
+    MI->CommitTables(std::vector<std::string>(std::begin(kLayers), std::end(kLayers)));
 }
 
 int TImportFixture::Rows(const std::string& table, const std::string& where)
@@ -129,6 +129,28 @@ std::vector<TImportFixture::TShape> TImportFixture::Shapes(const std::string& ta
         MI->Fetch(table, fdNext);
     }
     return shapes;
+}
+
+std::string TImportFixture::Dump(const std::string& table)
+{
+    std::vector<std::string> columns;
+    for (int i = 1, n = MI->NumCols(table); i <= n; ++i)
+        columns.push_back(MI->ColumnInfo(table, std::int64_t(i), 1).AsString);
+    std::string text;
+    for (const auto& row : Values(table, columns)) {
+        for (const auto& value : row) text += value + "|";
+        text += "\n";
+    }
+    for (const TShape& shape : Shapes(table)) {
+        text += std::to_string(shape.Row) + (shape.Region ? " region" : " line");
+        for (const auto& part : shape.Parts) {
+            text += " (";
+            for (const auto& [x, y] : part) text += FormatGeneral(x) + " " + FormatGeneral(y) + ",";
+            text += ")";
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 } // namespace vardel::test

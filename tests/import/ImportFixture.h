@@ -17,6 +17,10 @@
 
 namespace vardel::test {
 
+// The cadastral layers of a project.
+inline constexpr const char* kLayers[] = {"ГКН_Кварталы",   "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки",
+                                          "ГКН_Пункты_ОМС", "ГКН_Границы", "ГКН_Зоны",          "ГКН_Объекты_КС"};
+
 // A plane system that holds every sample with centimetres kept.
 inline constexpr const char* kImportClause = "NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)";
 
@@ -35,7 +39,7 @@ protected:
     // The default options of the options window with every group the tree has.
     TImportOptions AllGroups() const;
 
-    // Empties every cadastral layer.
+    // Empties every cadastral layer and saves it.
     void ClearLayers();
     int Rows(const std::string& table, const std::string& where = "");
     // Every row's values of `columns`, each row in order.
@@ -49,6 +53,8 @@ protected:
         bool Region = false;
     };
     std::vector<TShape> Shapes(const std::string& table);
+    // Every row of `table` as a line of its values, then the nodes of every object: what a layer holds.
+    std::string Dump(const std::string& table);
 
     os::TTempFolder Folder {"import"};
     std::shared_ptr<ui::THeadlessUi> Ui = std::make_shared<ui::THeadlessUi>();

@@ -3,9 +3,15 @@
 
 #include "TestSupport.h"
 
+#include "common/u_config.h"
+#include "platform/db/Database.h"
+#include "platform/mapengine/TabFile.h"
+#include "platform/os/Text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -13,6 +19,7 @@ namespace vardel::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
 fs::path Sample(const std::string& name) { return SharedDir() / "samples" / "extracts" / name; }
 
@@ -281,6 +288,171 @@ TEST_F(SampleImport, EveryOtherSampleIsRecognisedAndTransferred)
             EXPECT_EQ(static_cast<int>(nodes.size()), c.Ordinates);
         }
     }
+}
+
+TEST_F(SampleImport, LineBreaksInTheTextsOfARealExtractArriveAsBlanksAndEveryRowIsWritten)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kvzu7_doc14347518.xml");
+    const std::string original = ReadText(Sample("kvzu7_doc14347518.xml"));
+    ASSERT_TRUE(LoadXml(original));
+    ClearLayers();
+    Transfer(AllGroups());
+    ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    std::map<std::string, std::string> expected;
+    for (const char* layer : kLayers) expected[layer] = Dump(layer);
+    ASSERT_NE(expected["ГКН_Участки_части"].find("|Особый режим использования земли. Охранная зона|"),
+              std::string::npos);
+
+    // A line break followed by a line that starts with blanks, and a CR LF (kept by the parser only as
+    // character references), into the name of an encumbrance; a CR LF of the file (read as a line
+    // break) into the address of the parcel.
+    const auto replaced = [](std::string text, const std::string& what, const std::string& with) {
+        const size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return at == std::string::npos ? text : text.replace(at, what.size(), with);
+    };
+    std::string edited = replaced(original, "Особый режим использования земли. Охранная зона",
+                                  "Особый режим\n   использования земли.&#13;&#10;Охранная зона");
+    edited = replaced(edited, "муниципальный район, Опольевское", "муниципальный район,\r\nОпольевское");
+    ASSERT_TRUE(LoadXml(edited));
+    ClearLayers();
+    const TImportResult result = Transfer(AllGroups());
+    ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    EXPECT_EQ(result.Parcels, 1);
+    EXPECT_EQ(result.Rows, 6);
+    // Each line break is one blank; every other character, the blanks after the break included, stays.
+    expected["ГКН_Участки_части"] = replaced(expected["ГКН_Участки_части"], "|Особый режим использования",
+                                            "|Особый режим    использования");
+    for (const char* layer : kLayers) EXPECT_EQ(Dump(layer), expected[layer]) << layer;
+    EXPECT_EQ(Values("ГКН_Участки_части", {"Ограничение"}, "Номер = \"286/3\""),
+              (std::vector<std::vector<std::string>> {{"Особый режим    использования земли. Охранная зона"}}));
+    EXPECT_EQ(Values("ГКН_Участки", {"Местоположение"}),
+              (std::vector<std::vector<std::string>> {
+                  {"Ленинградская область, Кингисеппский муниципальный район, Опольевское сельское поселение"}}));
+}
+
+// What an import may change: the files and rows of every layer, and the project database.
+struct TProjectState {
+    std::map<std::string, std::string> Files;   // layer files, byte for byte
+    std::map<std::string, std::string> Layers;  // rows and objects as the open layers hold them
+    std::vector<std::vector<std::string>> Documents;
+    std::vector<std::string> Scratch;           // files a commit leaves while it runs
+
+};
+
+class FailedImport : public SampleImport {
+protected:
+    TProjectState State()
+    {
+        TProjectState state;
+        for (const char* layer : kLayers) {
+            for (const char* extension : {".tab", ".dat", ".map", ".id"})
+                state.Files[std::string(layer) + extension] = ReadText(Project + layer + extension);
+            state.Layers[layer] = Dump(layer) + (MI->TableInfo(std::string(layer), 9).AsBoolean ? "edited" : "");
+        }
+        db::TDatabase prj(ConnectionString(Project, kPrjDatabase));
+        state.Documents = QueryRows(prj, "Select d.ID, d.Code_Document, d.NameDoc, d.Number, b.Nn From Documents d "
+                                         "Left Join Basic_Documents b On b.Document_ID = d.ID Order By d.ID");
+        for (const auto& entry : fs::directory_iterator(Project))
+            if (entry.path().filename().string().find('~') != std::string::npos)
+                state.Scratch.push_back(entry.path().filename().string());
+        return state;
+    }
+
+    void Reopen(const std::string& layer, const std::string& options)
+    {
+        MI->Exec("Close Table %s", {layer});
+        MI->Exec("Open Table \"%q.tab\" As %s %s", {Project + layer, layer, options});
+        ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    }
+};
+
+TEST_F(FailedImport, AFailureLateInARealImportLeavesTheLayersAndTheDatabaseAsTheyWere)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    // The layers and the database hold an earlier import.
+    ASSERT_TRUE(Load(Sample("kpt10_21_02_010106.xml")));
+    Transfer(AllGroups());
+    ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    const TProjectState before = State();
+    ASSERT_NE(before.Layers.at("ГКН_Участки"), "");
+    ASSERT_EQ(before.Documents.size(), 1u);
+
+    std::string lastParcel, firstBuilding;
+    const struct {
+        const char* What;
+        std::function<void()> Inject, Restore;
+        std::function<std::vector<std::string>()> Message;
+    } cases[] = {
+        {"a coordinate that is not a number in the last parcel",
+         [&] {
+             const xml::TNode parcel = Tree.Sections[csParcels].back().Element;
+             parcel.SelectSingleNode("(.//*[local-name()=\"Ordinate\"])[3]").SetAttribute("X", "6 581 348,83");
+         },
+         [] {},
+         [&] {
+             return std::vector<std::string> {"Ошибка в графическом объекте зумульного участка - " + lastParcel +
+                                              "\r\nконтур 1, элемент 1, точка 3: Неверное значение X: " +
+                                              "\"6 581 348,83\""};
+         }},
+        {"a statement the map refuses after the parcels", [&] { Reopen("ГКН_Объекты_КС", "ReadOnly"); },
+         [&] { Reopen("ГКН_Объекты_КС", ""); },
+         [&] {
+             return std::vector<std::string> {"Ошибка импорта: здание " + firstBuilding + "\r\n",
+                                              "Таблица ГКН_Объекты_КС открыта только для чтения"};
+         }},
+        {"a database error at the registration",
+         [&] {
+             db::TDatabase prj(ConnectionString(Project, kPrjDatabase));
+             prj.Execute("Alter Table Basic_Documents Rename To Basic_Documents_прежние");
+         },
+         [&] {
+             db::TDatabase prj(ConnectionString(Project, kPrjDatabase));
+             prj.Execute("Alter Table Basic_Documents_прежние Rename To Basic_Documents");
+         },
+         [] {
+             return std::vector<std::string> {"Ошибка импорта: добавление в исходные документы\r\n",
+                                              "Basic_Documents"};
+         }},
+        {"the second layer fails to be saved",
+         [] {
+             // The scratch tables of the geometry are written and renamed one by one; the layers are
+             // written one after another before their common journal.
+             auto last = std::make_shared<std::string>();
+             mapengine::SetCommitObserver([last](const std::string& stage) {
+                 if (stage == "written" && *last == "written") throw TError("диск переполнен");
+                 *last = stage;
+             });
+         },
+         [] { mapengine::SetCommitObserver(nullptr); },
+         [] { return std::vector<std::string> {"Ошибка импорта: сохранение слоев\r\nдиск переполнен"}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(Load(Sample("kpt10_21_02_010107.xml")));
+        lastParcel = Tree.Sections[csParcels].back().Label;
+        firstBuilding = os::Trim(Tree.Sections[csBuildings].front().Label);
+        c.Inject();
+        std::string message = "(no error)";
+        try {
+            Transfer(AllGroups());
+        } catch (const TError& e) {
+            message = e.what();
+        }
+        c.Restore();
+        for (const std::string& part : c.Message()) EXPECT_THAT(message, HasSubstr(part));
+        EXPECT_THAT(message, HasSubstr("\r\nИмпорт отменен: слои и база данных проекта остались без изменений."));
+        EXPECT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+        const TProjectState after = State();
+        EXPECT_TRUE(after.Files == before.Files);   // byte for byte
+        EXPECT_EQ(after.Layers, before.Layers);
+        EXPECT_EQ(after.Documents, before.Documents);
+        EXPECT_EQ(after.Scratch, before.Scratch);
+    }
+    // And the same import without a fault goes in whole.
+    ASSERT_TRUE(Load(Sample("kpt10_21_02_010107.xml")));
+    EXPECT_EQ(Transfer(AllGroups()).Parcels, 12);
+    EXPECT_EQ(State().Documents.size(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The transfer's own rules, on small documents written for the purpose.
 #include "ImportFixture.h"
 
+#include "TestSupport.h"
+
 #include "common/u_config.h"
 #include "platform/db/Database.h"
 #include "platform/mapengine/MapInfoApp.h"
@@ -120,38 +122,63 @@ TEST_F(TransferTest, AHeaderWithoutAUsableDateStillGivesTheDocumentText)
     }
 }
 
-TEST_F(TransferTest, CommitsCountParcelsNotTreeNodes)
+TEST_F(TransferTest, NothingReachesTheFilesUntilTheImportEndsThenEveryLayerAtOnce)
 {
     std::string parcels;
     for (int n = 1; n <= 5; ++n) parcels += Parcel(n);
     ASSERT_TRUE(LoadXml(Plan(parcels)));
-    TImportOptions options = AllGroups();
-    options.CommitEvery = 2;
-    Transfer(options);
+    // Another application sees what is saved.
+    const auto saved = [&](const std::string& table) {
+        TMapInfo other(nullptr, App);
+        other.OpenTable(Project + table + ".tab", 0, "Другая");
+        return other.TableInfo(std::string("Другая"), 8).AsInteger;
+    };
+    std::vector<int> seen;
+    TImportTransfer transfer(*MI, {*Document, *Format, Tree, Header}, AllGroups(), nullptr);
+    transfer.Progress = [&](const std::string&, int, int) { seen.push_back(saved("ГКН_Участки")); };
+    transfer.Run();
     ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
-    EXPECT_EQ(Rows("ГКН_Участки"), 5);
-    // Another application sees what was committed: after the second and the fourth parcel.
-    TMapInfo other(nullptr, App);
-    other.OpenTable(Project + "ГКН_Участки.tab", 0, "Другая");
-    EXPECT_EQ(other.TableInfo(std::string("Другая"), 8).AsInteger, 4);
+    EXPECT_EQ(seen, std::vector<int>(seen.size(), 0));
+    EXPECT_GE(seen.size(), 5u);
+    EXPECT_EQ(saved("ГКН_Участки"), 5);
+    EXPECT_EQ(saved("ГКН_Участки_части"), 5);
+    EXPECT_EQ(saved("ГКН_Участки_точки"), 20);
+    for (const char* layer : kLayers) EXPECT_FALSE(MI->TableInfo(std::string(layer), 9).AsBoolean) << layer;
 }
 
-TEST_F(TransferTest, SelectedParcelsOnlyAndAFailedContourGoesOn)
+TEST_F(TransferTest, LayersWithUnsavedEditsAreRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(LoadXml(Plan(Parcel(1))));
+    Transfer(AllGroups());
+    ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    MI->Exec("Delete From ГКН_Участки_части");
+    EXPECT_ERROR(Transfer(AllGroups()), "В слое ГКН_Участки_части есть несохраненные изменения");
+    EXPECT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    // The user's edit is still pending, and the other layers hold the first import alone.
+    EXPECT_TRUE(MI->TableInfo(std::string("ГКН_Участки_части"), 9).AsBoolean);
+    EXPECT_EQ(Rows("ГКН_Участки_части"), 0);
+    EXPECT_EQ(Rows("ГКН_Участки"), 1);
+    EXPECT_FALSE(MI->TableInfo(std::string("ГКН_Участки"), 9).AsBoolean);
+}
+
+TEST_F(TransferTest, SelectedParcelsOnlyAndAFailedContourStopsTheWholeImport)
 {
     std::string broken = Parcel(2);
-    broken.replace(broken.find("X=\"1040\""), 8, "X=\"abc\"");
+    broken.replace(broken.find("X=\"1050\""), 8, "X=\"abc\"");
     ASSERT_TRUE(LoadXml(Plan(Parcel(1) + broken + Parcel(3))));
     TImportOptions options = AllGroups();
     options.PartTable.clear();
-    Transfer(options);
-    ASSERT_TRUE(MI->IsSuccess) << MI->ErrorStr;
-    ASSERT_EQ(Ui->Messages.size(), 1u);
-    EXPECT_EQ(Ui->Messages[0].Text, "Ошибка в графическом объекте зумульного участка - 66:01:0101001:2");
-    EXPECT_EQ(Ui->Messages[0].Caption, "Ошибка");
-    EXPECT_EQ(Rows("ГКН_Участки"), 3);   // the broken one without its geometry
-    EXPECT_EQ(Shapes("ГКН_Участки").size(), 2u);
+    EXPECT_ERROR(Transfer(options), "Ошибка в графическом объекте зумульного участка - 66:01:0101001:2\r\n"
+                                    "контур 1, элемент 1, точка 3: Неверное значение X: \"abc\"\r\n"
+                                    "Импорт отменен: слои и база данных проекта остались без изменений.");
+    EXPECT_TRUE(MI->IsSuccess) << MI->ErrorStr;
+    EXPECT_TRUE(Ui->Messages.empty());   // the host shows the one message
+    // The first parcel and its points went with the rest.
+    EXPECT_EQ(Rows("ГКН_Участки"), 0);
+    EXPECT_EQ(Rows("ГКН_Участки_точки"), 0);
+    EXPECT_FALSE(MI->TableInfo(std::string("ГКН_Участки"), 9).AsBoolean);
 
-    ClearLayers();
+    ASSERT_TRUE(LoadXml(Plan(Parcel(1) + Parcel(2) + Parcel(3))));
     Tree.Sections[csParcels][2].Selected = true;
     options.OnlySelected = true;
     Transfer(options);

@@ -112,6 +112,7 @@ private:
     void CreateObject(TTokenStream& tokens, const std::string& kind);
     void CreateBuffer(TTokenStream& tokens);
     void CommitTable(TTokenStream& tokens);
+    void CommitTables(std::shared_ptr<TTable> first, TTokenStream& tokens);
     void DropTable(TTokenStream& tokens);
     void MetaData(TTokenStream& tokens);
     void Import(TTokenStream& tokens);

@@ -191,13 +191,19 @@ void TTokenStream::Fail(const std::string& what) const
 std::vector<std::string> SplitStatements(std::string_view text)
 {
     std::vector<std::string> statements;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        std::string line(text.substr(start, end - start));
-        start = end + 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A line ends at a line break outside a string literal: a literal keeps every character it
+        // holds, its line breaks and the blanks after them included. A header line ("!") holds no
+        // literal whatever quotes it has.
+        const bool header = text[i] == '!';
+        bool quoted = false;
+        std::string line;
+        for (; i < text.size() && (text[i] != '\n' || quoted); ++i) {
+            if (text[i] == '"' && !header) quoted = !quoted;   // a doubled quote leaves and enters again
+            line.push_back(text[i]);
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '!') continue;
+        if (line.empty() || header) continue;
         if ((line[0] == ' ' || line[0] == '\t') && !statements.empty())
             statements.back() += " " + line;
         else

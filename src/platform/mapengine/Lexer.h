@@ -72,7 +72,8 @@ bool SameWord(std::string_view a, std::string_view b);   // ASCII case-insensiti
 
 // The statements of a text that holds several (a workspace, a window's clone statement): a line
 // that starts with a blank continues the statement before it; empty lines and lines beginning
-// with "!" (workspace headers) are skipped.
+// with "!" (workspace headers) are skipped. A line break inside a string literal belongs to the
+// literal: it neither ends a statement nor starts a continuation line.
 std::vector<std::string> SplitStatements(std::string_view text);
 
 } // namespace vardel::mapengine

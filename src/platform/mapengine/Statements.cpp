@@ -181,6 +181,7 @@ void TMapEngine::CommitTable(TTokenStream& tokens)
 {
     tokens.Expect("table");
     auto table = RequireTable(tokens.ExpectName());
+    if (tokens.IsSymbol(",")) return CommitTables(table, tokens);
     std::optional<fs::path> copy;
     auto crs = table->Crs;
     while (!tokens.AtEnd()) {
@@ -203,6 +204,27 @@ void TMapEngine::CommitTable(TTokenStream& tokens)
     WriteTable(*table, table->File, crs);
     table->Crs = crs;
     table->Edited = false;
+}
+
+void TMapEngine::CommitTables(std::shared_ptr<TTable> first, TTokenStream& tokens)
+{
+    // "Commit Table a, b, c": the tables are saved together, all of them or none.
+    std::vector<std::shared_ptr<TTable>> tables {std::move(first)};
+    while (tokens.AcceptSymbol(",")) {
+        auto table = RequireTable(tokens.ExpectName());
+        if (std::find(tables.begin(), tables.end(), table) != tables.end())
+            throw TError("Таблица " + table->Name + " указана для сохранения дважды");
+        tables.push_back(std::move(table));
+    }
+    tokens.ExpectEnd();
+    std::vector<TTableWrite> writes;
+    for (const auto& table : tables) {
+        if (table->IsQuery) throw NotBaseTable(*table);
+        if (table->ReadOnly) throw TableNotEditable(*table, TEditRefusal::ReadOnly);
+        writes.push_back({table.get(), table->File, table->Crs});
+    }
+    WriteTables(writes);
+    for (const auto& table : tables) table->Edited = false;
 }
 
 void TMapEngine::Rollback(TTokenStream& tokens)

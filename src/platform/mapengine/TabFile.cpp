@@ -17,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace vardel::mapengine {
 
@@ -75,6 +77,12 @@ fs::path WithSuffix(const fs::path& file, const std::string& suffix, const std::
 }
 
 fs::path JournalOf(const fs::path& file) { return WithSuffix(file, "~commit", ""); }
+
+// A table committed together with others points to the journal of their common commit.
+fs::path UnitLinkOf(const fs::path& file) { return WithSuffix(file, "~unit", ""); }
+fs::path UnitJournalOf(const fs::path& file) { return WithSuffix(file, "~unit-commit", ""); }
+// A small file of the commit while it is written, before it takes its name.
+fs::path PartFile(const fs::path& file) { return fs::path(file.string() + ".part"); }
 
 // Where one part of the table `file` lives: the table file under its own name, the other parts
 // beside it with their extension in the case of the table's ("ОКС.TAB" goes with "ОКС.DAT").
@@ -457,25 +465,85 @@ void RemoveTableFiles(const fs::path& file)
     for (const char* extension : kExtensions) fs::remove(PartOf(file, extension), ec);
 }
 
+namespace {
+
+// Moves the new parts of `file` ("~new" files, `written` lists their extensions) into place and
+// removes the parts the new table has not got.
+void MoveIn(const fs::path& file, const std::vector<std::string>& written)
+{
+    std::error_code ec;
+    for (const char* extension : kExtensions) {
+        const fs::path fresh = WithSuffix(file, "~new", extension);
+        const bool isNew = std::find(written.begin(), written.end(), extension) != written.end();
+        if (isNew && fs::exists(fresh)) fs::rename(fresh, PartOf(file, extension));
+        else if (!isNew) fs::remove(PartOf(file, extension), ec);
+    }
+}
+
+void RemoveFresh(const fs::path& file)
+{
+    std::error_code ec;
+    for (const char* extension : kExtensions) fs::remove(WithSuffix(file, "~new", extension), ec);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The members of a common commit as its journal lists them: a line per table, its extensions
+// written, a tab and the table's file.
+std::vector<std::pair<fs::path, std::vector<std::string>>> UnitMembers(const fs::path& journal)
+{
+    std::vector<std::pair<fs::path, std::vector<std::string>>> members;
+    std::ifstream in(journal, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        members.emplace_back(fs::path(line.substr(tab + 1)), Words(line.substr(0, tab)));
+    }
+    return members;
+}
+
+// Finishes a common commit whose journal was written: every member is moved in, then the journal
+// and the members' links go. Run again after an interruption, it does what was left.
+void FinishUnit(const fs::path& journal)
+{
+    const auto members = UnitMembers(journal);
+    for (const auto& [file, written] : members) {
+        MoveIn(file, written);
+        Notify("renamed");
+    }
+    std::error_code ec;
+    fs::remove(journal);
+    for (const auto& member : members) fs::remove(UnitLinkOf(member.first), ec);
+}
+
+} // namespace
+
 void RecoverCommit(const fs::path& file)
 {
     std::error_code ec;
+    if (const fs::path link = UnitLinkOf(file); fs::exists(link)) {
+        // Committed with other tables: when their common journal is there, the commit was decided and
+        // every member is finished now; without it the commit never happened, and the new files go.
+        const fs::path journal = os::ReadFile(link);
+        if (!journal.empty() && fs::exists(journal)) FinishUnit(journal);
+        fs::remove(link, ec);
+    }
     const fs::path journal = JournalOf(file);
     if (fs::exists(journal)) {
         // The new files were complete when the journal was written: finish moving them in.
-        std::ifstream in(journal);
-        std::vector<std::string> written;
-        for (std::string extension; std::getline(in, extension);)
-            if (!extension.empty()) written.push_back(extension);
-        for (const char* extension : kExtensions) {
-            const fs::path fresh = WithSuffix(file, "~new", extension);
-            const bool isNew = std::find(written.begin(), written.end(), extension) != written.end();
-            if (isNew && fs::exists(fresh)) fs::rename(fresh, PartOf(file, extension));
-            else if (!isNew) fs::remove(PartOf(file, extension), ec);
-        }
+        MoveIn(file, Words(os::ReadFile(journal)));
         fs::remove(journal);
     }
-    for (const char* extension : kExtensions) fs::remove(WithSuffix(file, "~new", extension), ec);
+    RemoveFresh(file);
+    // Journals and links that an interruption left half written decided nothing.
+    for (const fs::path& part : {PartFile(JournalOf(file)), PartFile(UnitLinkOf(file)), PartFile(UnitJournalOf(file))})
+        fs::remove(part, ec);
 }
 
 std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
@@ -539,142 +607,205 @@ std::string MetadataBlock(const TTable& table)
     return block + "end_metadata\r\n";
 }
 
-void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs, TWriteMode mode)
+namespace {
+
+// Durable writes flush a file (or a folder's entries) to the disk; scratch writes do not wait.
+void Sync(TWriteMode mode, const fs::path& path)
 {
-    const auto sync = [mode](const fs::path& path) {
-        if (mode == wmDurable) SyncFile(path);
-    };
-    RegisterDrivers();
-    RecoverCommit(file);
+    if (mode == wmDurable) SyncFile(path.empty() ? fs::path(".") : path);
+}
+
+// Writes a small file under a temporary name and renames it into place, so that it is there whole
+// or not at all.
+void WriteWhole(const fs::path& path, const std::string& content, TWriteMode mode)
+{
+    const fs::path part = PartFile(path);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out.flush()) throw TError("Не удается записать файл \"" + part.string() + "\"");
+    }
+    Sync(mode, part);
+    fs::rename(part, path);
+}
+
+// Writes the table as the files "<name>~new.*" beside `file`; answers the extensions written,
+// separated by blanks.
+std::string WriteFresh(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs,
+                       TWriteMode mode)
+{
     const fs::path temp = WithSuffix(file, "~new", ".tab");
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
     if (!driver) throw TError("Драйвер таблиц MapInfo недоступен");
-    try {
-        char** options = nullptr;
-        options = CSLSetNameValue(options, "FORMAT", "TAB");
-        options = CSLSetNameValue(options, "ENCODING", "CP1251");
-        CPLErrorReset();
-        TDataset dataset(driver->Create(temp.c_str(), 0, 0, 0, GDT_Unknown, options));
-        CSLDestroy(options);
-        if (!dataset) throw TError("Не удается создать файл \"" + temp.string() + "\"" + GdalMessage());
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "FORMAT", "TAB");
+    options = CSLSetNameValue(options, "ENCODING", "CP1251");
+    CPLErrorReset();
+    TDataset dataset(driver->Create(temp.c_str(), 0, 0, 0, GDT_Unknown, options));
+    CSLDestroy(options);
+    if (!dataset) throw TError("Не удается создать файл \"" + temp.string() + "\"" + GdalMessage());
 
-        std::unique_ptr<OGRSpatialReference, void (*)(OGRSpatialReference*)> srs(nullptr, [](OGRSpatialReference* s) {
-            if (s) s->Release();
-        });
-        char** layerOptions = CSLSetNameValue(nullptr, "ENCODING", "CP1251");
-        if (crs) {
-            srs.reset(new OGRSpatialReference());
-            if (srs->importFromMICoordSys(crs->ClauseWithoutBounds().c_str()) != OGRERR_NONE)
-                throw TError("Неизвестная система координат: " + crs->ClauseWithoutBounds());
-            srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            if (const auto& b = crs->Bounds()) {
-                const std::string bounds = FormatNumber(b->MinX) + "," + FormatNumber(b->MinY) + "," +
-                                           FormatNumber(b->MaxX) + "," + FormatNumber(b->MaxY);
-                layerOptions = CSLSetNameValue(layerOptions, "BOUNDS", bounds.c_str());
-            }
+    std::unique_ptr<OGRSpatialReference, void (*)(OGRSpatialReference*)> srs(nullptr, [](OGRSpatialReference* s) {
+        if (s) s->Release();
+    });
+    char** layerOptions = CSLSetNameValue(nullptr, "ENCODING", "CP1251");
+    if (crs) {
+        srs.reset(new OGRSpatialReference());
+        if (srs->importFromMICoordSys(crs->ClauseWithoutBounds().c_str()) != OGRERR_NONE)
+            throw TError("Неизвестная система координат: " + crs->ClauseWithoutBounds());
+        srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (const auto& b = crs->Bounds()) {
+            const std::string bounds = FormatNumber(b->MinX) + "," + FormatNumber(b->MinY) + "," +
+                                       FormatNumber(b->MaxX) + "," + FormatNumber(b->MaxY);
+            layerOptions = CSLSetNameValue(layerOptions, "BOUNDS", bounds.c_str());
         }
-        OGRLayer* layer =
-            dataset->CreateLayer(file.stem().c_str(), srs.get(), crs ? wkbUnknown : wkbNone, layerOptions);
-        CSLDestroy(layerOptions);
-        if (!layer) throw TError("Не удается создать таблицу \"" + file.string() + "\"" + GdalMessage());
-        for (const auto& column : table.Columns) {
-            OGRFieldDefn field(column.Name.c_str(), OFTString);
-            switch (column.Type) {
-            case ctChar: field.SetWidth(column.Width); break;
-            case ctInteger: field.SetType(OFTInteger); break;
-            case ctSmallInt: field.SetType(OFTInteger); field.SetSubType(OFSTInt16); break;
-            case ctLogical: field.SetType(OFTInteger); field.SetSubType(OFSTBoolean); break;
-            case ctFloat: field.SetType(OFTReal); break;
-            case ctDecimal:
-                field.SetType(OFTReal);
-                field.SetWidth(column.Width);
-                field.SetPrecision(column.Decimals);
-                break;
-            case ctDate: field.SetType(OFTDate); break;
-            }
-            if (layer->CreateField(&field) != OGRERR_NONE)
-                throw TError("Не удается создать колонку " + column.Name + GdalMessage());
-            const OGRFeatureDefn* created = layer->GetLayerDefn();
-            if (std::string(created->GetFieldDefn(created->GetFieldCount() - 1)->GetNameRef()) != column.Name)
-                throw TError("Имя колонки " + column.Name + " нельзя записать в кодировке таблицы");
+    }
+    OGRLayer* layer = dataset->CreateLayer(file.stem().c_str(), srs.get(), crs ? wkbUnknown : wkbNone, layerOptions);
+    CSLDestroy(layerOptions);
+    if (!layer) throw TError("Не удается создать таблицу \"" + file.string() + "\"" + GdalMessage());
+    for (const auto& column : table.Columns) {
+        OGRFieldDefn field(column.Name.c_str(), OFTString);
+        switch (column.Type) {
+        case ctChar: field.SetWidth(column.Width); break;
+        case ctInteger: field.SetType(OFTInteger); break;
+        case ctSmallInt: field.SetType(OFTInteger); field.SetSubType(OFSTInt16); break;
+        case ctLogical: field.SetType(OFTInteger); field.SetSubType(OFSTBoolean); break;
+        case ctFloat: field.SetType(OFTReal); break;
+        case ctDecimal:
+            field.SetType(OFTReal);
+            field.SetWidth(column.Width);
+            field.SetPrecision(column.Decimals);
+            break;
+        case ctDate: field.SetType(OFTDate); break;
         }
-        for (int row = 1; row <= table.RowCount(); ++row) {
-            if (table.IsDeleted(row)) continue;
-            OGRFeature feature(layer->GetLayerDefn());
-            for (size_t c = 0; c < table.Columns.size(); ++c) {
-                const TValue value = table.Cell(row, static_cast<int>(c));
-                const TColumn& column = table.Columns[c];
-                if (column.Type == ctChar) feature.SetField(static_cast<int>(c), value.AsText().c_str());
-                else if (column.Type == ctDate) {
-                    const std::string d = value.AsText();
-                    if (d.size() == 8)
-                        feature.SetField(static_cast<int>(c), std::atoi(d.substr(0, 4).c_str()),
-                                         std::atoi(d.substr(4, 2).c_str()), std::atoi(d.substr(6, 2).c_str()));
-                } else if (column.Type == ctFloat || column.Type == ctDecimal)
-                    feature.SetField(static_cast<int>(c), value.AsNumber());
-                else feature.SetField(static_cast<int>(c), static_cast<int>(std::lround(value.AsNumber())));
-            }
-            if (const auto object = crs ? Transformed(table.ObjectAt(row), crs) : nullptr) {
-                // The file keeps integer coordinates within the bounds: anything outside would
-                // come back moved onto the edge.
-                if (const auto& bounds = crs->Bounds(); bounds && !object->Parts.empty()) {
-                    const TBox box = Bounds(*object);
-                    if (box.MinX < bounds->MinX || box.MinY < bounds->MinY || box.MaxX > bounds->MaxX ||
-                        box.MaxY > bounds->MaxY)
-                        throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
-                                     " лежит вне границ ее системы координат");
-                }
-                // GDAL writes the points of a multipoint as rows of their own: the table would
-                // come back with other rows than it had.
-                if (object->Kind == okMultiPoint)
+        if (layer->CreateField(&field) != OGRERR_NONE)
+            throw TError("Не удается создать колонку " + column.Name + GdalMessage());
+        const OGRFeatureDefn* created = layer->GetLayerDefn();
+        if (std::string(created->GetFieldDefn(created->GetFieldCount() - 1)->GetNameRef()) != column.Name)
+            throw TError("Имя колонки " + column.Name + " нельзя записать в кодировке таблицы");
+    }
+    for (int row = 1; row <= table.RowCount(); ++row) {
+        if (table.IsDeleted(row)) continue;
+        OGRFeature feature(layer->GetLayerDefn());
+        for (size_t c = 0; c < table.Columns.size(); ++c) {
+            const TValue value = table.Cell(row, static_cast<int>(c));
+            const TColumn& column = table.Columns[c];
+            if (column.Type == ctChar) feature.SetField(static_cast<int>(c), value.AsText().c_str());
+            else if (column.Type == ctDate) {
+                const std::string d = value.AsText();
+                if (d.size() == 8)
+                    feature.SetField(static_cast<int>(c), std::atoi(d.substr(0, 4).c_str()),
+                                     std::atoi(d.substr(4, 2).c_str()), std::atoi(d.substr(6, 2).c_str()));
+            } else if (column.Type == ctFloat || column.Type == ctDecimal)
+                feature.SetField(static_cast<int>(c), value.AsNumber());
+            else feature.SetField(static_cast<int>(c), static_cast<int>(std::lround(value.AsNumber())));
+        }
+        if (const auto object = crs ? Transformed(table.ObjectAt(row), crs) : nullptr) {
+            // The file keeps integer coordinates within the bounds: anything outside would
+            // come back moved onto the edge.
+            if (const auto& bounds = crs->Bounds(); bounds && !object->Parts.empty()) {
+                const TBox box = Bounds(*object);
+                if (box.MinX < bounds->MinX || box.MinY < bounds->MinY || box.MaxX > bounds->MaxX ||
+                    box.MaxY > bounds->MaxY)
                     throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
-                                 " - набор точек (Multipoint): такой объект не сохраняется в файле таблицы");
-                feature.SetGeometryDirectly(ToOgr(*object).release());
-                const std::string style = OgrStyle(*object);
-                if (!style.empty()) feature.SetStyleString(style.c_str());
+                                 " лежит вне границ ее системы координат");
             }
-            if (layer->CreateFeature(&feature) != OGRERR_NONE)
-                throw TError("Не удается записать строку " + std::to_string(row) + " таблицы " + table.Name +
-                             GdalMessage());
+            // GDAL writes the points of a multipoint as rows of their own: the table would
+            // come back with other rows than it had.
+            if (object->Kind == okMultiPoint)
+                throw TError("Объект записи " + std::to_string(row) + " таблицы " + table.Name +
+                             " - набор точек (Multipoint): такой объект не сохраняется в файле таблицы");
+            feature.SetGeometryDirectly(ToOgr(*object).release());
+            const std::string style = OgrStyle(*object);
+            if (!style.empty()) feature.SetStyleString(style.c_str());
         }
-        dataset.reset();
-        if (!fs::exists(temp)) throw TError("Не удается записать таблицу \"" + file.string() + "\"" + GdalMessage());
+        if (layer->CreateFeature(&feature) != OGRERR_NONE)
+            throw TError("Не удается записать строку " + std::to_string(row) + " таблицы " + table.Name +
+                         GdalMessage());
+    }
+    dataset.reset();
+    if (!fs::exists(temp)) throw TError("Не удается записать таблицу \"" + file.string() + "\"" + GdalMessage());
 
-        // Metadata keys go into the .tab text, where the application keeps them.
-        if (!table.Metadata.empty()) {
-            std::ofstream out(temp, std::ios::binary | std::ios::app);
-            out << os::ToAnsi(MetadataBlock(table));
-            if (!out.flush()) throw TError("Не удается записать файл \"" + temp.string() + "\"");
-        }
-        Notify("written");
+    // Metadata keys go into the .tab text, where the application keeps them.
+    if (!table.Metadata.empty()) {
+        std::ofstream out(temp, std::ios::binary | std::ios::app);
+        out << os::ToAnsi(MetadataBlock(table));
+        if (!out.flush()) throw TError("Не удается записать файл \"" + temp.string() + "\"");
+    }
+    Notify("written");
 
-        std::string listing;
-        for (const char* extension : kExtensions) {
-            const fs::path fresh = WithSuffix(file, "~new", extension);
-            if (!fs::exists(fresh)) continue;
-            sync(fresh);
-            listing += std::string(extension) + "\n";
-        }
-        const fs::path journal = JournalOf(file);
-        const fs::path journalPart = WithSuffix(file, "~commit.part", "");
-        {
-            std::ofstream out(journalPart, std::ios::binary | std::ios::trunc);
-            out << listing;
-            if (!out.flush()) throw TError("Не удается записать файл \"" + journalPart.string() + "\"");
-        }
-        sync(journalPart);
-        fs::rename(journalPart, journal);
-        sync(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    std::string listing;
+    for (const char* extension : kExtensions) {
+        const fs::path fresh = WithSuffix(file, "~new", extension);
+        if (!fs::exists(fresh)) continue;
+        Sync(mode, fresh);
+        listing += std::string(listing.empty() ? "" : " ") + extension;
+    }
+    return listing;
+}
+
+} // namespace
+
+void WriteTable(const TTable& table, const fs::path& file, const std::shared_ptr<const TCoordSys>& crs, TWriteMode mode)
+{
+    RegisterDrivers();
+    RecoverCommit(file);
+    try {
+        const std::string listing = WriteFresh(table, file, crs, mode);
+        WriteWhole(JournalOf(file), listing, mode);
+        Sync(mode, file.parent_path());
     } catch (...) {
+        RemoveFresh(file);
         std::error_code ec;
-        for (const char* extension : kExtensions) fs::remove(WithSuffix(file, "~new", extension), ec);
-        fs::remove(WithSuffix(file, "~commit.part", ""), ec);
+        fs::remove(PartFile(JournalOf(file)), ec);
         throw;
     }
     Notify("journaled");
     RecoverCommit(file);
-    sync(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    Sync(mode, file.parent_path());
     Notify("renamed");
+}
+
+void WriteTables(const std::vector<TTableWrite>& tables)
+{
+    if (tables.size() == 1) return WriteTable(*tables[0].Table, tables[0].File, tables[0].Crs);
+    if (tables.empty()) return;
+    RegisterDrivers();
+    std::set<fs::path> folders;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const fs::path& file = tables[i].File;
+        const std::string text = file.string();
+        if (text.find_first_of("\t\n\r") != std::string::npos)
+            throw TError("Имя файла таблицы \"" + text + "\" нельзя записать в журнал сохранения");
+        for (size_t j = 0; j < i; ++j)
+            if (tables[j].File == file) throw TError("Таблица \"" + text + "\" указана для сохранения дважды");
+        RecoverCommit(file);
+        folders.insert(file.parent_path());
+    }
+    // Named whole in the links: a table opened later from another folder still finds it.
+    const fs::path journal = fs::absolute(UnitJournalOf(tables.front().File));
+    try {
+        std::string listing;
+        for (const TTableWrite& write : tables)
+            listing += WriteFresh(*write.Table, write.File, write.Crs, wmDurable) + "\t" + write.File.string() + "\n";
+        // Every member points to the common journal before the journal decides the commit.
+        for (const TTableWrite& write : tables) WriteWhole(UnitLinkOf(write.File), journal.string(), wmDurable);
+        for (const fs::path& folder : folders) Sync(wmDurable, folder);
+        WriteWhole(journal, listing, wmDurable);
+        Sync(wmDurable, journal.parent_path());
+    } catch (...) {
+        std::error_code ec;
+        for (const TTableWrite& write : tables) {
+            RemoveFresh(write.File);
+            fs::remove(UnitLinkOf(write.File), ec);
+            fs::remove(PartFile(UnitLinkOf(write.File)), ec);
+        }
+        fs::remove(PartFile(journal), ec);
+        throw;
+    }
+    Notify("journaled");
+    FinishUnit(journal);
+    for (const fs::path& folder : folders) Sync(wmDurable, folder);
 }
 
 } // namespace vardel::mapengine

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vardel::mapengine {
 
@@ -29,6 +30,19 @@ std::string MetadataBlock(const TTable& table);
 void WriteTable(const TTable& table, const std::filesystem::path& file, const std::shared_ptr<const TCoordSys>& crs,
                 TWriteMode mode = wmDurable);
 
+// One table of a common commit: the rows of `Table` written as the native table `File` in `Crs`.
+struct TTableWrite {
+    const TTable* Table = nullptr;
+    std::filesystem::path File;
+    std::shared_ptr<const TCoordSys> Crs;
+};
+
+// Writes several tables as one durable commit: every table is written beside its files first, then
+// one journal names them all, and only then are they renamed into place. An interruption before the
+// journal leaves every previous table, after it every new one: opening any of them finishes the
+// others too (each points to the common journal until the commit is done).
+void WriteTables(const std::vector<TTableWrite>& tables);
+
 // Removes the files of a native table.
 void RemoveTableFiles(const std::filesystem::path& file);
 bool TableFilesExist(const std::filesystem::path& file);
@@ -36,7 +50,8 @@ bool TableFilesExist(const std::filesystem::path& file);
 // Completes or discards what an interrupted commit of `file` left behind.
 void RecoverCommit(const std::filesystem::path& file);
 
-// Test seam: called at the named stages of a commit ("written", "journaled", "renamed").
+// Test seam: called at the named stages of a commit ("written" for each table, "journaled" once,
+// "renamed" for each table).
 void SetCommitObserver(std::function<void(const std::string& stage)> observer);
 
 } // namespace vardel::mapengine

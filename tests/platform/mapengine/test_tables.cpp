@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "platform/mapengine/Lexer.h"
 #include "platform/os/Error.h"
 
 #include <filesystem>
@@ -237,6 +238,39 @@ TEST_F(TSelectResults, ColumnsTypesAndRowsOfEachFormOfSelect)
         {"Select Nn From ОКС Where Nn = 99", "Nn:4"},
     };
     for (const auto& c : cases) EXPECT_EQ(Result(c.Select), c.Result) << c.Select;
+}
+
+TEST(TStatementTexts, ALineBreakInsideALiteralNeitherEndsNorContinuesAStatement)
+{
+    const struct {
+        const char* Text;
+        std::vector<std::string> Statements;
+    } cases[] = {
+        {"Insert Into T (C) Values (\"a\r\n  b\")\r\nCommit Table T",
+         {"Insert Into T (C) Values (\"a\r\n  b\")", "Commit Table T"}},
+        // outside a literal a line that starts with a blank still continues the statement
+        {"Map From T\n  Position (1,1) Units \"in\"", {"Map From T   Position (1,1) Units \"in\""}},
+        {"!Workspace\n\nOpen Table \"a\nb.tab\"\n", {"Open Table \"a\nb.tab\""}},
+        {"!Table \"x\nSet Map\n  Zoom 1", {"Set Map   Zoom 1"}},   // a header's quote opens nothing
+        {"Print \"\"\"\n\"\"\"\nPrint \"x\"", {"Print \"\"\"\n\"\"\"", "Print \"x\""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitStatements(c.Text), c.Statements) << c.Text;
+}
+
+TEST_F(TTables, ALiteralCarriesItsLineBreaksIntoTheColumnAndTheFile)
+{
+    Do("Create Table Тексты (Текст Char(40)) File \"" + Path("Тексты.tab") + "\"");
+    Do("Insert Into Тексты (Текст) Values (\"охранная\r\n  зона\")\nInsert Into Тексты (Текст) Values (\"a\nb\")");
+    EXPECT_THAT(DoError("Insert Into Тексты (Текст) Values (\"начало\n  конец)\nCommit Table Тексты"),
+                HasSubstr("Не закрыта строка"));
+    Do("Commit Table Тексты");
+    Restart();
+    Do("Open Table \"" + Path("Тексты.tab") + "\"");
+    EXPECT_EQ(Eval("TableInfo(Тексты, 8)"), "2");
+    Do("Fetch First From Тексты");
+    EXPECT_EQ(Eval("Тексты.Текст"), "охранная\r\n  зона");
+    Do("Fetch Next From Тексты");
+    EXPECT_EQ(Eval("Тексты.Текст"), "a\nb");
 }
 
 } // namespace
