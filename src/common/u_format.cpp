@@ -65,7 +65,7 @@ std::string Convert(const TSpec& spec, const TFormatArg& arg, std::string_view f
         }
         Bad(format, "ожидается текст");
     case 'q':
-        if (const auto* text = std::get_if<std::string>(&arg)) return os::DoubleQuotes(*text);
+        if (const auto* text = std::get_if<std::string>(&arg)) return os::DoubleQuotes(os::OneLine(*text));
         Bad(format, "ожидается текст");
     case 'd': {
         const auto* integer = std::get_if<std::int64_t>(&arg);

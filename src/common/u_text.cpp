@@ -76,7 +76,7 @@ std::string NormalizeBlanks(std::string_view text)
     return out;
 }
 
-std::string QuoteMI(std::string_view text) { return os::Quoted(text); }
+std::string QuoteMI(std::string_view text) { return os::Quoted(os::OneLine(text)); }
 
 std::string RepeatStr(std::string_view base, std::string_view piece, int count, bool atEnd)
 {

@@ -143,17 +143,7 @@ std::string TMapInfo::StrToMI(std::string_view s)
 {
     // A string literal of the map application's language is one line of text: each line break of
     // the text (CR LF, CR or LF) stands in it as one blank.
-    std::string line;
-    line.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' || s[i] == '\n') {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-            line.push_back(' ');
-        } else {
-            line.push_back(s[i]);
-        }
-    }
-    return os::DoubleQuotes(line);
+    return os::DoubleQuotes(os::OneLine(s));
 }
 
 std::string TMapInfo::QuotedStr(std::string_view s) { return '"' + StrToMI(s) + '"'; }

@@ -36,6 +36,7 @@ TEST(Format, TableOfCases)
         {"100%% и %x", {std::int64_t(255)}, "100% и FF"},
         {"Where Тип = \"%q\" and Номер = %s", {std::string("План \"А\""), std::string("\"1\"")},
          "Where Тип = \"План \"\"А\"\"\" and Номер = \"1\""},
+        {"Print \"%q\"", {std::string("две\r\nстроки\nи\r")}, "Print \"две строки и \""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatStr(c.Format, c.Args), c.Expected) << c.Format;
 }

@@ -104,6 +104,21 @@ std::optional<std::string> ShortDecimal(double value, int digits)
     return std::string(buffer, end);
 }
 
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            line.push_back(' ');
+        } else {
+            line.push_back(text[i]);
+        }
+    }
+    return line;
+}
+
 std::string DoubleQuotes(std::string_view text, char quote)
 {
     std::string out;

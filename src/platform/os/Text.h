@@ -21,6 +21,9 @@ bool SameText(std::string_view a, std::string_view b);
 // True for a non-empty name of letters (any alphabet), digits and "_" only.
 bool IsIdentifier(std::string_view name);
 
+// `text` on one line: each line break (CR LF, CR or LF) becomes one blank; nothing else changes.
+std::string OneLine(std::string_view text);
+
 // `text` with every `quote` doubled: the escape of a MapBasic string literal ("), of an SQL literal (')
 // and of an SQL quoted name (").
 std::string DoubleQuotes(std::string_view text, char quote = '"');
