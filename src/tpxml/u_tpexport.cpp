@@ -133,6 +133,7 @@ bool TTPExport::Run(const TExportRequest& request)
     DocIdx = 0;
     AppliedFileIdx = 0;
     PlanImages.clear();
+    DocumentFiles.clear();
     if (DocGUID.empty()) DocGUID = NewGuid();
     Log("Начало создания xml-файла...");
     bool finished = false;

@@ -82,6 +82,9 @@ public:
     TCfgBase Cfg {};   // the configuration (image resolution, legend size)
     // The plans whose images this export has cut, by Plans.ID.
     std::map<std::int64_t, std::vector<TPlanImage>> PlanImages;
+    // The names of the document images the package holds, by Documents.ID: a document referred to
+    // again (by the next type element, or as an appendix) refers to the same file.
+    std::map<std::int64_t, std::string> DocumentFiles;
 
     // Shared checks. Check: when `value` does not meet `rule`, CheckOK is cleared and `message`
     // (when not empty) is shown with the value in place of "%s"; answers whether it met it.

@@ -264,15 +264,29 @@ std::string FreeName(TTPExport& ex, const std::string& name)
             return candidate;
 }
 
-std::string WriteImage(TTPExport& ex, xml::TNode element, const std::string& name, const TDocumentFiles& files,
-                       const std::string& type)
+void AddAppliedFile(TTPExport& ex, xml::TNode element, const std::string& name, const std::string& type)
 {
-    const std::string path = ex.WriteApplied(name, files.Image);
-    if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
     xml::TNode applied = AddNode(element, "AppliedFile");
     applied.SetAttribute("Kind", FileKind(type));
     applied.SetAttribute("Name", ex.AppliedRef(name));
-    return name;
+}
+
+// The package name of the image of the document `id` when the package holds it already.
+const std::string* WrittenImage(TTPExport& ex, std::int64_t id)
+{
+    const auto found = ex.DocumentFiles.find(id);
+    return found == ex.DocumentFiles.end() ? nullptr : &found->second;
+}
+
+// Writes the image of the document `id` (and its stored signature beside it) under a free name
+// made from `name`; answers the name written.
+std::string WriteImage(TTPExport& ex, std::int64_t id, const std::string& name, const TDocumentFiles& files)
+{
+    const std::string written = FreeName(ex, name);
+    const std::string path = ex.WriteApplied(written, files.Image);
+    if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+    ex.DocumentFiles.emplace(id, written);
+    return written;
 }
 
 std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string& name, const TDocumentRow& doc,
@@ -295,15 +309,21 @@ std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string&
     if (!doc.Desc.empty()) AddText(node, "Desc", doc.Desc);
     std::string written;
     if (files && files->HasImage) {
-        ++ex.DocIdx;
-        std::string fileName = SafeFileName(doc.FileName);
-        if (doc.FileName.empty()) {
-            ex.Report(FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
-            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
-        } else if (fileName.empty()) {
-            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+        if (const std::string* known = WrittenImage(ex, doc.ID)) {
+            written = *known;
+        } else {
+            ++ex.DocIdx;
+            std::string fileName = SafeFileName(doc.FileName);
+            if (doc.FileName.empty()) {
+                ex.Report(
+                    FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
+                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+            } else if (fileName.empty()) {
+                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+            }
+            written = WriteImage(ex, doc.ID, fileName, *files);
         }
-        written = WriteImage(ex, node, FreeName(ex, fileName), *files, doc.FileType);
+        AddAppliedFile(ex, node, written, doc.FileType);
     }
     if (!doc.Scale.empty()) {
         xml::TNode map = AddNode(node, "AdditionalMap");
@@ -319,7 +339,7 @@ std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string&
 }
 
 void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocumentRow& doc,
-                        const TDocumentFiles& files, const std::string& inputName)
+                        const TDocumentFiles& files)
 {
     xml::TNode entry = AddNode(appendix, "AppliedFiles");
     AddText(entry, "NumberAppendix", std::to_string(k));
@@ -329,18 +349,18 @@ void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocume
         ex.Fail(FormatWith("Образ документа приложения \"%s\" не приложен.", doc.Name));
         return;
     }
-    const bool zip = os::SameText(doc.FileType, "ZIP");
-    std::string name = inputName;
-    if (name.empty()) {
+    // A document the package holds already (as input data, or under an earlier type element) is
+    // referred to by the name it has there.
+    std::string name;
+    if (const std::string* known = WrittenImage(ex, doc.ID)) {
+        name = *known;
+    } else {
+        const bool zip = os::SameText(doc.FileType, "ZIP");
         name = zip ? SafeFileName(doc.FileName) : FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
         if (name.empty()) name = FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
-        name = FreeName(ex, name);
-        const std::string path = ex.WriteApplied(name, files.Image);
-        if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+        name = WriteImage(ex, doc.ID, name, files);
     }
-    xml::TNode applied = AddNode(entry, "AppliedFile");
-    applied.SetAttribute("Kind", FileKind(doc.FileType));
-    applied.SetAttribute("Name", ex.AppliedRef(name));
+    AddAppliedFile(ex, entry, name, doc.FileType);
 }
 
 // Documents under InputData and the appendix; answers the Appendix element (detached) or null.
@@ -354,7 +374,6 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
     for (docs.First(); !docs.Eof(); docs.Next()) {
         TDocumentRow doc = DocumentFrom(docs);
         const TDocumentFiles files = ReadFiles(ex, doc.ID);
-        std::string written;
         if (docs.FieldByName("IsInputData").AsBool()) {
             ++inputs;
             if (!documents) documents = AddNode(input, "Documents");
@@ -363,7 +382,7 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
                 doc.DateCreate = DateField(docs, "Date_Create");
                 doc.DateUpdate = DateField(docs, "Date_Update");
             }
-            written = DocumentElement(ex, documents, "Document", doc, &files);
+            DocumentElement(ex, documents, "Document", doc, &files);
         }
         if (docs.FieldByName("IsAppendix").AsBool()) {
             ++appendices;
@@ -371,7 +390,7 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
                 appendix = input.Document().CreateElement("Appendix");
                 input.Document().KeepDetached(appendix.Raw());
             }
-            WriteAppendixEntry(ex, appendix, appendices, doc, files, written);
+            WriteAppendixEntry(ex, appendix, appendices, doc, files);
         }
     }
     if (inputs == 0) ex.Fail("Отстутсвуют исходные документы.");

@@ -422,6 +422,31 @@ TEST_F(TExportTest, TwoDocumentsWithOneStoredNameGetTwoFiles)
     EXPECT_EQ(doc.SelectNodes("//InputData/Documents/Document[AppliedFile/@Name='разрешение_2.pdf']").size(), 1u);
 }
 
+TEST_F(TExportTest, EveryTypeElementRefersToTheOneCopyOfEachDocumentFile)
+{
+    F.Sql("Insert Into OKS (Nn, OKS_Type, OKS_State, Cadastral_Number) Values (2, 40, 3, '77:01:0001001:3001')");
+    const auto request = Request("two-elements");
+    F.Export->Run(request);
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    ASSERT_EQ(doc.SelectNodes("/TP/*").size(), 2u);
+    for (const char* element : {"Building", "Flat"}) {
+        const std::string root = std::string("/TP/") + element;
+        std::vector<std::string> names;
+        for (const auto& file : doc.SelectNodes(root + "/InputData//AppliedFile | " + root + "/Appendix//AppliedFile"))
+            names.push_back(file.Attribute("Name").value_or(""));
+        EXPECT_EQ(names, (std::vector<std::string> {"AppliedFiles\\разрешение.pdf", "AppliedFiles\\разрешение.pdf",
+                                                    "AppliedFiles\\проект.zip"}))
+            << element;
+    }
+    const std::string g = F.Export->DocGUID;
+    EXPECT_EQ(FilesBelow(request.Folder),
+              (std::set<std::string> {"GKUOKS_" + g + ".xml", "AppliedFiles/разрешение.pdf",
+                                      "AppliedFiles/разрешение.pdf.sig", "AppliedFiles/проект.zip",
+                                      "AppliedFiles/SchemeGeodesicPlotting_1.PDF"}));
+    EXPECT_EQ(F.Export->SignFiles.size(), 3u);
+}
+
 TEST(TFileList, FilesAreAddedSeveralAtOnceAndDeletedAfterConfirmation)
 {
     TTPFixture f;
