@@ -92,6 +92,8 @@ public:
     bool Check(std::string_view value, const TSchemaRule& rule, std::string_view message);
     void Fail(const std::string& message);
     void Report(const std::string& message);
+    // A notice for the closing report (what the export did on its own, a picture converted).
+    void Notice(const std::string& text) { notices_.push_back(text); }
     void Log(const std::string& line);
 
     // Writes `data` as the applied file `name` (a bare file name) into imgPath, making the folder
@@ -118,6 +120,7 @@ private:
     std::string appPath_;
     ui::TWindowHandle owner_;
     std::set<std::string> listed_;
+    std::vector<std::string> notices_;
 };
 
 // --- helpers shared by the section writers -------------------------------------------------------

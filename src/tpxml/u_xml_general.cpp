@@ -5,6 +5,7 @@
 #include "common/u_text.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
+#include "platform/raster/Raster.h"
 #include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_package.h"
 
@@ -466,6 +467,69 @@ void WriteMeansSurvey(TTPExport& ex, xml::TNode input)
     }
 }
 
+// --- schemes ---------------------------------------------------------------------------------------
+
+struct TScheme {
+    const char* Table;
+    const char* Title;
+    bool PdfRowsOnly;   // the rows whose File_Kind is not PDF are not this section's
+};
+
+// Whether `bytes` are a PDF document: readers take the header anywhere in the first kilobyte.
+bool IsPdf(std::string_view bytes)
+{
+    return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+}
+
+// The section `scheme` from the first row of its table with a file, numbered start + 1. The schema
+// takes only PDF there: a picture is converted, another file refused. Answers the number used.
+int WriteScheme(TTPExport& ex, xml::TNode parent, const TScheme& scheme, int start)
+{
+    ex.Log("xml_Scheme_06");
+    const std::string table = scheme.Table;
+    const db::TParams pdfRows {{"K", db::TValue("PDF")}};
+    db::TDataset rows(ex.Prj(),
+                      "Select * From " + table + (scheme.PdfRowsOnly ? " Where UCase(File_Kind) = :K" : "") +
+                          " Order By ID",
+                      scheme.PdfRowsOnly ? pdfRows : db::TParams {});
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const db::TField& file = rows.FieldByName("File_Obj");
+        if (file.IsNull()) continue;
+        const db::TBlob& data = file.AsBlob();
+        const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+        const std::string kind = FieldText(rows, "File_Kind");
+        const std::string fileName = FieldText(rows, "File_Name");
+        const std::string number = table + "_" + std::to_string(start + 1) + ".";
+        std::string name;
+        if (os::SameText(kind, "PDF") || IsPdf(bytes)) {
+            name = number + (os::SameText(kind, "PDF") ? kind : "PDF");
+            ex.WriteApplied(name, data);
+        } else if (raster::ImageFormatOf(bytes)) {
+            std::string pdf;
+            try {
+                pdf = raster::ImageAsPdf(bytes);
+            } catch (const TError& e) {
+                ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + Quoted(fileName) + ".\r\n" +
+                        e.what());
+                return start;
+            }
+            name = number + "PDF";
+            ex.WriteApplied(name, db::TBlob(pdf.begin(), pdf.end()));
+            ex.Notice(std::string(scheme.Title) + ": рисунок " + Quoted(fileName) + " преобразован в PDF (" + name +
+                      ").");
+        } else {
+            ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + Quoted(fileName) +
+                    ".\r\nПрикрепите схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF).");
+            return start;
+        }
+        xml::TNode node = AddNode(parent, table);
+        node.SetAttribute("Kind", "01");
+        node.SetAttribute("Name", ex.AppliedRef(name));
+        return start + 1;
+    }
+    return start;
+}
+
 } // namespace
 
 // --- entry points ----------------------------------------------------------------------------------
@@ -502,34 +566,11 @@ void WriteConclusion(TTPExport& ex, xml::TNode parent)
     if (!text.empty()) AddText(parent, "Conclusion", text);
 }
 
-int WriteScheme(TTPExport& ex, xml::TNode parent, const std::string& table, int start)
-{
-    ex.Log("xml_Scheme_06");
-    // The schema takes only PDF files for the schemes.
-    db::TDataset rows(ex.Prj(), "Select * From " + table + " Where UCase(File_Kind) = :K Order By ID",
-                      {{"K", db::TValue("PDF")}});
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const db::TField& file = rows.FieldByName("File_Obj");
-        if (file.IsNull()) continue;
-        const std::string name = table + "_" + std::to_string(start + 1) + "." + FieldText(rows, "File_Kind");
-        ex.WriteApplied(name, file.AsBlob());
-        xml::TNode node = AddNode(parent, table);
-        node.SetAttribute("Kind", "01");
-        node.SetAttribute("Name", ex.AppliedRef(name));
-        return start + 1;
-    }
-    return start;
-}
-
 void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeElement)
 {
-    struct TScheme {
-        const char* Table;
-        const char* Title;
-    };
-    static const TScheme schemes[] = {{"SchemeGeodesicPlotting", "Схема геодезических построений"},
-                                      {"SchemeDisposition", "Схема расположения объекта КС"},
-                                      {"DiagramContour", "Чертеж контура объекта КС"}};
+    static const TScheme schemes[] = {{"SchemeGeodesicPlotting", "Схема геодезических построений", false},
+                                      {"SchemeDisposition", "Схема расположения объекта КС", false},
+                                      {"DiagramContour", "Чертеж контура объекта КС", true}};
     const int start = ex.AppliedFileIdx;
     int last = start;
     for (const auto& scheme : schemes) {
@@ -539,7 +580,7 @@ void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeEleme
         if (typeElement == "CarParkingSpace" && table != "SchemeGeodesicPlotting") break;
         if (typeElement == "UnifiedComplex" && table != "SchemeDisposition") continue;
         ex.Log(scheme.Title);
-        last = std::max(last, WriteScheme(ex, parent, table, start));
+        last = std::max(last, WriteScheme(ex, parent, scheme, start));
     }
     ex.AppliedFileIdx = last;
 }

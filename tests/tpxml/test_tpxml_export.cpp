@@ -7,6 +7,8 @@
 #include "common/u_comxml.h"
 #include "common/u_config.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Text.h"
+#include "platform/raster/Raster.h"
 #include "platform/sign/Cms.h"
 #include "platform/xml/Document.h"
 #include "tpxml/f_filelist.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -316,6 +319,77 @@ TEST_F(TExportTest, SchemesTakeTheFirstPdfRowWithAFile)
     EXPECT_EQ(scheme.Attribute("Name"), "SchemeGeodesicPlotting_1.PDF");
     EXPECT_EQ(scheme.Attribute("Kind"), "01");
     EXPECT_EQ(F.Export->AppliedFileIdx, 1);
+}
+
+// The bytes of a picture file of `width` × `height` red pixels at `dpi`.
+std::string Picture(raster::TImageFormat format, int width, int height, double dpi, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path file = folder / (format == raster::ifJpeg ? "picture.jpg" : "picture.png");
+    const std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF0000);
+    auto writer = raster::MakeImageWriter(format, file, width, height, dpi);
+    writer->WriteRows(reinterpret_cast<const unsigned char*>(pixels.data()), width * 4, height);
+    writer->Finish();
+    return ReadText(file);
+}
+
+TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    const fs::path pictures = F.Folder.Path() / "drawn";
+    const std::string jpeg = Picture(raster::ifJpeg, 300, 150, 150, pictures);   // 2 × 1 inches
+    const std::string png = Picture(raster::ifPng, 254, 508, 254, pictures);     // 1 × 2 inches
+    const auto attach = [&](const std::string& table, const std::string& name, const std::string& bytes) {
+        F.Sql("Delete From " + table);
+        F.Sql("Insert Into " + table + " (File_Name, File_Kind, File_Obj) Values (:N, :K, :F)",
+              {{"N", db::TValue(name)},
+               {"K", db::TValue(os::UpperCase(fs::path(name).extension().string().substr(1, 3)))},
+               {"F", Bytes(bytes)}});
+    };
+    attach("SchemeGeodesicPlotting", "съемка.png", png);
+    attach("SchemeDisposition", "схема.jpeg", jpeg);
+    const auto request = Request("pictures");
+    EXPECT_TRUE(F.Export->Run(request)) << (F.Errors().empty() ? "" : F.Errors().front());
+    EXPECT_EQ(F.Ui->Messages.back().Text,
+              "Экспорт завершен.\r\n\r\n"
+              "Схема геодезических построений: рисунок \"съемка.png\" преобразован в PDF "
+              "(SchemeGeodesicPlotting_1.PDF).\r\n"
+              "Схема расположения объекта КС: рисунок \"схема.jpeg\" преобразован в PDF (SchemeDisposition_1.PDF).");
+    EXPECT_EQ(F.Ui->Messages.back().Caption, "Информация");
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    struct {
+        const char* Table;
+        const char* MediaBox;   // the page: the picture at its size, in points
+    } cases[] = {{"SchemeGeodesicPlotting", "/MediaBox [ 0 0 72 144 ]"}, {"SchemeDisposition", "/MediaBox [ 0 0 144 72 ]"}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.Table) + "_1.PDF";
+        const fs::path file = fs::path(request.Folder) / "AppliedFiles" / name;
+        const std::string pdf = ReadText(file);
+        EXPECT_TRUE(pdf.starts_with("%PDF-")) << c.Table;
+        EXPECT_NE(pdf.find(c.MediaBox), std::string::npos) << c.Table;
+        const xml::TNode node = doc.SelectSingleNode(std::string("//") + c.Table);
+        ASSERT_TRUE(node) << c.Table;
+        EXPECT_EQ(node.Attribute("Name"), "AppliedFiles\\" + name);
+        EXPECT_EQ(std::count(F.Export->SignFiles.begin(), F.Export->SignFiles.end(), file.string()), 1) << c.Table;
+    }
+    // the JPEG goes into its page as it is
+    EXPECT_NE(ReadText(fs::path(request.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF").find(jpeg),
+              std::string::npos);
+
+    attach("SchemeDisposition", "схема.tif", std::string("II*\0tiff", 8));
+    F.Ui->Messages.clear();
+    const auto refused = Request("refused");
+    EXPECT_FALSE(F.Export->Run(refused));
+    EXPECT_EQ(F.Errors(), (std::vector<std::string> {"Схема расположения объекта КС должна быть в формате PDF: файл "
+                                                     "\"схема.tif\".\r\nПрикрепите схему в формате PDF (рисунок JPEG "
+                                                     "или PNG будет преобразован в PDF).",
+                                                     "Экспорт выполнен с ошибками.\r\n\r\nСхема геодезических "
+                                                     "построений: рисунок \"съемка.png\" преобразован в PDF "
+                                                     "(SchemeGeodesicPlotting_1.PDF)."}));
+    ASSERT_TRUE(doc.Load(XmlOf(refused)));
+    EXPECT_EQ(doc.SelectNodes("//SchemeDisposition").size(), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(refused.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF"));
 }
 
 TEST(TExportHelpers, DatesAndFileNames)
