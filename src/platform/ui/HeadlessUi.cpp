@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 namespace vardel::ui {
@@ -63,6 +64,20 @@ void SetUi(std::shared_ptr<IUiServices> ui)
 {
     std::lock_guard lock(gUiMutex);
     gUi = ui ? std::move(ui) : DefaultUi();
+}
+
+std::vector<std::string> OpenFiles(TWindowHandle owner, TFileDialog dialog)
+{
+    dialog.AllowMultiple = true;
+    std::vector<std::string> paths;
+    const std::optional<std::string> answer = Ui().OpenFile(owner, dialog);
+    if (!answer) return paths;
+    std::stringstream lines(*answer);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) paths.push_back(line);
+    }
+    return paths;
 }
 
 TScopedUi::TScopedUi(std::shared_ptr<IUiServices> ui)

@@ -134,6 +134,16 @@ TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)
     EXPECT_EQ(Ui().ClipboardText(), "21:02:010106:15");
 }
 
+TEST_F(HeadlessTest, AnOpenDialogForSeveralFilesAnswersTheirPaths)
+{
+    ui->AnswerFile("/data/План 1.pdf\n/data/Акт.pdf\r\n\n");
+    ui->AnswerFile(std::nullopt);
+    EXPECT_EQ(OpenFiles(0, {"Добавить", "Все|*.*", "", "", "", false}),
+              (std::vector<std::string> {"/data/План 1.pdf", "/data/Акт.pdf"}));
+    EXPECT_TRUE(OpenFiles(0, {"Добавить", "Все|*.*", "", "", "", false}).empty());
+    EXPECT_EQ(ui->Dialogs.size(), 2u);
+}
+
 TEST_F(HeadlessTest, InputQueriesTakeScriptedTextsAndNeverRecordMaskedOnes)
 {
     ui->AnswerText("Иванов");
