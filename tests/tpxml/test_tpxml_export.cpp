@@ -473,6 +473,31 @@ TEST(TSprSelect, FilterTextIsAParameter)
     EXPECT_EQ(RunSprSelect(0, db, request, 100), std::nullopt);
 }
 
+TEST(TSprSelect, ADoubleClickChoosesTheRowAndASingleClickOnlyMovesToIt)
+{
+    os::TTempFolder folder {"spr"};
+    db::TDatabase::CreateFile(folder.Path() / "d.db");
+    db::TDatabase db;
+    db.OpenFile(folder.Path() / "d.db");
+    db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
+    db.Execute("Insert Into Codes Values ('01', 'Дом'), ('02', 'Сарай'), ('03', 'Гараж')");
+    const TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
+                                     {200}, 1};
+    auto ui = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope(ui);
+    ui->Set("dbgSpr", "2");
+    ui->Click("dbgSpr:double");
+    EXPECT_EQ(RunSprSelect(0, db, request, 100), "02");
+    EXPECT_EQ(ui->PendingActions(), 0u);
+
+    ui->Set("dbgSpr", "2");
+    ui->Click("dbgSpr");
+    ui->Set("dbgSpr", "0");
+    ui->Click("bbOk");
+    EXPECT_EQ(RunSprSelect(0, db, request, 100), "03");
+    EXPECT_EQ(ui->PendingActions(), 0u);
+}
+
 } // namespace
 } // namespace vardel::test
 
