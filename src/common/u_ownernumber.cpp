@@ -34,9 +34,8 @@ std::string Refusal(std::int64_t oksId, std::int64_t flatId)
 std::int64_t PremisesOwnerNumber(std::int64_t oksId, std::int64_t flatId)
 {
     if (const std::string why = Refusal(oksId, flatId); !why.empty())
-        throw TError("Помещение (машино-место) с ключом " + std::to_string(flatId) +
-                     " объекта недвижимости с ключом " + std::to_string(oksId) +
-                     " нельзя обозначить на карте: " + why + ".");
+        throw TError("Помещение (машино-место) с ключом " + std::to_string(flatId) + " объекта недвижимости с ключом " +
+                     std::to_string(oksId) + " нельзя обозначить на карте: " + why + ".");
     return oksId * kPremisesPerObject + flatId;
 }
 

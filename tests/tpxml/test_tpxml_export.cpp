@@ -361,7 +361,8 @@ TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
     struct {
         const char* Table;
         const char* MediaBox;   // the page: the picture at its size, in points
-    } cases[] = {{"SchemeGeodesicPlotting", "/MediaBox [ 0 0 72 144 ]"}, {"SchemeDisposition", "/MediaBox [ 0 0 144 72 ]"}};
+    } cases[] = {{"SchemeGeodesicPlotting", "/MediaBox [ 0 0 72 144 ]"},
+                 {"SchemeDisposition", "/MediaBox [ 0 0 144 72 ]"}};
     for (const auto& c : cases) {
         const std::string name = std::string(c.Table) + "_1.PDF";
         const fs::path file = fs::path(request.Folder) / "AppliedFiles" / name;
