@@ -450,19 +450,37 @@ TEST(TExportWindow, SmallFormForPremisesAndCountOfInputFilesOtherwise)
     }
 }
 
-TEST(TSprSelect, FilterTextIsAParameter)
-{
+// A code list "Codes" (ID, Content) in a database of its own, the picker's request over it, and a
+// window layer that records.
+class TSprSelectTest : public ::testing::Test {
+protected:
+    explicit TSprSelectTest(std::vector<std::pair<std::string, std::string>> rows = {})
+    {
+        db::TDatabase::CreateFile(folder.Path() / "d.db");
+        db.OpenFile(folder.Path() / "d.db");
+        db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
+        for (const auto& [id, content] : rows)
+            db.Execute("Insert Into Codes Values (:I, :C)", {{"I", db::TValue(id)}, {"C", db::TValue(content)}});
+    }
+
     os::TTempFolder folder {"spr"};
-    db::TDatabase::CreateFile(folder.Path() / "d.db");
     db::TDatabase db;
-    db.OpenFile(folder.Path() / "d.db");
-    db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
-    db.Execute("Insert Into Codes Values ('{0123456789abcdef0123456789abcdef0123}', 'Дом \"Старый\" О''Нил')");
-    db.Execute("Insert Into Codes Values ('2', 'Сарай')");
-    TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
-                                      {200}, 1};
-    auto ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi scope(ui);
+    const TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
+                                     {200}, 1};
+    std::shared_ptr<ui::THeadlessUi> ui = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope {ui};
+};
+
+class TSprSelectFilter : public TSprSelectTest {
+protected:
+    TSprSelectFilter()
+        : TSprSelectTest({{"{0123456789abcdef0123456789abcdef0123}", "Дом \"Старый\" О'Нил"}, {"2", "Сарай"}})
+    {
+    }
+};
+
+TEST_F(TSprSelectFilter, FilterTextIsAParameter)
+{
     ui->Set("edFilter", "\"старый\" о'н");
     ui->Click("bbOk");
     EXPECT_EQ(RunSprSelect(0, db, request, 100), "0123456789abcdef0123456789abcdef0123");
@@ -474,18 +492,13 @@ TEST(TSprSelect, FilterTextIsAParameter)
     EXPECT_EQ(RunSprSelect(0, db, request, 100), std::nullopt);
 }
 
-TEST(TSprSelect, ADoubleClickChoosesTheRowAndASingleClickOnlyMovesToIt)
+class TSprSelectClicks : public TSprSelectTest {
+protected:
+    TSprSelectClicks() : TSprSelectTest({{"01", "Дом"}, {"02", "Сарай"}, {"03", "Гараж"}}) {}
+};
+
+TEST_F(TSprSelectClicks, ADoubleClickChoosesTheRowAndASingleClickOnlyMovesToIt)
 {
-    os::TTempFolder folder {"spr"};
-    db::TDatabase::CreateFile(folder.Path() / "d.db");
-    db::TDatabase db;
-    db.OpenFile(folder.Path() / "d.db");
-    db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
-    db.Execute("Insert Into Codes Values ('01', 'Дом'), ('02', 'Сарай'), ('03', 'Гараж')");
-    const TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
-                                     {200}, 1};
-    auto ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi scope(ui);
     ui->Set("dbgSpr", "2");
     ui->Click("dbgSpr:double");
     EXPECT_EQ(RunSprSelect(0, db, request, 100), "02");
