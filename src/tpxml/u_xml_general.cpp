@@ -9,6 +9,7 @@
 #include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_package.h"
 
+#include <algorithm>
 
 namespace vardel::tpxml {
 
@@ -481,8 +482,39 @@ bool IsPdf(std::string_view bytes)
     return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
 }
 
+// Whether a file of the kind `kind` (File_Kind: the first letters of its extension) is a picture
+// the export converts.
+bool IsPictureKind(const std::string& kind)
+{
+    static const char* const kinds[] = {"JPG", "JPE", "PNG"};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&kind](const char* k) { return os::SameText(kind, k); });
+}
+
+// The file `fileName` of a scheme as the package keeps it under `name`: a PDF as it is, a picture
+// converted to a PDF page (which the closing report tells). Nullopt, the check failed, for a file
+// that cannot be made a PDF.
+std::optional<db::TBlob> SchemeAsPdf(TTPExport& ex, const TScheme& scheme, const std::string& fileName,
+                                     const std::string& kind, const db::TBlob& data, const std::string& name)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    if (os::SameText(kind, "PDF") || IsPdf(bytes)) return data;
+    if (!raster::ImageFormatOf(bytes) && !IsPictureKind(kind)) {
+        ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + Quoted(fileName) +
+                ".\r\nПрикрепите схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF).");
+        return std::nullopt;
+    }
+    try {
+        const std::string pdf = raster::ImageAsPdf(bytes);
+        ex.Notice(std::string(scheme.Title) + ": рисунок " + Quoted(fileName) + " преобразован в PDF (" + name + ").");
+        return db::TBlob(pdf.begin(), pdf.end());
+    } catch (const TError& e) {
+        ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + Quoted(fileName) + ".\r\n" + e.what());
+        return std::nullopt;
+    }
+}
+
 // The section `scheme` from the first row of its table with a file, numbered start + 1. The schema
-// takes only PDF there: a picture is converted, another file refused. Answers the number used.
+// takes only PDF there. Answers the number used.
 int WriteScheme(TTPExport& ex, xml::TNode parent, const TScheme& scheme, int start)
 {
     ex.Log("xml_Scheme_06");
@@ -495,33 +527,12 @@ int WriteScheme(TTPExport& ex, xml::TNode parent, const TScheme& scheme, int sta
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const db::TField& file = rows.FieldByName("File_Obj");
         if (file.IsNull()) continue;
-        const db::TBlob& data = file.AsBlob();
-        const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
         const std::string kind = FieldText(rows, "File_Kind");
-        const std::string fileName = FieldText(rows, "File_Name");
-        const std::string number = table + "_" + std::to_string(start + 1) + ".";
-        std::string name;
-        if (os::SameText(kind, "PDF") || IsPdf(bytes)) {
-            name = number + (os::SameText(kind, "PDF") ? kind : "PDF");
-            ex.WriteApplied(name, data);
-        } else if (raster::ImageFormatOf(bytes)) {
-            std::string pdf;
-            try {
-                pdf = raster::ImageAsPdf(bytes);
-            } catch (const TError& e) {
-                ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + Quoted(fileName) + ".\r\n" +
-                        e.what());
-                return start;
-            }
-            name = number + "PDF";
-            ex.WriteApplied(name, db::TBlob(pdf.begin(), pdf.end()));
-            ex.Notice(std::string(scheme.Title) + ": рисунок " + Quoted(fileName) + " преобразован в PDF (" + name +
-                      ").");
-        } else {
-            ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + Quoted(fileName) +
-                    ".\r\nПрикрепите схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF).");
-            return start;
-        }
+        const std::string name =
+            table + "_" + std::to_string(start + 1) + "." + (os::SameText(kind, "PDF") ? kind : std::string("PDF"));
+        const auto pdf = SchemeAsPdf(ex, scheme, FieldText(rows, "File_Name"), kind, file.AsBlob(), name);
+        if (!pdf) return start;
+        ex.WriteApplied(name, *pdf);
         xml::TNode node = AddNode(parent, table);
         node.SetAttribute("Kind", "01");
         node.SetAttribute("Name", ex.AppliedRef(name));

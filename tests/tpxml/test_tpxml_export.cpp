@@ -8,7 +8,7 @@
 #include "common/u_config.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
-#include "platform/raster/Raster.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/sign/Cms.h"
 #include "platform/xml/Document.h"
 #include "tpxml/f_filelist.h"
@@ -378,19 +378,28 @@ TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
     EXPECT_NE(ReadText(fs::path(request.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF").find(jpeg),
               std::string::npos);
 
-    attach("SchemeDisposition", "схема.tif", std::string("II*\0tiff", 8));
-    F.Ui->Messages.clear();
-    const auto refused = Request("refused");
-    EXPECT_FALSE(F.Export->Run(refused));
-    EXPECT_EQ(F.Errors(), (std::vector<std::string> {"Схема расположения объекта КС должна быть в формате PDF: файл "
-                                                     "\"схема.tif\".\r\nПрикрепите схему в формате PDF (рисунок JPEG "
-                                                     "или PNG будет преобразован в PDF).",
-                                                     "Экспорт выполнен с ошибками.\r\n\r\nСхема геодезических "
-                                                     "построений: рисунок \"съемка.png\" преобразован в PDF "
-                                                     "(SchemeGeodesicPlotting_1.PDF)."}));
-    ASSERT_TRUE(doc.Load(XmlOf(refused)));
-    EXPECT_EQ(doc.SelectNodes("//SchemeDisposition").size(), 0u);
-    EXPECT_FALSE(fs::exists(fs::path(refused.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF"));
+    struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Error;
+    } refused[] = {{"схема.tif", std::string("II*\0tiff", 8),
+                    "Схема расположения объекта КС должна быть в формате PDF: файл \"схема.tif\".\r\nПрикрепите "
+                    "схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF)."},
+                   {"испорчена.jpg", "not a picture",
+                    "Схема расположения объекта КС не преобразована в PDF: файл \"испорчена.jpg\".\r\nФайл не "
+                    "является изображением JPEG или PNG."}};
+    for (const auto& r : refused) {
+        attach("SchemeDisposition", r.Name, r.Bytes);
+        F.Ui->Messages.clear();
+        const auto package = Request(std::string("refused-") + r.Name);
+        EXPECT_FALSE(F.Export->Run(package));
+        EXPECT_EQ(F.Errors(), (std::vector<std::string> {r.Error, "Экспорт выполнен с ошибками.\r\n\r\nСхема "
+                                                                  "геодезических построений: рисунок \"съемка.png\" "
+                                                                  "преобразован в PDF (SchemeGeodesicPlotting_1.PDF)."}));
+        ASSERT_TRUE(doc.Load(XmlOf(package)));
+        EXPECT_EQ(doc.SelectNodes("//SchemeDisposition").size(), 0u);
+        EXPECT_FALSE(fs::exists(fs::path(package.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF"));
+    }
 }
 
 TEST(TExportHelpers, DatesAndFileNames)
