@@ -393,9 +393,9 @@ TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
         F.Ui->Messages.clear();
         const auto package = Request(std::string("refused-") + r.Name);
         EXPECT_FALSE(F.Export->Run(package));
-        EXPECT_EQ(F.Errors(), (std::vector<std::string> {r.Error, "Экспорт выполнен с ошибками.\r\n\r\nСхема "
-                                                                  "геодезических построений: рисунок \"съемка.png\" "
-                                                                  "преобразован в PDF (SchemeGeodesicPlotting_1.PDF)."}));
+        const std::string closing = "Экспорт выполнен с ошибками.\r\n\r\nСхема геодезических построений: рисунок "
+                                    "\"съемка.png\" преобразован в PDF (SchemeGeodesicPlotting_1.PDF).";
+        EXPECT_EQ(F.Errors(), (std::vector<std::string> {r.Error, closing}));
         ASSERT_TRUE(doc.Load(XmlOf(package)));
         EXPECT_EQ(doc.SelectNodes("//SchemeDisposition").size(), 0u);
         EXPECT_FALSE(fs::exists(fs::path(package.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF"));
