@@ -57,20 +57,17 @@ std::string CleanFileName(std::string_view text, std::string_view replacement)
 std::string NormalizeBlanks(std::string_view text)
 {
     const std::string trimmed = os::Trim(text);
-    if (trimmed.empty()) return trimmed;
-    // The first character, whole (it may be several bytes long).
-    size_t firstLength = 1;
-    while (firstLength < trimmed.size() && (static_cast<unsigned char>(trimmed[firstLength]) & 0xC0) == 0x80)
-        ++firstLength;
-    std::string out = trimmed.substr(0, firstLength);
-    for (size_t i = firstLength; i < trimmed.size(); ++i) {
+    std::string out;
+    out.reserve(trimmed.size());
+    // A dash opening the text ("– 5 этаж") is as much a typed en dash as one inside it.
+    for (size_t i = 0; i < trimmed.size(); ++i) {
         if (trimmed.compare(i, kEnDash.size(), kEnDash) == 0) {
             out.push_back('-');
             i += kEnDash.size() - 1;
             continue;
         }
         const char c = trimmed[i];
-        if (IsBlank(c) && IsBlank(trimmed[i - 1])) continue;
+        if (i > 0 && IsBlank(c) && IsBlank(trimmed[i - 1])) continue;
         out.push_back(c);
     }
     return out;

@@ -14,8 +14,8 @@ std::string CleanControlChars(std::string_view text, std::string_view replacemen
 // CleanControlChars, and the characters '"', '/' and '\' replaced too (for file names).
 std::string CleanFileName(std::string_view text, std::string_view replacement);
 
-// Trims, then keeps the first character and, from the second on, turns every en dash (U+2013)
-// into "-" and drops every character of code 32 or less that follows another such character.
+// Trims, then turns every en dash (U+2013) into "-", the first character included, and drops
+// every character of code 32 or less that follows another such character.
 std::string NormalizeBlanks(std::string_view text);
 
 // The text in double quotes with every double quote doubled: a MapBasic string literal.

@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "common/u_format.h"
+#include "common/u_ownernumber.h"
 #include "common/u_procs.h"
 #include "data/AppFolder.h"
 #include "mapinfo/f_create.h"
@@ -10,7 +11,6 @@
 #include "platform/os/Error.h"
 #include "platform/raster/Raster.h"
 #include "tpxml/u_kinds.h"
-#include "tpxml/u_xml_objects.h"
 
 #include <filesystem>
 
@@ -320,7 +320,7 @@ std::int64_t TSampleBuilder::Premises(std::int64_t oksId, bool parking, TFlatSta
          {"AT", parking ? db::TValue() : db::TValue("205001000000")}});
     prj_.Execute("Insert Into FlatsPositionInObject (Nn, Flat_ID, NumberOnPlan, Plan_ID) Values (1, :F, :No, :P)",
                  {{"F", db::TValue(flat)}, {"No", db::TValue(flatNumber)}, {"P", db::TValue(planId)}});
-    if (parking) ParkingLocation(flat, 1, tpxml::PremisesOwnerNumber(flat), 12030, 7990);
+    if (parking) ParkingLocation(flat, 1, PremisesOwnerNumber(oksId, flat), 12030, 7990);
     return flat;
 }
 

@@ -9,7 +9,6 @@
 #include "platform/ui/StdControls.h"
 
 #include <filesystem>
-#include <sstream>
 
 namespace vardel {
 
@@ -45,13 +44,8 @@ private:
         dialog.Title = "Добавить файлы";
         dialog.Filter = "Образ документа|*.pdf";
         dialog.DefaultExt = defaultExt_;
-        dialog.AllowMultiple = true;
-        const auto chosen = ui::Ui().OpenFile(Handle(), dialog);
-        if (!chosen) return;
-        std::istringstream paths(*chosen);
-        for (std::string line; std::getline(paths, line);) {
-            if (line.empty()) continue;
-            const std::filesystem::path path(line);
+        for (const std::string& chosen : ui::OpenFiles(Handle(), dialog)) {
+            const std::filesystem::path path(chosen);
             std::string ext = path.extension().string();
             if (!ext.empty()) ext.erase(0, 1);
             files_.Insert();

@@ -89,8 +89,8 @@ TfmSign::TfmSign()
         return b;
     };
     button("bbAdd", "Добавить").OnClick = [this] {
-        if (auto path = ui::Ui().OpenFile(Handle(), {"Добавить", "Файлы для подписи|*.*", "", "", "", false}))
-            AddFile(*path);
+        for (const std::string& path : ui::OpenFiles(Handle(), {"Добавить", "Файлы для подписи|*.*", "", "", "", true}))
+            AddFile(path);
     };
     button("bbDelete", "Удалить").OnClick = [this] { DeleteSelected(); };
     button("bbClear", "Очистить").OnClick = [this] {

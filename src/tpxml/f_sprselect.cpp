@@ -42,10 +42,9 @@ public:
         ok.Default = true;
         auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
         cancel.Cancel = true;
-        grid.OnClick = [this] {
-            if (rows_.RecordCount() > 0) {
-                Get<ui::TButton>("bbOk").Click();
-            }
+        // A double click on a row chooses it as OK does; a single click only moves to the row.
+        grid.OnDblClick = [this] {
+            if (rows_.RecordCount() > 0) Get<ui::TButton>("bbOk").Click();
         };
         Refresh();
         grid.Columns.clear();

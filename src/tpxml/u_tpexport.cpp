@@ -133,6 +133,8 @@ bool TTPExport::Run(const TExportRequest& request)
     DocIdx = 0;
     AppliedFileIdx = 0;
     PlanImages.clear();
+    DocumentFiles.clear();
+    notices_.clear();
     if (DocGUID.empty()) DocGUID = NewGuid();
     Log("Начало создания xml-файла...");
     bool finished = false;
@@ -162,10 +164,13 @@ bool TTPExport::Run(const TExportRequest& request)
         ShowMessage(owner_, e.what(), kCaptionError);
     }
     if (!finished) CheckOK = false;
+    std::string notices;
+    for (const auto& notice : notices_) notices += "\r\n" + notice;
+    if (!notices.empty()) notices.insert(0, "\r\n");
     if (CheckOK)
-        ShowMessage(owner_, "Экспорт завершен.", kCaptionInfo);
+        ShowMessage(owner_, "Экспорт завершен." + notices, kCaptionInfo);
     else
-        ShowMessage(owner_, "Экспорт выполнен с ошибками.", kCaptionError);
+        ShowMessage(owner_, "Экспорт выполнен с ошибками." + notices, kCaptionError);
     Log("Конец создания xml-файла.");
     return CheckOK;
 }

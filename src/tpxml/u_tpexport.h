@@ -82,6 +82,9 @@ public:
     TCfgBase Cfg {};   // the configuration (image resolution, legend size)
     // The plans whose images this export has cut, by Plans.ID.
     std::map<std::int64_t, std::vector<TPlanImage>> PlanImages;
+    // The names of the document images the package holds, by Documents.ID: a document referred to
+    // again (by the next type element, or as an appendix) refers to the same file.
+    std::map<std::int64_t, std::string> DocumentFiles;
 
     // Shared checks. Check: when `value` does not meet `rule`, CheckOK is cleared and `message`
     // (when not empty) is shown with the value in place of "%s"; answers whether it met it.
@@ -89,6 +92,8 @@ public:
     bool Check(std::string_view value, const TSchemaRule& rule, std::string_view message);
     void Fail(const std::string& message);
     void Report(const std::string& message);
+    // A notice for the closing report (what the export did on its own, a picture converted).
+    void Notice(const std::string& text) { notices_.push_back(text); }
     void Log(const std::string& line);
 
     // Writes `data` as the applied file `name` (a bare file name) into imgPath, making the folder
@@ -115,6 +120,7 @@ private:
     std::string appPath_;
     ui::TWindowHandle owner_;
     std::set<std::string> listed_;
+    std::vector<std::string> notices_;
 };
 
 // --- helpers shared by the section writers -------------------------------------------------------

@@ -5,9 +5,11 @@
 #include "common/u_text.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
+#include "platform/raster/Raster.h"
 #include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_package.h"
 
+#include <algorithm>
 
 namespace vardel::tpxml {
 
@@ -264,15 +266,29 @@ std::string FreeName(TTPExport& ex, const std::string& name)
             return candidate;
 }
 
-std::string WriteImage(TTPExport& ex, xml::TNode element, const std::string& name, const TDocumentFiles& files,
-                       const std::string& type)
+void AddAppliedFile(TTPExport& ex, xml::TNode element, const std::string& name, const std::string& type)
 {
-    const std::string path = ex.WriteApplied(name, files.Image);
-    if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
     xml::TNode applied = AddNode(element, "AppliedFile");
     applied.SetAttribute("Kind", FileKind(type));
     applied.SetAttribute("Name", ex.AppliedRef(name));
-    return name;
+}
+
+// The package name of the image of the document `id` when the package holds it already.
+const std::string* WrittenImage(TTPExport& ex, std::int64_t id)
+{
+    const auto found = ex.DocumentFiles.find(id);
+    return found == ex.DocumentFiles.end() ? nullptr : &found->second;
+}
+
+// Writes the image of the document `id` (and its stored signature beside it) under a free name
+// made from `name`; answers the name written.
+std::string WriteImage(TTPExport& ex, std::int64_t id, const std::string& name, const TDocumentFiles& files)
+{
+    const std::string written = FreeName(ex, name);
+    const std::string path = ex.WriteApplied(written, files.Image);
+    if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+    ex.DocumentFiles.emplace(id, written);
+    return written;
 }
 
 std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string& name, const TDocumentRow& doc,
@@ -295,15 +311,21 @@ std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string&
     if (!doc.Desc.empty()) AddText(node, "Desc", doc.Desc);
     std::string written;
     if (files && files->HasImage) {
-        ++ex.DocIdx;
-        std::string fileName = SafeFileName(doc.FileName);
-        if (doc.FileName.empty()) {
-            ex.Report(FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
-            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
-        } else if (fileName.empty()) {
-            fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+        if (const std::string* known = WrittenImage(ex, doc.ID)) {
+            written = *known;
+        } else {
+            ++ex.DocIdx;
+            std::string fileName = SafeFileName(doc.FileName);
+            if (doc.FileName.empty()) {
+                ex.Report(
+                    FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
+                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+            } else if (fileName.empty()) {
+                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
+            }
+            written = WriteImage(ex, doc.ID, fileName, *files);
         }
-        written = WriteImage(ex, node, FreeName(ex, fileName), *files, doc.FileType);
+        AddAppliedFile(ex, node, written, doc.FileType);
     }
     if (!doc.Scale.empty()) {
         xml::TNode map = AddNode(node, "AdditionalMap");
@@ -319,7 +341,7 @@ std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string&
 }
 
 void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocumentRow& doc,
-                        const TDocumentFiles& files, const std::string& inputName)
+                        const TDocumentFiles& files)
 {
     xml::TNode entry = AddNode(appendix, "AppliedFiles");
     AddText(entry, "NumberAppendix", std::to_string(k));
@@ -329,18 +351,18 @@ void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocume
         ex.Fail(FormatWith("Образ документа приложения \"%s\" не приложен.", doc.Name));
         return;
     }
-    const bool zip = os::SameText(doc.FileType, "ZIP");
-    std::string name = inputName;
-    if (name.empty()) {
+    // A document the package holds already (as input data, or under an earlier type element) is
+    // referred to by the name it has there.
+    std::string name;
+    if (const std::string* known = WrittenImage(ex, doc.ID)) {
+        name = *known;
+    } else {
+        const bool zip = os::SameText(doc.FileType, "ZIP");
         name = zip ? SafeFileName(doc.FileName) : FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
         if (name.empty()) name = FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
-        name = FreeName(ex, name);
-        const std::string path = ex.WriteApplied(name, files.Image);
-        if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
+        name = WriteImage(ex, doc.ID, name, files);
     }
-    xml::TNode applied = AddNode(entry, "AppliedFile");
-    applied.SetAttribute("Kind", FileKind(doc.FileType));
-    applied.SetAttribute("Name", ex.AppliedRef(name));
+    AddAppliedFile(ex, entry, name, doc.FileType);
 }
 
 // Documents under InputData and the appendix; answers the Appendix element (detached) or null.
@@ -354,7 +376,6 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
     for (docs.First(); !docs.Eof(); docs.Next()) {
         TDocumentRow doc = DocumentFrom(docs);
         const TDocumentFiles files = ReadFiles(ex, doc.ID);
-        std::string written;
         if (docs.FieldByName("IsInputData").AsBool()) {
             ++inputs;
             if (!documents) documents = AddNode(input, "Documents");
@@ -363,7 +384,7 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
                 doc.DateCreate = DateField(docs, "Date_Create");
                 doc.DateUpdate = DateField(docs, "Date_Update");
             }
-            written = DocumentElement(ex, documents, "Document", doc, &files);
+            DocumentElement(ex, documents, "Document", doc, &files);
         }
         if (docs.FieldByName("IsAppendix").AsBool()) {
             ++appendices;
@@ -371,7 +392,7 @@ xml::TNode WriteDocuments(TTPExport& ex, xml::TNode input, const std::string& ty
                 appendix = input.Document().CreateElement("Appendix");
                 input.Document().KeepDetached(appendix.Raw());
             }
-            WriteAppendixEntry(ex, appendix, appendices, doc, files, written);
+            WriteAppendixEntry(ex, appendix, appendices, doc, files);
         }
     }
     if (inputs == 0) ex.Fail("Отстутсвуют исходные документы.");
@@ -447,6 +468,79 @@ void WriteMeansSurvey(TTPExport& ex, xml::TNode input)
     }
 }
 
+// --- schemes ---------------------------------------------------------------------------------------
+
+struct TScheme {
+    const char* Table;
+    const char* Title;
+    bool PdfRowsOnly;   // the rows whose File_Kind is not PDF are not this section's
+};
+
+// Whether `bytes` are a PDF document: readers take the header anywhere in the first kilobyte.
+bool IsPdf(std::string_view bytes)
+{
+    return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+}
+
+// Whether a file of the kind `kind` (File_Kind: the first letters of its extension) is a picture
+// the export converts.
+bool IsPictureKind(const std::string& kind)
+{
+    static const char* const kinds[] = {"JPG", "JPE", "PNG"};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&kind](const char* k) { return os::SameText(kind, k); });
+}
+
+// The file `fileName` of a scheme as the package keeps it under `name`: a PDF as it is, a picture
+// converted to a PDF page (which the closing report tells). Nullopt, the check failed, for a file
+// that cannot be made a PDF.
+std::optional<db::TBlob> SchemeAsPdf(TTPExport& ex, const TScheme& scheme, const std::string& fileName,
+                                     const std::string& kind, const db::TBlob& data, const std::string& name)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    if (os::SameText(kind, "PDF") || IsPdf(bytes)) return data;
+    if (!raster::ImageFormatOf(bytes) && !IsPictureKind(kind)) {
+        ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + Quoted(fileName) +
+                ".\r\nПрикрепите схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF).");
+        return std::nullopt;
+    }
+    try {
+        const std::string pdf = raster::ImageAsPdf(bytes);
+        ex.Notice(std::string(scheme.Title) + ": рисунок " + Quoted(fileName) + " преобразован в PDF (" + name + ").");
+        return db::TBlob(pdf.begin(), pdf.end());
+    } catch (const TError& e) {
+        ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + Quoted(fileName) + ".\r\n" + e.what());
+        return std::nullopt;
+    }
+}
+
+// The section `scheme` from the first row of its table with a file, numbered start + 1. The schema
+// takes only PDF there. Answers the number used.
+int WriteScheme(TTPExport& ex, xml::TNode parent, const TScheme& scheme, int start)
+{
+    ex.Log("xml_Scheme_06");
+    const std::string table = scheme.Table;
+    const db::TParams pdfRows {{"K", db::TValue("PDF")}};
+    db::TDataset rows(ex.Prj(),
+                      "Select * From " + table + (scheme.PdfRowsOnly ? " Where UCase(File_Kind) = :K" : "") +
+                          " Order By ID",
+                      scheme.PdfRowsOnly ? pdfRows : db::TParams {});
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const db::TField& file = rows.FieldByName("File_Obj");
+        if (file.IsNull()) continue;
+        const std::string kind = FieldText(rows, "File_Kind");
+        const std::string name =
+            table + "_" + std::to_string(start + 1) + "." + (os::SameText(kind, "PDF") ? kind : std::string("PDF"));
+        const auto pdf = SchemeAsPdf(ex, scheme, FieldText(rows, "File_Name"), kind, file.AsBlob(), name);
+        if (!pdf) return start;
+        ex.WriteApplied(name, *pdf);
+        xml::TNode node = AddNode(parent, table);
+        node.SetAttribute("Kind", "01");
+        node.SetAttribute("Name", ex.AppliedRef(name));
+        return start + 1;
+    }
+    return start;
+}
+
 } // namespace
 
 // --- entry points ----------------------------------------------------------------------------------
@@ -483,34 +577,11 @@ void WriteConclusion(TTPExport& ex, xml::TNode parent)
     if (!text.empty()) AddText(parent, "Conclusion", text);
 }
 
-int WriteScheme(TTPExport& ex, xml::TNode parent, const std::string& table, int start)
-{
-    ex.Log("xml_Scheme_06");
-    // The schema takes only PDF files for the schemes.
-    db::TDataset rows(ex.Prj(), "Select * From " + table + " Where UCase(File_Kind) = :K Order By ID",
-                      {{"K", db::TValue("PDF")}});
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        const db::TField& file = rows.FieldByName("File_Obj");
-        if (file.IsNull()) continue;
-        const std::string name = table + "_" + std::to_string(start + 1) + "." + FieldText(rows, "File_Kind");
-        ex.WriteApplied(name, file.AsBlob());
-        xml::TNode node = AddNode(parent, table);
-        node.SetAttribute("Kind", "01");
-        node.SetAttribute("Name", ex.AppliedRef(name));
-        return start + 1;
-    }
-    return start;
-}
-
 void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeElement)
 {
-    struct TScheme {
-        const char* Table;
-        const char* Title;
-    };
-    static const TScheme schemes[] = {{"SchemeGeodesicPlotting", "Схема геодезических построений"},
-                                      {"SchemeDisposition", "Схема расположения объекта КС"},
-                                      {"DiagramContour", "Чертеж контура объекта КС"}};
+    static const TScheme schemes[] = {{"SchemeGeodesicPlotting", "Схема геодезических построений", false},
+                                      {"SchemeDisposition", "Схема расположения объекта КС", false},
+                                      {"DiagramContour", "Чертеж контура объекта КС", true}};
     const int start = ex.AppliedFileIdx;
     int last = start;
     for (const auto& scheme : schemes) {
@@ -520,7 +591,7 @@ void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeEleme
         if (typeElement == "CarParkingSpace" && table != "SchemeGeodesicPlotting") break;
         if (typeElement == "UnifiedComplex" && table != "SchemeDisposition") continue;
         ex.Log(scheme.Title);
-        last = std::max(last, WriteScheme(ex, parent, table, start));
+        last = std::max(last, WriteScheme(ex, parent, scheme, start));
     }
     ex.AppliedFileIdx = last;
 }

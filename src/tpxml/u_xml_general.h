@@ -23,13 +23,11 @@ xml::TNode WriteInputData(TTPExport& ex, xml::TNode parent, const std::string& t
 // Conclusion, when the engineer's conclusion has text.
 void WriteConclusion(TTPExport& ex, xml::TNode parent);
 
-// The scheme section named after `table` (SchemeGeodesicPlotting, SchemeDisposition,
-// DiagramContour) from its first row with a file, numbered start + 1; a section whose files are
-// not PDF, or a table without a file, writes nothing. Answers the number used (or `start`).
-int WriteScheme(TTPExport& ex, xml::TNode parent, const std::string& table, int start);
-
 // The three scheme sections of one type element (or one included object) allowed under
-// `typeElement`, numbered from AppliedFileIdx, which then holds the largest number used.
+// `typeElement`, numbered from AppliedFileIdx, which then holds the largest number used. Each is
+// the file of the first row of its table (SchemeGeodesicPlotting, SchemeDisposition; the PDF rows
+// of DiagramContour) that has one, as PDF: a JPEG or PNG picture is converted to a PDF page, which
+// the closing report tells; a file of any other kind is refused.
 void WriteSchemes(TTPExport& ex, xml::TNode parent, const std::string& typeElement);
 
 // The fields of a document row (Documents joined with its use in the plan where there is one).

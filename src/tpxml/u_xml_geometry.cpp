@@ -437,7 +437,7 @@ class TLocationWriter {
 public:
     TLocationWriter(TTPExport& ex, xml::TNode owner) : ex_(ex), mi_(ex.MI()), owner_(owner) {}
 
-    void Write(std::int64_t distancesKey, std::int64_t marksOwner);
+    void Write(std::int64_t distancesKey, std::int64_t marksOwner, const std::string& space);
 
 private:
     xml::TNode Location()
@@ -449,7 +449,8 @@ private:
     bool PositiveNumber(const std::string& value, const std::string& message);
     void WriteMarkDistances(std::int64_t key, int ownerKind);
     void WritePointDistances(std::int64_t key, int ownerKind);
-    void WriteMarks(std::int64_t owner);
+    // Answers whether the map holds marks of the owner.
+    bool WriteMarks(std::int64_t owner);
 
     TTPExport& ex_;
     TMapInfo& mi_;
@@ -523,7 +524,7 @@ void TLocationWriter::WritePointDistances(std::int64_t key, int ownerKind)
     }
 }
 
-void TLocationWriter::WriteMarks(std::int64_t owner)
+bool TLocationWriter::WriteMarks(std::int64_t owner)
 {
     mi_.SetCoordSys("Table", std::string(kMarksTable));
     mi_.Exec("Select * From %s Where Номер_ОН=%d and Тип_ОН=%s and Тип_контура in(%s, %s, %s) "
@@ -533,7 +534,7 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
     TQuery marks(mi_, kMarks);
     if (marks.Rows() <= 0) {
         TakeMapError(ex_, std::to_string(owner));
-        return;
+        return false;
     }
     auto column = [&](const char* name) {
         return os::Trim(mi_.Eval("%s.%s", {std::string(kMarks), std::string(name)}).AsString);
@@ -574,21 +575,29 @@ void TLocationWriter::WriteMarks(std::int64_t owner)
         mi_.Fetch(kMarks, fdNext);
     }
     TakeMapError(ex_, std::to_string(owner));
+    return true;
 }
 
-void TLocationWriter::Write(std::int64_t distancesKey, std::int64_t marksOwner)
+void TLocationWriter::Write(std::int64_t distancesKey, std::int64_t marksOwner, const std::string& space)
 {
     const int ownerKind = marksOwner > 0 ? 1 : 0;
+    const std::int64_t marksNumber = marksOwner > 0 ? marksOwner : distancesKey;
     WriteMarkDistances(distancesKey, ownerKind);
     WritePointDistances(distancesKey, ownerKind);
-    WriteMarks(marksOwner > 0 ? marksOwner : distancesKey);
-    // A new car-parking space describes its location by both lists of distances.
-    if (location_ && owner_.LocalName() != "ExistCarParkingSpace") {
+    const bool marks = WriteMarks(marksNumber);
+    // A new car-parking space that describes its location describes it by both lists of distances
+    // and by its marks; distances measured from marks need the marks whatever the space.
+    const bool isNew = owner_.LocalName() != "ExistCarParkingSpace";
+    if (!location_) return;
+    if (isNew) {
         if (!markDistances_)
             ex_.Fail("Не указаны расстояния от специальных меток до характерных точек границы машино-места.");
         if (!pointDistances_)
             ex_.Fail("Не указаны расстояния между характерными точками границы машино-места.");
     }
+    if (!marks && (isNew || markDistances_))
+        ex_.Fail("Не найдены на карте специальные метки машино-места " + space + " (Тип_ОН \"МЕТ\", Номер_ОН = " +
+                 std::to_string(marksNumber) + ").");
 }
 
 } // namespace
@@ -609,10 +618,11 @@ bool WriteContours(TTPExport& ex, xml::TNode owner, const std::string& selection
     return written;
 }
 
-void WriteSpecificLocation(TTPExport& ex, xml::TNode owner, std::int64_t distancesKey, std::int64_t marksOwner)
+void WriteSpecificLocation(TTPExport& ex, xml::TNode owner, std::int64_t distancesKey, std::int64_t marksOwner,
+                           const std::string& space)
 {
     TLocationWriter writer(ex, owner);
-    writer.Write(distancesKey, marksOwner);
+    writer.Write(distancesKey, marksOwner, space);
 }
 
 } // namespace vardel::tpxml

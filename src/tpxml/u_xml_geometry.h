@@ -25,8 +25,11 @@ bool WriteContours(TTPExport& ex, xml::TNode owner, const std::string& selection
 // the special marks whose owner number on the map is `marksOwner`. With `marksOwner` > 0 the space
 // lies inside a building: `distancesKey` is then its Flats.ID (distance rows of owner kind 1) and
 // `marksOwner` its owner number on the map; otherwise `distancesKey` is the OKS.ID of the space
-// (owner kind 0) and also the owner number of its marks. Under an owner other than
-// ExistCarParkingSpace both distance lists are required.
-void WriteSpecificLocation(TTPExport& ex, xml::TNode owner, std::int64_t distancesKey, std::int64_t marksOwner);
+// (owner kind 0) and also the owner number of its marks. A space that says nothing of its location
+// writes nothing; one that does needs, under an owner other than ExistCarParkingSpace, both distance
+// lists and the marks, and under any owner the marks its distances are measured from. `space` names
+// the space in the messages ("№ 3").
+void WriteSpecificLocation(TTPExport& ex, xml::TNode owner, std::int64_t distancesKey, std::int64_t marksOwner,
+                           const std::string& space);
 
 } // namespace vardel::tpxml

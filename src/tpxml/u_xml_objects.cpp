@@ -1,5 +1,6 @@
 #include "tpxml/u_xml_objects.h"
 
+#include "common/u_ownernumber.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "tpxml/u_kinds.h"
@@ -8,7 +9,6 @@
 #include "tpxml/u_xml_general.h"
 #include "tpxml/u_xml_geometry.h"
 
-#include <limits>
 #include <vector>
 
 namespace vardel::tpxml {
@@ -23,6 +23,15 @@ constexpr const char* kOneExisting = "В техническом плане из�
 std::int64_t Id(db::TDataset& q)
 {
     return q.FieldByName("ID").AsInteger();
+}
+
+// How messages name the car-parking space of the current row of `q` (Flats or OKS): by its cadastral
+// number, else by its number in the object, else by its key.
+std::string SpaceLabel(db::TDataset& q)
+{
+    if (const std::string number = FieldText(q, "Cadastral_Number"); !number.empty()) return "\"" + number + "\"";
+    if (const std::string number = FieldText(q, "Flat_Number"); !number.empty()) return "№ " + number;
+    return "с ключом " + std::to_string(Id(q));
 }
 
 bool IsApartHouse(db::TDataset& q)
@@ -262,7 +271,7 @@ void WriteCarParkingSpace(TTPExport& ex, xml::TNode parent, db::TDataset& q, int
     WriteObjectArea(ex, el, id, req);
     WriteFirstAddress(ex, el, id, "помещения", TAddressKind::akCarParkingSpace, req);
     WritePositionInObject(ex, el, TPositionOwner::poObject, id, req, true);
-    WriteSpecificLocation(ex, el, id, 0);
+    WriteSpecificLocation(ex, el, id, 0, SpaceLabel(q));
 }
 
 // --- parts -------------------------------------------------------------------------------------------
@@ -476,14 +485,6 @@ bool IsNewWork(int workValue)
     return WorkOf(workValue).Mode == TWorkMode::wmNew;
 }
 
-std::int64_t PremisesOwnerNumber(std::int64_t flatId)
-{
-    // The map column is a 32-bit integer.
-    if (flatId <= 0 || flatId > std::numeric_limits<std::int32_t>::max() - kPremisesOwnerBase)
-        throw TError("Номер помещения " + std::to_string(flatId) + " не может быть записан на карту.");
-    return kPremisesOwnerBase + flatId;
-}
-
 void WriteBuildings(TTPExport& ex, xml::TNode node, int workValue, bool wrapper)
 {
     ex.Log("xml_Buildings_07 Begin");
@@ -688,7 +689,14 @@ void WriteInnerPremises(TTPExport& ex, xml::TNode node, std::int64_t oksId, bool
         WriteArea(ex, el, RoundField(q.FieldByName("Area"), 1), RoundField(q.FieldByName("Inacuracy"), 1), req);
         WritePositionInObject(ex, el, TPositionOwner::poPremises, flatId, req, parking);
         if (parking) {
-            WriteSpecificLocation(ex, el, flatId, PremisesOwnerNumber(flatId));
+            // Marks that cannot be numbered on the map cannot be looked up either.
+            std::int64_t marksOwner = 0;
+            try {
+                marksOwner = PremisesOwnerNumber(oksId, flatId);
+            } catch (const TError& e) {
+                ex.Fail("Местоположение машино-места " + SpaceLabel(q) + " не записано.\r\n" + e.what());
+            }
+            if (marksOwner > 0) WriteSpecificLocation(ex, el, flatId, marksOwner, SpaceLabel(q));
         } else {
             WritePermittedUses(ex, el, true, flatId);
             WriteCulturalHeritage(ex, el, KeyOf(q.FieldByName("Cultural_ID")));

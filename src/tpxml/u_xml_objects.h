@@ -21,12 +21,6 @@ TWork WorkOf(int workValue);
 // Whether `workValue` makes new objects (a creation or a formation).
 bool IsNewWork(int workValue);
 
-// The owner number (Номер_ОН) of the contours and special marks of a premises or car-parking
-// space inside an object on the map. Object keys stand for themselves; premises keys are moved
-// above kPremisesOwnerBase so that the two never meet whatever the keys grow to.
-inline constexpr std::int64_t kPremisesOwnerBase = 1'000'000'000;
-std::int64_t PremisesOwnerNumber(std::int64_t flatId);
-
 // The kind writers: every object of qOks (filtered by the caller) under `node` for `workValue`;
 // `wrapper` is set in an ordinary package and clear for an object included in a unified complex.
 void WriteBuildings(TTPExport& ex, xml::TNode node, int workValue, bool wrapper);

@@ -31,7 +31,8 @@ TEST(TextUtils, NormalizeBlanks)
         {" ул.\tЛенина,  д. 5 \xE2\x80\x93 кв. 7 ", "ул.\tЛенина, д. 5 - кв. 7"},
         {"a \t\r\n b", "a b"},
         {"a\r\nb", "a\rb"},
-        {"\xE2\x80\x93" "5", "\xE2\x80\x93" "5"},   // the first character is kept as it is
+        {"\xE2\x80\x93" "5", "-5"},   // a leading dash is a dash like the others
+        {" \xE2\x80\x93 5", "- 5"},
         {"1\xE2\x80\x93\xE2\x80\x93" "2", "1--2"},
         {"   ", ""},
         {"Ё", "Ё"},

@@ -100,5 +100,29 @@ TEST(TSampleProject, EveryKindExportsAValidPackageTrueToTheMap)
     }
 }
 
+TEST(TSampleProject, ParkingMarksCarryTheOwnerNumberOfTheirSpaceInsideTheHouse)
+{
+    os::TTempFolder folder {"sample"};
+    const std::string app = (folder.Path() / "app" / "").string();
+    data::SetupAppFolder(app);
+    auto ui = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope(ui);
+    const std::string prj = (folder.Path() / "building" / "").string();
+    sample::MakeSampleProject(app, prj, sample::TSampleKind::skBuilding);
+
+    db::TDatabase db(ConnectionString(prj, kPrjDatabase));
+    const auto spaces = QueryRows(db, "Select OKS_ID, ID From Flats Where Flat_Type = 1");
+    ASSERT_EQ(spaces.size(), 1u);
+    // the map tables number premises OKS_ID × 1000 + Flats.ID
+    const std::string owner = std::to_string(std::stoll(spaces[0][0]) * 1000 + std::stoll(spaces[0][1]));
+    TMapInfo mi(nullptr, app);
+    mi.LoadWorkspace(prj + kProjectWorkspace);
+    mi.Exec("Select Номер_ОН From ОКС Where Тип_ОН = \"МЕТ\" Group By Номер_ОН Into q_marks NoSelect");
+    ASSERT_TRUE(mi.IsSuccess) << mi.ErrorStr;
+    EXPECT_EQ(mi.TableInfo("q_marks", 8).AsInteger, 1);
+    mi.Fetch("q_marks", fdFirst);
+    EXPECT_EQ(mi.Eval("q_marks.Номер_ОН").AsString, owner);
+}
+
 } // namespace
 } // namespace vardel::test

@@ -3,7 +3,6 @@
 #include "TestSupport.h"
 #include "common/u_comxml.h"
 #include "common/u_format.h"
-#include "tpxml/u_xml_objects.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -208,7 +207,9 @@ std::int64_t TPackageProject::Premises(std::int64_t oksId, bool parking, int sta
     const std::int64_t flat = LastId("Flats");
     F.Sql("Insert Into FlatsPositionInObject (Nn, Flat_ID, NumberOnPlan, Plan_ID) Values (1, :F, '7', :P)",
           {{"F", db::TValue(flat)}, {"P", db::TValue(ScannedPlan())}});
-    if (parking) ParkingLocation(flat, 1, tpxml::PremisesOwnerNumber(flat));
+    // The marks carry the owner number the map tables give premises, OKS_ID × 1000 + Flats.ID, spelt
+    // out here so that an export that looks them up under another number does not find them.
+    if (parking) ParkingLocation(flat, 1, oksId * 1000 + flat);
     return flat;
 }
 

@@ -143,6 +143,21 @@ TEST_F(SignDialogTest, ProtectedContainerAsksItsPasswordThroughTheWindowLayer)
     EXPECT_EQ(ui->Dialogs.back().Answer, "***");
 }
 
+TEST_F(SignDialogTest, AddTakesSeveralFilesAtOnce)
+{
+    TfmSign window;
+    const fs::path a = Data("a.xml", "a");
+    const fs::path b = Data("b.pdf", "b");
+    test::WriteText(b.string() + ".sig", "x");
+    ui->AnswerFile(a.string() + "\n" + b.string());
+    Run(window, {}, {"bbAdd"});
+    ASSERT_EQ(window.Entries().size(), 2u);
+    EXPECT_EQ(window.Entries()[0].Path, a.string());
+    EXPECT_FALSE(window.Entries()[0].Signed);
+    EXPECT_EQ(window.Entries()[1].Path, b.string());
+    EXPECT_TRUE(window.Entries()[1].Signed);
+}
+
 TEST_F(SignDialogTest, ListButtonsFollowTheList)
 {
     TfmSign window;

@@ -7,6 +7,8 @@
 #include "common/u_comxml.h"
 #include "common/u_config.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Text.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/sign/Cms.h"
 #include "platform/xml/Document.h"
 #include "tpxml/f_filelist.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -318,6 +321,87 @@ TEST_F(TExportTest, SchemesTakeTheFirstPdfRowWithAFile)
     EXPECT_EQ(F.Export->AppliedFileIdx, 1);
 }
 
+// The bytes of a picture file of `width` × `height` red pixels at `dpi`.
+std::string Picture(raster::TImageFormat format, int width, int height, double dpi, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path file = folder / (format == raster::ifJpeg ? "picture.jpg" : "picture.png");
+    const std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF0000);
+    auto writer = raster::MakeImageWriter(format, file, width, height, dpi);
+    writer->WriteRows(reinterpret_cast<const unsigned char*>(pixels.data()), width * 4, height);
+    writer->Finish();
+    return ReadText(file);
+}
+
+TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    const fs::path pictures = F.Folder.Path() / "drawn";
+    const std::string jpeg = Picture(raster::ifJpeg, 300, 150, 150, pictures);   // 2 × 1 inches
+    const std::string png = Picture(raster::ifPng, 254, 508, 254, pictures);     // 1 × 2 inches
+    const auto attach = [&](const std::string& table, const std::string& name, const std::string& bytes) {
+        F.Sql("Delete From " + table);
+        F.Sql("Insert Into " + table + " (File_Name, File_Kind, File_Obj) Values (:N, :K, :F)",
+              {{"N", db::TValue(name)},
+               {"K", db::TValue(os::UpperCase(fs::path(name).extension().string().substr(1, 3)))},
+               {"F", Bytes(bytes)}});
+    };
+    attach("SchemeGeodesicPlotting", "съемка.png", png);
+    attach("SchemeDisposition", "схема.jpeg", jpeg);
+    const auto request = Request("pictures");
+    EXPECT_TRUE(F.Export->Run(request)) << (F.Errors().empty() ? "" : F.Errors().front());
+    EXPECT_EQ(F.Ui->Messages.back().Text,
+              "Экспорт завершен.\r\n\r\n"
+              "Схема геодезических построений: рисунок \"съемка.png\" преобразован в PDF "
+              "(SchemeGeodesicPlotting_1.PDF).\r\n"
+              "Схема расположения объекта КС: рисунок \"схема.jpeg\" преобразован в PDF (SchemeDisposition_1.PDF).");
+    EXPECT_EQ(F.Ui->Messages.back().Caption, "Информация");
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    struct {
+        const char* Table;
+        const char* MediaBox;   // the page: the picture at its size, in points
+    } cases[] = {{"SchemeGeodesicPlotting", "/MediaBox [ 0 0 72 144 ]"},
+                 {"SchemeDisposition", "/MediaBox [ 0 0 144 72 ]"}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.Table) + "_1.PDF";
+        const fs::path file = fs::path(request.Folder) / "AppliedFiles" / name;
+        const std::string pdf = ReadText(file);
+        EXPECT_TRUE(pdf.starts_with("%PDF-")) << c.Table;
+        EXPECT_NE(pdf.find(c.MediaBox), std::string::npos) << c.Table;
+        const xml::TNode node = doc.SelectSingleNode(std::string("//") + c.Table);
+        ASSERT_TRUE(node) << c.Table;
+        EXPECT_EQ(node.Attribute("Name"), "AppliedFiles\\" + name);
+        EXPECT_EQ(std::count(F.Export->SignFiles.begin(), F.Export->SignFiles.end(), file.string()), 1) << c.Table;
+    }
+    // the JPEG goes into its page as it is
+    EXPECT_NE(ReadText(fs::path(request.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF").find(jpeg),
+              std::string::npos);
+
+    struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Error;
+    } refused[] = {{"схема.tif", std::string("II*\0tiff", 8),
+                    "Схема расположения объекта КС должна быть в формате PDF: файл \"схема.tif\".\r\nПрикрепите "
+                    "схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF)."},
+                   {"испорчена.jpg", "not a picture",
+                    "Схема расположения объекта КС не преобразована в PDF: файл \"испорчена.jpg\".\r\nФайл не "
+                    "является изображением JPEG или PNG."}};
+    for (const auto& r : refused) {
+        attach("SchemeDisposition", r.Name, r.Bytes);
+        F.Ui->Messages.clear();
+        const auto package = Request(std::string("refused-") + r.Name);
+        EXPECT_FALSE(F.Export->Run(package));
+        const std::string closing = "Экспорт выполнен с ошибками.\r\n\r\nСхема геодезических построений: рисунок "
+                                    "\"съемка.png\" преобразован в PDF (SchemeGeodesicPlotting_1.PDF).";
+        EXPECT_EQ(F.Errors(), (std::vector<std::string> {r.Error, closing}));
+        ASSERT_TRUE(doc.Load(XmlOf(package)));
+        EXPECT_EQ(doc.SelectNodes("//SchemeDisposition").size(), 0u);
+        EXPECT_FALSE(fs::exists(fs::path(package.Folder) / "AppliedFiles" / "SchemeDisposition_1.PDF"));
+    }
+}
+
 TEST(TExportHelpers, DatesAndFileNames)
 {
     struct {
@@ -375,19 +459,37 @@ TEST(TExportWindow, SmallFormForPremisesAndCountOfInputFilesOtherwise)
     }
 }
 
-TEST(TSprSelect, FilterTextIsAParameter)
-{
+// A code list "Codes" (ID, Content) in a database of its own, the picker's request over it, and a
+// window layer that records.
+class TSprSelectTest : public ::testing::Test {
+protected:
+    explicit TSprSelectTest(std::vector<std::pair<std::string, std::string>> rows = {})
+    {
+        db::TDatabase::CreateFile(folder.Path() / "d.db");
+        db.OpenFile(folder.Path() / "d.db");
+        db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
+        for (const auto& [id, content] : rows)
+            db.Execute("Insert Into Codes Values (:I, :C)", {{"I", db::TValue(id)}, {"C", db::TValue(content)}});
+    }
+
     os::TTempFolder folder {"spr"};
-    db::TDatabase::CreateFile(folder.Path() / "d.db");
     db::TDatabase db;
-    db.OpenFile(folder.Path() / "d.db");
-    db.Execute("Create Table Codes (ID TEXT, Content TEXT)");
-    db.Execute("Insert Into Codes Values ('{0123456789abcdef0123456789abcdef0123}', 'Дом \"Старый\" О''Нил')");
-    db.Execute("Insert Into Codes Values ('2', 'Сарай')");
-    TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
-                                      {200}, 1};
-    auto ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi scope(ui);
+    const TSprSelectRequest request {"Выбор", "Select ID, Content From Codes", "", "Content", "Content", "", "ID",
+                                     {200}, 1};
+    std::shared_ptr<ui::THeadlessUi> ui = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi scope {ui};
+};
+
+class TSprSelectFilter : public TSprSelectTest {
+protected:
+    TSprSelectFilter()
+        : TSprSelectTest({{"{0123456789abcdef0123456789abcdef0123}", "Дом \"Старый\" О'Нил"}, {"2", "Сарай"}})
+    {
+    }
+};
+
+TEST_F(TSprSelectFilter, FilterTextIsAParameter)
+{
     ui->Set("edFilter", "\"старый\" о'н");
     ui->Click("bbOk");
     EXPECT_EQ(RunSprSelect(0, db, request, 100), "0123456789abcdef0123456789abcdef0123");
@@ -397,6 +499,26 @@ TEST(TSprSelect, FilterTextIsAParameter)
     ui->Set("edFilter", "сарай");
     ui->Click("bbCancel");
     EXPECT_EQ(RunSprSelect(0, db, request, 100), std::nullopt);
+}
+
+class TSprSelectClicks : public TSprSelectTest {
+protected:
+    TSprSelectClicks() : TSprSelectTest({{"01", "Дом"}, {"02", "Сарай"}, {"03", "Гараж"}}) {}
+};
+
+TEST_F(TSprSelectClicks, ADoubleClickChoosesTheRowAndASingleClickOnlyMovesToIt)
+{
+    ui->Set("dbgSpr", "2");
+    ui->Click("dbgSpr:double");
+    EXPECT_EQ(RunSprSelect(0, db, request, 100), "02");
+    EXPECT_EQ(ui->PendingActions(), 0u);
+
+    ui->Set("dbgSpr", "2");
+    ui->Click("dbgSpr");
+    ui->Set("dbgSpr", "0");
+    ui->Click("bbOk");
+    EXPECT_EQ(RunSprSelect(0, db, request, 100), "03");
+    EXPECT_EQ(ui->PendingActions(), 0u);
 }
 
 } // namespace
@@ -420,6 +542,31 @@ TEST_F(TExportTest, TwoDocumentsWithOneStoredNameGetTwoFiles)
     xml::TDocument doc;
     ASSERT_TRUE(doc.Load(XmlOf(request)));
     EXPECT_EQ(doc.SelectNodes("//InputData/Documents/Document[AppliedFile/@Name='разрешение_2.pdf']").size(), 1u);
+}
+
+TEST_F(TExportTest, EveryTypeElementRefersToTheOneCopyOfEachDocumentFile)
+{
+    F.Sql("Insert Into OKS (Nn, OKS_Type, OKS_State, Cadastral_Number) Values (2, 40, 3, '77:01:0001001:3001')");
+    const auto request = Request("two-elements");
+    F.Export->Run(request);
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    ASSERT_EQ(doc.SelectNodes("/TP/*").size(), 2u);
+    for (const char* element : {"Building", "Flat"}) {
+        const std::string root = std::string("/TP/") + element;
+        std::vector<std::string> names;
+        for (const auto& file : doc.SelectNodes(root + "/InputData//AppliedFile | " + root + "/Appendix//AppliedFile"))
+            names.push_back(file.Attribute("Name").value_or(""));
+        EXPECT_EQ(names, (std::vector<std::string> {"AppliedFiles\\разрешение.pdf", "AppliedFiles\\разрешение.pdf",
+                                                    "AppliedFiles\\проект.zip"}))
+            << element;
+    }
+    const std::string g = F.Export->DocGUID;
+    EXPECT_EQ(FilesBelow(request.Folder),
+              (std::set<std::string> {"GKUOKS_" + g + ".xml", "AppliedFiles/разрешение.pdf",
+                                      "AppliedFiles/разрешение.pdf.sig", "AppliedFiles/проект.zip",
+                                      "AppliedFiles/SchemeGeodesicPlotting_1.PDF"}));
+    EXPECT_EQ(F.Export->SignFiles.size(), 3u);
 }
 
 TEST(TFileList, FilesAreAddedSeveralAtOnceAndDeletedAfterConfirmation)

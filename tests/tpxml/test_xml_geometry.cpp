@@ -559,7 +559,7 @@ protected:
     {
         Doc = std::make_unique<xml::TDocument>();
         Doc->LoadXml("<" + root + "/>");
-        tpxml::WriteSpecificLocation(Ex(), Doc->Root(), key, marksOwner);
+        tpxml::WriteSpecificLocation(Ex(), Doc->Root(), key, marksOwner, "№ 1");
     }
 };
 
@@ -614,6 +614,32 @@ TEST_F(TLocationTest, NothingToSayWritesNothing)
     WriteLocation("NewCarParkingSpace", 7, 0);
     EXPECT_EQ(Count("//SpecificLocation"), 0u);
     EXPECT_TRUE(F->Errors().empty());
+}
+
+TEST_F(TLocationTest, MarksTheLocationNeedsAreReportedWhenTheMapHasNone)
+{
+    struct {
+        const char* Owner;
+        bool MarkDistances;
+        bool Reported;
+    } cases[] = {{"NewCarParkingSpace", true, true},
+                 {"CarParkingSpace", true, true},
+                 {"ExistCarParkingSpace", true, true},
+                 {"ExistCarParkingSpace", false, false}};   // distances between its points need no marks
+    Make(0);
+    Mark(7, "1", 1, 1);   // the object 7's mark, not the space's
+    for (const auto& c : cases) {
+        F->Ui->Messages.clear();
+        F->Sql("Delete From SpecificMarkDistances");
+        F->Sql("Delete From CharacterPointDistances");
+        Distances(7, 1);
+        if (!c.MarkDistances) F->Sql("Delete From SpecificMarkDistances");
+        WriteLocation(c.Owner, 7, 3007);
+        const std::vector<std::string> expected {
+            "Не найдены на карте специальные метки машино-места № 1 (Тип_ОН \"МЕТ\", Номер_ОН = 3007)."};
+        EXPECT_EQ(F->Errors(), c.Reported ? expected : std::vector<std::string> {}) << c.Owner;
+        EXPECT_EQ(Count("//SpecificMarksLocation"), 0u);
+    }
 }
 
 TEST_F(TLocationTest, MissingValuesAreFailedChecks)

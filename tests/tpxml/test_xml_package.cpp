@@ -5,7 +5,6 @@
 
 #include "PackageProject.h"
 #include "TestSupport.h"
-#include "tpxml/u_xml_objects.h"
 #include "tpxml/u_xml_package.h"
 
 #include <gmock/gmock.h>
@@ -336,20 +335,46 @@ TEST(PackageRules, ComplexPlanNeedsExactlyOneComplex)
     EXPECT_EQ(p.Count("//NewUnifiedComplex"), 0u);
 }
 
-TEST(PackageRules, InnerParkingSpaceMarksAreFoundByTheirOwnOwnerNumberPastKey999)
+TEST(PackageRules, InnerParkingSpaceMarksAreFoundUnderTheOwnerNumberOfTheMapTables)
 {
     TPackageProject p(10, 0);
-    const auto b = p.Object(10, 0);
-    // premises keys past 999 would have met the next object's marks under the old numbering
-    p.F.Sql("Insert Into Flats (ID, OKS_ID, Flat_Type) Values (1000, :O, 5)", {{"O", db::TValue(b)}});
-    const auto space = p.Premises(b, true, 1);
-    ASSERT_GT(space, 1000);
-    p.Export();
+    p.Object(10, 0);
+    const auto b = p.Object(10, 0);   // the second object: its premises are numbered from 2001
+    p.Premises(b, true, 1);
+    EXPECT_TRUE(p.Export()) << Joined(p.F.Errors());
     EXPECT_EQ(p.Count("//CarParkingSpaces/CarParkingSpace/SpecificLocation/SpecificMarksLocation/SpecificMarks/"
                       "SpecificMark"),
               2u);
-    EXPECT_EQ(tpxml::PremisesOwnerNumber(space), tpxml::kPremisesOwnerBase + space);
-    EXPECT_NE(tpxml::PremisesOwnerNumber(1), 2000);
+}
+
+TEST(PackageRules, AnInnerParkingSpaceWhoseMarksAreMissingFailsTheExport)
+{
+    TPackageProject p(10, 0);
+    const auto b = p.Object(10, 0);
+    const auto space = p.Premises(b, true, 1);
+    p.F.MI->Exec("Delete From ОКС Where Тип_ОН = \"МЕТ\"");
+    ASSERT_TRUE(p.F.MI->IsSuccess) << p.F.MI->ErrorStr;
+    EXPECT_FALSE(p.Export());
+    EXPECT_THAT(p.F.Errors(), ::testing::Contains("Не найдены на карте специальные метки машино-места № 1 (Тип_ОН "
+                                                  "\"МЕТ\", Номер_ОН = " +
+                                                  std::to_string(b * 1000 + space) + ")."));
+}
+
+TEST(PackageRules, AParkingSpaceKeyPast999IsRefusedNamingTheSpaceAndItsObject)
+{
+    TPackageProject p(10, 0);
+    const auto b = p.Object(10, 0);
+    // a key past 999 would take a number of the next object's premises
+    p.F.Sql("Insert Into Flats (ID, OKS_ID, Flat_Type) Values (1000, :O, 5)", {{"O", db::TValue(b)}});
+    const auto space = p.Premises(b, true, 1);
+    ASSERT_GT(space, 1000);
+    EXPECT_FALSE(p.Export());
+    EXPECT_THAT(p.F.Errors(),
+                ::testing::Contains(HasSubstr("Местоположение машино-места № 1 не записано.\r\nПомещение "
+                                              "(машино-место) с ключом " +
+                                              std::to_string(space) + " объекта недвижимости с ключом " +
+                                              std::to_string(b) + " нельзя обозначить на карте")));
+    EXPECT_EQ(p.Count("//CarParkingSpace/SpecificLocation"), 0u);
 }
 
 TEST(PackageRules, RegionsAreListedOnlyWhenTheContoursLieInSeveral)

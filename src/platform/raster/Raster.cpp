@@ -3,11 +3,14 @@
 #include "platform/raster/ImageWriter.h"
 #include "platform/os/Error.h"
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 
 namespace vardel::raster {
@@ -39,6 +42,83 @@ struct TJpegReader {
     TJpegReader(const TJpegReader&) = delete;
     TJpegReader& operator=(const TJpegReader&) = delete;
 };
+
+struct TSurfaceFree {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using TSurface = std::unique_ptr<cairo_surface_t, TSurfaceFree>;
+
+// Dots per inch across and down; 0 where the file records none.
+struct TResolution {
+    double X = 0;
+    double Y = 0;
+};
+
+// Decodes the JPEG the reader's source holds into a new picture and reads its resolution.
+TSurface DecodeJpeg(TJpegReader& reader, TResolution& resolution)
+{
+    jpeg_read_header(&reader.Info, TRUE);
+    reader.Info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&reader.Info);
+    const int width = static_cast<int>(reader.Info.output_width);
+    const int height = static_cast<int>(reader.Info.output_height);
+    TSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw TError("Не удалось создать изображение " + std::to_string(width) + "x" + std::to_string(height) + ".");
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    while (reader.Info.output_scanline < reader.Info.output_height) {
+        JSAMPROW row = data + static_cast<size_t>(reader.Info.output_scanline) * stride;
+        jpeg_read_scanlines(&reader.Info, &row, 1);
+    }
+    jpeg_finish_decompress(&reader.Info);
+    cairo_surface_mark_dirty(surface.get());
+    // JFIF density: unit 1 is dots per inch, 2 dots per centimetre, 0 only an aspect ratio.
+    const double perInch = reader.Info.density_unit == 1 ? 1 : reader.Info.density_unit == 2 ? 2.54 : 0;
+    resolution = {reader.Info.X_density * perInch, reader.Info.Y_density * perInch};
+    return surface;
+}
+
+// The resolution a PNG file records in its pHYs chunk (pixels per metre), read off its chunks.
+TResolution PngResolution(std::string_view bytes)
+{
+    const auto number = [&bytes](size_t at) {
+        std::uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = number(at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > bytes.size() - at - 12) break;
+        if (type == "pHYs" && length >= 9) {
+            const bool metres = bytes[at + 16] == 1;
+            if (!metres) break;
+            return {number(at + 8) * 0.0254, number(at + 12) * 0.0254};
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+TSurface DecodePng(std::string_view bytes)
+{
+    struct TSource {
+        std::string_view Rest;
+    } source {bytes};
+    const cairo_read_func_t read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto* from = static_cast<TSource*>(closure);
+        if (from->Rest.size() < length) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, from->Rest.data(), length);
+        from->Rest.remove_prefix(length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    TSurface surface(cairo_image_surface_create_from_png_stream(read, &source));
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        throw TError(std::string("Не удалось прочитать изображение PNG: ") + cairo_status_to_string(status));
+    return surface;
+}
 
 void SetSource(cairo_t* cr, std::uint32_t color)
 {
@@ -115,19 +195,11 @@ TRaster TRaster::LoadJpeg(const fs::path& file)
     try {
         TJpegReader reader;
         jpeg_stdio_src(&reader.Info, in.get());
-        jpeg_read_header(&reader.Info, TRUE);
-        reader.Info.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&reader.Info);
-        TRaster image(static_cast<int>(reader.Info.output_width), static_cast<int>(reader.Info.output_height));
-        cairo_surface_flush(image.surface_);
-        unsigned char* data = cairo_image_surface_get_data(image.surface_);
-        const int stride = cairo_image_surface_get_stride(image.surface_);
-        while (reader.Info.output_scanline < reader.Info.output_height) {
-            JSAMPROW row = data + static_cast<size_t>(reader.Info.output_scanline) * stride;
-            jpeg_read_scanlines(&reader.Info, &row, 1);
-        }
-        jpeg_finish_decompress(&reader.Info);
-        cairo_surface_mark_dirty(image.surface_);
+        TResolution resolution;
+        TRaster image;
+        image.surface_ = DecodeJpeg(reader, resolution).release();
+        image.width_ = cairo_image_surface_get_width(image.surface_);
+        image.height_ = cairo_image_surface_get_height(image.surface_);
         return image;
     } catch (const TError& e) {
         throw TError("Файл \"" + file.string() + "\" не является изображением JPEG: " + e.what());
@@ -204,6 +276,68 @@ void TRaster::SaveJpeg(const fs::path& file, int quality, int dpi) const
         fs::remove(temporary, ec);
         throw;
     }
+}
+
+std::optional<TImageFormat> ImageFormatOf(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xD8\xFF")) return ifJpeg;
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return ifPng;
+    return std::nullopt;
+}
+
+std::string ImageAsPdf(std::string_view bytes)
+{
+    const auto format = ImageFormatOf(bytes);
+    if (!format) throw TError("Файл не является изображением JPEG или PNG.");
+    TResolution resolution;
+    TSurface picture;
+    if (*format == ifJpeg) {
+        try {
+            TJpegReader reader;
+            jpeg_mem_src(&reader.Info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         static_cast<unsigned long>(bytes.size()));
+            picture = DecodeJpeg(reader, resolution);
+        } catch (const TError& e) {
+            throw TError(std::string("Не удалось прочитать изображение JPEG: ") + e.what());
+        }
+        // The document keeps the file's own compressed data; `bytes` outlives the document's making.
+        cairo_surface_set_mime_data(picture.get(), CAIRO_MIME_TYPE_JPEG,
+                                    reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
+                                    nullptr);
+    } else {
+        picture = DecodePng(bytes);
+        resolution = PngResolution(bytes);
+    }
+    const int width = cairo_image_surface_get_width(picture.get());
+    const int height = cairo_image_surface_get_height(picture.get());
+    // Some writers record 1 dot per inch where they mean none; such a page would be a field.
+    constexpr double kScreenDpi = 96, kLeastDpi = 36, kPoints = 72;
+    const auto dpi = [&](double recorded) { return recorded >= kLeastDpi ? recorded : kScreenDpi; };
+    double pageWidth = width * kPoints / dpi(resolution.X);
+    double pageHeight = height * kPoints / dpi(resolution.Y);
+    // A PDF page is at most 200 inches a side.
+    constexpr double kLargestPage = 200 * kPoints;
+    const double fit = std::min({1.0, kLargestPage / pageWidth, kLargestPage / pageHeight});
+    pageWidth *= fit;
+    pageHeight *= fit;
+
+    std::string pdf;
+    const cairo_write_func_t write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    TSurface page(cairo_pdf_surface_create_for_stream(write, &pdf, pageWidth, pageHeight));
+    {
+        TCairo c(page.get());
+        cairo_scale(c.Cr, pageWidth / width, pageHeight / height);
+        cairo_set_source_surface(c.Cr, picture.get(), 0, 0);
+        cairo_paint(c.Cr);
+        cairo_show_page(c.Cr);
+    }
+    cairo_surface_finish(page.get());
+    if (const cairo_status_t status = cairo_surface_status(page.get()); status != CAIRO_STATUS_SUCCESS)
+        throw TError(std::string("Не удалось составить документ PDF: ") + cairo_status_to_string(status));
+    return pdf;
 }
 
 } // namespace vardel::raster

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/raster/ImageWriter.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,5 +58,14 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+// The kind of picture file `bytes` hold, told by their signature; nullopt for anything else.
+std::optional<TImageFormat> ImageFormatOf(std::string_view bytes);
+
+// A PDF document of one page that shows the picture file `bytes` (JPEG or PNG) at its size: the
+// picture's recorded resolution, or 96 dpi when it records none, makes the page size. A JPEG goes
+// into the document as it is, without being encoded again. Throws TError when the picture cannot
+// be read.
+std::string ImageAsPdf(std::string_view bytes);
 
 } // namespace vardel::raster

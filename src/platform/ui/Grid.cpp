@@ -41,4 +41,9 @@ void TGrid::SetValueText(const std::string& value)
 
 std::string TGrid::ValueText() const { return std::to_string(CurrentRow()); }
 
+void TGrid::DblClick()
+{
+    if (OnDblClick) OnDblClick();
+}
+
 } // namespace vardel::ui

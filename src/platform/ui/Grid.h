@@ -38,9 +38,12 @@ public:
     void MoveTo(int row);
     void SetValueText(const std::string& value) override;
     std::string ValueText() const override;
+    // What a double click on the current row does (fires OnDblClick).
+    void DblClick();
 
     std::vector<TColumn> Columns;
     std::set<int> MarkedRows;
+    std::function<void()> OnDblClick;
 
 private:
     IGridSource* source_ = nullptr;

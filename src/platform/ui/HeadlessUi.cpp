@@ -3,10 +3,12 @@
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 namespace vardel::ui {
@@ -65,6 +67,20 @@ void SetUi(std::shared_ptr<IUiServices> ui)
     gUi = ui ? std::move(ui) : DefaultUi();
 }
 
+std::vector<std::string> OpenFiles(TWindowHandle owner, TFileDialog dialog)
+{
+    dialog.AllowMultiple = true;
+    std::vector<std::string> paths;
+    const std::optional<std::string> answer = Ui().OpenFile(owner, dialog);
+    if (!answer) return paths;
+    std::stringstream lines(*answer);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) paths.push_back(line);
+    }
+    return paths;
+}
+
 TScopedUi::TScopedUi(std::shared_ptr<IUiServices> ui)
 {
     {
@@ -81,7 +97,20 @@ void THeadlessUi::Set(std::string target, std::string value)
     actions_.push_back({TAction::TKind::akSet, std::move(target), std::move(value)});
 }
 
-void THeadlessUi::Click(std::string target) { actions_.push_back({TAction::TKind::akClick, std::move(target), {}}); }
+void THeadlessUi::Click(std::string target)
+{
+    if (target.ends_with(kDblClickMark)) {
+        target.resize(target.size() - kDblClickMark.size());
+        DblClick(std::move(target));
+        return;
+    }
+    actions_.push_back({TAction::TKind::akClick, std::move(target), {}});
+}
+
+void THeadlessUi::DblClick(std::string target)
+{
+    actions_.push_back({TAction::TKind::akDblClick, std::move(target), {}});
+}
 
 TMsgAnswer THeadlessUi::MessageBox(TWindowHandle owner, const std::string& text, const std::string& caption,
                                    TMsgButtons buttons)
@@ -166,10 +195,15 @@ void THeadlessUi::Perform(const TAction& action, TForm& form)
     if (!control) throw TError("В окне \"" + form.Caption + "\" нет элемента \"" + name + "\".");
     if (!control->Enabled || !control->Visible)
         throw TError("Элемент \"" + name + "\" окна \"" + form.Caption + "\" недоступен.");
+    auto* grid = dynamic_cast<TGrid*>(control);
+    if (action.Kind == TAction::TKind::akDblClick && !grid)
+        throw TError("Элемент \"" + name + "\" окна \"" + form.Caption + "\" не принимает двойной щелчок.");
     // An error inside the window's own handler is shown, as the toolkit does, and the window goes on.
     try {
         if (action.Kind == TAction::TKind::akClick)
             control->Click();
+        else if (action.Kind == TAction::TKind::akDblClick)
+            grid->DblClick();
         else
             control->SetValueText(action.Value);
     } catch (const std::exception& e) {

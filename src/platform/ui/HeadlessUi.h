@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vardel::ui {
@@ -13,7 +14,8 @@ class TControl;
 // A user interface without a screen, driven by a script: used by the tests and the host program.
 //
 // A modal window, once shown (OnShow, then each enabled timer fired once), performs the script's
-// actions in order — set a named control's value, click a named control — until it closes; when
+// actions in order — set a named control's value, click or double-click a named control (a grid
+// takes a double click on its current row) — until it closes; when
 // the script runs out it is closed as by its close button, and closed regardless when it refuses.
 // A window opened by an action takes the actions that follow, until it closes. An action may name
 // its window ("fmProgress.bbCancel"); such an action waits at the head of the script until that
@@ -38,16 +40,18 @@ public:
         std::optional<std::string> Answer;
     };
     struct TAction {
-        enum class TKind { akSet, akClick } Kind;
+        enum class TKind { akSet, akClick, akDblClick } Kind;
         std::string Target;   // "control" or "form.control"
         std::string Value;
     };
 
     explicit THeadlessUi(bool echo = false) : echo_(echo) {}
 
-    // The script.
+    // The script. A click whose target ends in kDblClickMark ("dbgSpr:double") is a double click.
+    static constexpr std::string_view kDblClickMark = ":double";
     void Set(std::string target, std::string value);
     void Click(std::string target);
+    void DblClick(std::string target);
     void Answer(TMsgAnswer answer) { answers_.push_back(answer); }
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     void AnswerText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }

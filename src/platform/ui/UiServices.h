@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vardel::ui {
 
@@ -62,6 +63,9 @@ public:
 IUiServices& Ui();
 // Sets the user interface in force; nullptr goes back to the default one.
 void SetUi(std::shared_ptr<IUiServices> ui);
+
+// The files the user picks in an open dialog that takes several at once; none when cancelled.
+std::vector<std::string> OpenFiles(TWindowHandle owner, TFileDialog dialog);
 
 // Sets a user interface for the life of the object, then puts the previous one back.
 class TScopedUi {

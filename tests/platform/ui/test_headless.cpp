@@ -1,5 +1,6 @@
 #include "platform/os/Error.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/ui/StdControls.h"
 
@@ -123,6 +124,35 @@ TEST_F(HeadlessTest, ScriptErrorsStopTheRun)
     EXPECT_ERROR(third.ShowModal(), "Окно для действия \"fmNowhere.bbOk\" не открыто.");
 }
 
+TEST_F(HeadlessTest, ADoubleClickIsScriptedAsAClickOnTheGridWithItsMark)
+{
+    struct TRows : IGridSource {
+        int RowCount() const override { return 3; }
+        int CurrentRow() const override { return current; }
+        void MoveTo(int row) override { current = row; }
+        std::string Cell(int, std::string_view) const override { return {}; }
+        int current = 0;
+    } rows;
+    TDialog form("fmMain");
+    auto& grid = form.Add<TGrid>("grRows");
+    grid.Bind(&rows);
+    std::vector<std::string> events;
+    grid.OnClick = [&] { events.push_back("click " + std::to_string(rows.current)); };
+    grid.OnDblClick = [&] { events.push_back("double " + std::to_string(rows.current)); };
+    ui->Set("grRows", "2");
+    ui->Click("grRows");
+    ui->Click("fmMain.grRows:double");
+    ui->Set("grRows", "1");
+    ui->DblClick("grRows");
+    ui->Click("bbOk");
+    EXPECT_EQ(form.ShowModal(), TModalResult::mrOK);
+    EXPECT_EQ(events, (std::vector<std::string> {"click 2", "double 2", "double 1"}));
+
+    TDialog other("fmOther");
+    ui->Click("bbOk:double");
+    EXPECT_ERROR(other.ShowModal(), "Элемент \"bbOk\" окна \"Диалог\" не принимает двойной щелчок.");
+}
+
 TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)
 {
     ui->AnswerFile("/data/kpt.xml");
@@ -132,6 +162,16 @@ TEST_F(HeadlessTest, FileDialogsTakeScriptedPaths)
     EXPECT_EQ(ui->Dialogs[1].Kind, "folder");
     Ui().SetClipboardText("21:02:010106:15");
     EXPECT_EQ(Ui().ClipboardText(), "21:02:010106:15");
+}
+
+TEST_F(HeadlessTest, AnOpenDialogForSeveralFilesAnswersTheirPaths)
+{
+    ui->AnswerFile("/data/План 1.pdf\n/data/Акт.pdf\r\n\n");
+    ui->AnswerFile(std::nullopt);
+    EXPECT_EQ(OpenFiles(0, {"Добавить", "Все|*.*", "", "", "", false}),
+              (std::vector<std::string> {"/data/План 1.pdf", "/data/Акт.pdf"}));
+    EXPECT_TRUE(OpenFiles(0, {"Добавить", "Все|*.*", "", "", "", false}).empty());
+    EXPECT_EQ(ui->Dialogs.size(), 2u);
 }
 
 TEST_F(HeadlessTest, InputQueriesTakeScriptedTextsAndNeverRecordMaskedOnes)
