@@ -15,6 +15,7 @@ packages=(
   libsqlite3-dev sqlite3 libicu-dev
   libxml2-dev libxml2-utils
   libgdal-dev gdal-bin libgeos-dev
+  clang libclang-rt-14-dev   # the fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 
 missing=()
