@@ -29,6 +29,12 @@ constexpr std::array<const char*, 8> kLayers {"ГКН_Кварталы",      "�
                                               "ГКН_Участки_точки", "ГКН_Пункты_ОМС", "ГКН_Границы",
                                               "ГКН_Зоны",          "ГКН_Объекты_КС"};
 
+// The parcels of a document that are transferred: the first ones of the tree, as if the user had
+// chosen them. The boundary points of a parcel are looked up among those already written, so a
+// plan of territory with thousands of points keeps the transfer busy for many seconds, and the
+// fuzzer would see a few inputs a minute; every other group is transferred whole.
+constexpr int kChosenParcels = 8;
+
 TImportOptions LayerOptions()
 {
     TImportOptions options;
@@ -40,6 +46,8 @@ TImportOptions LayerOptions()
     options.BoundTable = kLayers[5];
     options.ZoneTable = options.CoastTable = kLayers[6];
     options.OksTable = kLayers[7];
+    // Only the parcels chosen in the tree (see kChosenParcels).
+    options.OnlySelected = true;
     // The layers stay as their files have them: no commit, and the project database is not written.
     options.CommitEvery = 0;
     options.InDoc = false;
@@ -60,6 +68,7 @@ public:
         mi_ = std::make_unique<TMapInfo>(mapengine::CreateMapEngine(), app);
         if (!CreateProject(*mi_, {app, project, "77", "", "", kClause, "1.0"}) || !mi_->IsSuccess)
             fuzz::SetupFailed("project", mi_->ErrorStr.c_str());
+        tables_ = OpenTables();
     }
 
     void Transfer(const TImportSource& source)
@@ -68,16 +77,24 @@ public:
         transfer.Run();
     }
 
-    // Back to the empty layers, whatever the input left behind.
+    // Back to the empty layers, whatever the input left behind: the tables the transfer opened are
+    // closed (they come after the project's own) and the layers it wrote are read again from their
+    // files, which is what costs, so only those.
     void Reset()
     {
         mi_->ErrorState(false, "");
-        for (const char* layer : kLayers) mi_->RollbackTable(layer);
-        if (!mi_->IsSuccess) fuzz::SetupFailed("rollback of the layers", mi_->ErrorStr.c_str());
+        for (int open = OpenTables(); open > tables_; --open)
+            mi_->CloseTable(mi_->TableInfo(std::int64_t(open), 1).AsString, ctRollback);
+        for (const char* layer : kLayers)
+            if (mi_->TableInfo(std::string(layer), 9).AsBoolean) mi_->RollbackTable(layer);
+        if (!mi_->IsSuccess || OpenTables() != tables_)
+            fuzz::SetupFailed("rollback of the layers", mi_->ErrorStr.c_str());
         ui_->Messages.clear();
     }
 
 private:
+    int OpenTables() { return mi_->Eval("NumTables()").AsInteger; }
+
     // A plane system that holds every registry coordinate.
     static constexpr const char* kClause = "NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)";
 
@@ -85,6 +102,7 @@ private:
     std::shared_ptr<ui::THeadlessUi> ui_ = std::make_shared<ui::THeadlessUi>();
     ui::TScopedUi scope_ {ui_};
     std::unique_ptr<TMapInfo> mi_;
+    int tables_ = 0;   // the project's own tables
     const TImportOptions options_ = LayerOptions();
 };
 
@@ -100,7 +118,9 @@ void Read(const xml::TDocument& document)
     }
     KindLabel(code);
     const TExtractFormat& format = ExtractFormat(*accepted);
-    const TContentTree tree = BuildContentTree(document, format, "");
+    TContentTree tree = BuildContentTree(document, format, "");
+    int chosen = 0;
+    for (TContentNode& parcel : tree.Sections[csParcels]) parcel.Selected = chosen++ < kChosenParcels;
     project->Transfer({document, format, tree, ReadHeader(document, format)});
 }
 

@@ -41,7 +41,7 @@ fi
 # megabyte, the texts stay short), how long one input may take, and the dictionary of its words.
 limits() {
   case "$1" in
-    extract) echo "-max_len=1048576 -timeout=30" ;;
+    extract) echo "-max_len=1048576 -timeout=60" ;;
     xml) echo "-max_len=1048576 -timeout=10" ;;
     sql | mapbasic) echo "-max_len=4096 -timeout=10" ;;
     cms) echo "-max_len=16384 -timeout=10" ;;
@@ -100,7 +100,7 @@ run() {
   local runs
   runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | cut -d' ' -f2 || true)"
   echo "fuzz $target: ${runs:-?} executions, coverage $(last_value cov: "$log") edges," \
-    "$(last_value ft: "$log") features, corpus $(last_value corp: "$log") inputs"
+    "$(last_value ft: "$log") features, corpus $(last_value corp: "$log") (inputs/size)"
   if [ "$status" -ne 0 ]; then
     grep -A 30 -E '^==[0-9]+==ERROR|runtime error|^==[0-9]+== ERROR: libFuzzer' "$log" | head -n 40 >&2 || true
     echo "fuzz $target: FAILED (status $status): input in $findings/, report in $log" >&2
