@@ -28,6 +28,15 @@ void Refusable(F&& read)
     }
 }
 
+// What a target reads its inputs against, made once: its LLVMFuzzerInitialize asks for it first, so
+// that the time it takes is no input's.
+template <typename T>
+T& Session()
+{
+    static T made;
+    return made;
+}
+
 // The target could not make what it reads the inputs against (called from LLVMFuzzerInitialize,
 // before any input): nothing it would find would mean anything.
 [[noreturn]] inline void SetupFailed(const char* what, const char* reason)

@@ -33,28 +33,27 @@ struct TMaterial {
     std::optional<sign::TCertificate> Signer;
 };
 
-const TMaterial* material = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const TMaterial made;
-    material = &made;
+    fuzz::Session<const TMaterial>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const TMaterial& material = fuzz::Session<const TMaterial>();
     const std::string_view signature = fuzz::Text(data, size);
     fuzz::Refusable([&] { sign::SignatureDer(signature); });
     fuzz::Refusable([&] {
-        sign::VerifyDetached(material->Content, signature, sign::TVerifyMode::vmSignatureOnly);
-        sign::CoSignDetached(material->Content, signature, *material->Signer);
+        sign::VerifyDetached(material.Content, signature, sign::TVerifyMode::vmSignatureOnly);
+        sign::CoSignDetached(material.Content, signature, *material.Signer);
     });
     fuzz::Refusable([&] {
-        sign::VerifyDetached(material->Content, signature, sign::TVerifyMode::vmSignatureAndCertificate,
-                             material->Roots);
+        sign::VerifyDetached(material.Content, signature, sign::TVerifyMode::vmSignatureAndCertificate,
+                             material.Roots);
     });
     return 0;
 }

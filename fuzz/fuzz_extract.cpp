@@ -106,7 +106,6 @@ private:
     const TImportOptions options_ = LayerOptions();
 };
 
-TProject* project = nullptr;
 
 void Read(const xml::TDocument& document)
 {
@@ -121,15 +120,14 @@ void Read(const xml::TDocument& document)
     TContentTree tree = BuildContentTree(document, format, "");
     int chosen = 0;
     for (TContentNode& parcel : tree.Sections[csParcels]) parcel.Selected = chosen++ < kChosenParcels;
-    project->Transfer({document, format, tree, ReadHeader(document, format)});
+    fuzz::Session<TProject>().Transfer({document, format, tree, ReadHeader(document, format)});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static TProject made;
-    project = &made;
+    fuzz::Session<TProject>();
     return 0;
 }
 
@@ -137,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     xml::TDocument document;
     if (document.LoadXml(fuzz::Text(data, size))) fuzz::Refusable([&] { Read(document); });
-    project->Reset();
+    fuzz::Session<TProject>().Reset();
     return 0;
 }

@@ -15,8 +15,8 @@ namespace {
 
 using namespace vardel;
 
-struct TSession {
-    TSession()
+struct TEvalSession {
+    TEvalSession()
     {
         Engine.SetBaseFolder(Folder.Path());
         const std::string table = os::Quoted((Folder.Path() / "ОКС.tab").string());
@@ -58,22 +58,21 @@ struct TSession {
     mapengine::TMapEngine Engine;
 };
 
-TSession* session = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static TSession made;
-    session = &made;
+    fuzz::Session<TEvalSession>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    TEvalSession& session = fuzz::Session<TEvalSession>();
     const std::string expression(fuzz::Text(data, size));
-    fuzz::Refusable([&] { session->Engine.Eval(expression); });
-    session->Ui->Messages.clear();
-    session->Ui->Dialogs.clear();
+    fuzz::Refusable([&] { session.Engine.Eval(expression); });
+    session.Ui->Messages.clear();
+    session.Ui->Dialogs.clear();
     return 0;
 }

@@ -31,14 +31,11 @@ struct TProjectDatabase {
     db::TDatabase Database;
 };
 
-db::TDatabase* database = nullptr;
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static TProjectDatabase made;
-    database = &made.Database;
+    fuzz::Session<TProjectDatabase>();
     return 0;
 }
 
@@ -47,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sql(fuzz::Text(data, size));
     fuzz::Refusable([&] { db::TranslateSql(sql); });
     fuzz::Refusable([&] { db::TranslateSqlCached(sql); });
-    fuzz::Refusable([&] { database->Translate(sql); });
+    fuzz::Refusable([&] { fuzz::Session<TProjectDatabase>().Database.Translate(sql); });
     return 0;
 }
