@@ -24,8 +24,7 @@ void Refusable(F&& read)
 {
     try {
         read();
-    } catch (const TError&) {
-    }
+    } catch (const TError&) {}
 }
 
 // What a target reads its inputs against, made once: its LLVMFuzzerInitialize asks for it first, so
@@ -36,6 +35,14 @@ T& Session()
     static T made;
     return made;
 }
+
+// The entry libFuzzer calls before the first input, making the session of type T.
+#define VARDEL_FUZZ_SESSION(T)                                                                                         \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                                                 \
+    {                                                                                                                  \
+        ::vardel::fuzz::Session<T>();                                                                                  \
+        return 0;                                                                                                      \
+    }
 
 // The target could not make what it reads the inputs against (called from LLVMFuzzerInitialize,
 // before any input): nothing it would find would mean anything.

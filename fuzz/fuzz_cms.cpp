@@ -33,14 +33,9 @@ struct TMaterial {
     std::optional<sign::TCertificate> Signer;
 };
 
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Session<const TMaterial>();
-    return 0;
-}
+VARDEL_FUZZ_SESSION(const TMaterial)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -52,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sign::CoSignDetached(material.Content, signature, *material.Signer);
     });
     fuzz::Refusable([&] {
-        sign::VerifyDetached(material.Content, signature, sign::TVerifyMode::vmSignatureAndCertificate,
-                             material.Roots);
+        sign::VerifyDetached(material.Content, signature, sign::TVerifyMode::vmSignatureAndCertificate, material.Roots);
     });
     return 0;
 }

@@ -25,9 +25,8 @@ using namespace vardel;
 
 // The cadastral layers of a project, each the target of one group of objects (zones and
 // coastlines share theirs).
-constexpr std::array<const char*, 8> kLayers {"ГКН_Кварталы",      "ГКН_Участки", "ГКН_Участки_части",
-                                              "ГКН_Участки_точки", "ГКН_Пункты_ОМС", "ГКН_Границы",
-                                              "ГКН_Зоны",          "ГКН_Объекты_КС"};
+constexpr std::array<const char*, 8> kLayers {"ГКН_Кварталы",   "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки",
+                                              "ГКН_Пункты_ОМС", "ГКН_Границы", "ГКН_Зоны",          "ГКН_Объекты_КС"};
 
 // The parcels of a document that are transferred: the first ones of the tree, as if the user had
 // chosen them. The boundary points of a parcel are looked up among those already written, so a
@@ -102,10 +101,9 @@ private:
     std::shared_ptr<ui::THeadlessUi> ui_ = std::make_shared<ui::THeadlessUi>();
     ui::TScopedUi scope_ {ui_};
     std::unique_ptr<TMapInfo> mi_;
-    int tables_ = 0;   // the project's own tables
+    int tables_ = 0; // the project's own tables
     const TImportOptions options_ = LayerOptions();
 };
-
 
 void Read(const xml::TDocument& document)
 {
@@ -125,11 +123,7 @@ void Read(const xml::TDocument& document)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Session<TProject>();
-    return 0;
-}
+VARDEL_FUZZ_SESSION(TProject)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -23,7 +23,8 @@ struct TEvalSession {
         const std::string statements[] = {
             "Set CoordSys Nonearth Units \"m\" Bounds (0, 0) (100000, 100000)",
             "Create Table ОКС (Nn Integer, Номер_ОН Integer, Тип_контура Char(10), Mt Float, Площадь Decimal(20,2), "
-            "ID_контура Char(10), Дата Date, Есть Logical) File " + table,
+            "ID_контура Char(10), Дата Date, Есть Logical) File " +
+                table,
             "Create Map For ОКС CoordSys Nonearth Units \"m\" Bounds (0, 0) (100000, 100000)",
             "Dim v As Object, w As Object, p As Object, n As Integer, x As Float, s As String",
             "Create Region Into Variable v 2 4 (0,0) (10,0) (10,10) (0,10) 4 (4,4) (6,4) (6,6) (4,6) "
@@ -58,14 +59,9 @@ struct TEvalSession {
     mapengine::TMapEngine Engine;
 };
 
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Session<TEvalSession>();
-    return 0;
-}
+VARDEL_FUZZ_SESSION(TEvalSession)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

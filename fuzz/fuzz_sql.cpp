@@ -33,11 +33,7 @@ struct TProjectDatabase {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Session<TProjectDatabase>();
-    return 0;
-}
+VARDEL_FUZZ_SESSION(TProjectDatabase)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

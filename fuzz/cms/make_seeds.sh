@@ -28,7 +28,8 @@ issue() {
     -subj "/CN=Подписант $name" -utf8 2>/dev/null
   printf 'keyUsage=critical,digitalSignature,nonRepudiation\n' >"$work/ext"
   openssl x509 -req -in "$work/$name.csr" -CA "$here/roots/root.crt" -CAkey "$work/root.key" \
-    -CAserial "$work/root.srl" -CAcreateserial -days "$days" -extfile "$work/ext" -out "$work/$name.crt" "${engine[@]}" 2>/dev/null
+    -CAserial "$work/root.srl" -CAcreateserial -days "$days" -extfile "$work/ext" -out "$work/$name.crt" \
+    "${engine[@]}" 2>/dev/null
   cat "$work/$name.crt" "$work/$name.key" >"$work/$name.pem"
 }
 
