@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libxml2-utils
   libgdal-dev gdal-bin libgeos-dev
   libcli11-dev
+  clang libclang-rt-14-dev   # the fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 
 missing=()

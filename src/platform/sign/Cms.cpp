@@ -147,6 +147,18 @@ TStorePtr TrustedStore(const std::filesystem::path& folder)
     return store;
 }
 
+// The signed content for CMS_verify. Given a memory BIO, OpenSSL 3.0 reads a copy of it and loses the
+// copy when the signature's digest algorithms cannot be set up; behind a null filter the content is
+// read where it is.
+TBioPtr ContentReader(std::string_view content)
+{
+    TBioPtr memory = MemoryReader(content);
+    BIO* filter = BIO_new(BIO_f_null());
+    if (!filter)
+        ThrowOpenSsl("Недостаточно памяти");
+    return TBioPtr(BIO_push(filter, memory.release()));
+}
+
 } // namespace
 
 std::string SignatureDer(std::string_view bytes)
@@ -214,7 +226,7 @@ std::vector<TSignerInfo> VerifyDetached(std::string_view content, std::string_vi
     unsigned flags = CMS_DETACHED | CMS_BINARY;
     if (mode == TVerifyMode::vmSignatureOnly)
         flags |= CMS_NO_SIGNER_CERT_VERIFY;
-    TBioPtr in = MemoryReader(content);
+    TBioPtr in = ContentReader(content);
     if (CMS_verify(cms.get(), nullptr, store.get(), in.get(), nullptr, flags) != 1)
         ThrowOpenSsl(mode == TVerifyMode::vmSignatureOnly ? "Подпись не соответствует файлу"
                                                           : "Подпись или сертификат подписавшего не прошли проверку");

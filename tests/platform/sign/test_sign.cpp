@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -147,6 +149,30 @@ TEST_F(SignTest, Base64SignatureFilesAreReadAsWell)
     for (const std::string& bad : {std::string(), std::string("не подпись"), std::string("QUJD"),
                                    std::string("\x30\x82\x01", 3)})
         EXPECT_ERROR(VerifyDetached(content, bad, TVerifyMode::vmSignatureOnly), "Файл подписи ") << bad;
+}
+
+// A signature whose list of digest algorithms names one the library does not know is refused, and
+// refusing it costs no memory: OpenSSL 3.0 lost the copy of the content it makes for the check
+// when it could not set the digests up.
+TEST_F(SignTest, UnknownDigestAlgorithmIsRefusedWithoutLeavingMemoryBehind)
+{
+    const std::string content = "content";
+    std::string der = SignDetached(content, Signer("Signer EC"));
+    // The first SHA-256 identifier of the signature stands in its list of digest algorithms.
+    const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+    const std::size_t at = der.find(sha256);
+    ASSERT_NE(at, std::string::npos);
+    der[at + sha256.size() - 1] = '\x7f';
+    const auto refuse = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_ERROR(VerifyDetached(content, der, TVerifyMode::vmSignatureOnly), "Подпись не соответствует файлу");
+    };
+    refuse(100);   // what the library and the allocator keep once
+    const auto inUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
+    const long long before = inUse();
+    refuse(2000);
+    // Each refusal lost some 400 bytes.
+    EXPECT_LT(inUse() - before, 128 * 1024);
 }
 
 TEST_F(SignTest, CertificateCheckNeedsATrustedRoot)

@@ -1,0 +1,1 @@
+Select * From %s %s Into q_rows NoSelect

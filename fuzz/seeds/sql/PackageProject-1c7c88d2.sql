@@ -1,0 +1,1 @@
+Create Point Into Variable o (%g, %g)

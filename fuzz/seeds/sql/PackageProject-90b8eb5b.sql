@@ -1,0 +1,1 @@
+Insert Into OKSKeyParameters (Nn, OKS_ID, KeyType, KeyValue) Values (1, :ID, '05', 80)

@@ -1,0 +1,1 @@
+Create Region Into Variable o 1 4 (%g, %g) (%g, %g) (%g, %g) (%g, %g)

@@ -1,0 +1,1 @@
+Select Max(ID) From 

@@ -1,0 +1,1 @@
+Update OKS Set Ass_Code=:A, OKS_Name='Жилой дом', Levels='5', Levels_ug='1', Year_Built='2020' Where ID=:ID

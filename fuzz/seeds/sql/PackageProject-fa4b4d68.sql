@@ -1,0 +1,1 @@
+Update OKS Set Ass_Prj='Жилой дом', Readiness='45' Where ID=:ID

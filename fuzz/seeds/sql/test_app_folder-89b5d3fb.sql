@@ -1,0 +1,1 @@
+Select Значение From Настройки Where Параметр = 'win_scale'

@@ -1,0 +1,1 @@
+Create Table dRegionsRF (ID TEXT(2), Content TEXT(100), Used YESNO)

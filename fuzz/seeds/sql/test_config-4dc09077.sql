@@ -1,0 +1,1 @@
+Select ID, Content From dRegionsRF Where ID > :ID Order By ID

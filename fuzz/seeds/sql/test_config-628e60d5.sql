@@ -1,0 +1,1 @@
+Create Table Настройки (ID COUNTER PRIMARY KEY, Параметр TEXT(50), Значение MEMO)

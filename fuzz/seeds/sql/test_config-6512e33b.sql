@@ -1,0 +1,1 @@
+Insert Into dRegionsRF Values ('50', 'Московская область', True), ('77', 'Москва', False), ('78', 'Санкт-Петербург', True)

@@ -1,0 +1,1 @@
+Select Count(*) From Города Where 

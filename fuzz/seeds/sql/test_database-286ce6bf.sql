@@ -1,0 +1,1 @@
+Select Sum(V) From T

@@ -1,0 +1,1 @@
+Select * From Все_типы Order By ID

@@ -1,0 +1,1 @@
+Insert Into Missing (V) Values (4)

@@ -1,0 +1,1 @@
+Insert Into Clients (Nn) Select Nn From Clients Where ID = -1

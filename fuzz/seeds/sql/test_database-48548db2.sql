@@ -1,0 +1,1 @@
+Create Table Заказчики (ID COUNTER PRIMARY KEY, Адрес_Организации TEXT(50))

@@ -1,0 +1,1 @@
+Create Table T (ID COUNTER PRIMARY KEY, V INTEGER)

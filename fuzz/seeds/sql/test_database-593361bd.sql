@@ -1,0 +1,1 @@
+Create Table T (ID COUNTER PRIMARY KEY, Код TEXT(10), Nn INTEGER)

@@ -1,0 +1,1 @@
+Insert Into Все_типы (Код, Описание, Флаг) Values (:A, :B, True)

@@ -1,0 +1,1 @@
+Create Table A (X INTEGER); Drop Table A

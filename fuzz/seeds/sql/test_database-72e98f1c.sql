@@ -1,0 +1,1 @@
+Insert Into T (V) Values (1)

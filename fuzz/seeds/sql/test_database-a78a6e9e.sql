@@ -1,0 +1,1 @@
+Select Код From T Where Nn = :Nn and Код = :Код

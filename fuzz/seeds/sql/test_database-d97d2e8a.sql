@@ -1,0 +1,1 @@
+Insert Into Города (Name) Values (:N)

@@ -1,0 +1,1 @@
+Select Name From Города Order By Name

@@ -1,0 +1,1 @@
+Alter Table T Add Column W INTEGER

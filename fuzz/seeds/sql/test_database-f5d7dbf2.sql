@@ -1,0 +1,1 @@
+Insert Into листы (номер) Values (1)

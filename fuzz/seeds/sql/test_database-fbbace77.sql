@@ -1,0 +1,1 @@
+Create Table Все_типы (ID COUNTER PRIMARY KEY, Код TEXT(12), Описание MEMO, Флаг YESNO, Вид SMALLINT, Число INTEGER, Площадь DOUBLE, Дата DATETIME, Файл LONGBINARY)

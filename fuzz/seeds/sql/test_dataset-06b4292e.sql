@@ -1,0 +1,1 @@
+Select NameDoc From Documents Group By NameDoc

@@ -1,0 +1,1 @@
+Select b.Nn, NameDoc From Basic_Documents b Join Documents d On d.ID = b.Document_ID

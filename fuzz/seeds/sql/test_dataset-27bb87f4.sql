@@ -1,0 +1,1 @@
+Select b.ID, b.Nn, Scale, d.ID, NameDoc From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID Order By b.Nn

@@ -1,0 +1,1 @@
+Select * From Documents Where ID = :ID

@@ -1,0 +1,1 @@
+Select ID From Documents Union Select ID From Basic_Documents

@@ -1,0 +1,1 @@
+Select ID, NameDoc As Название, Desc, AppliedFile_Size From Documents Order By ID

@@ -1,0 +1,1 @@
+Select Distinct NameDoc From Documents

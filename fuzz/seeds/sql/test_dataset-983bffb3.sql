@@ -1,0 +1,1 @@
+Select ID, NameDoc As Название From Documents Order By ID

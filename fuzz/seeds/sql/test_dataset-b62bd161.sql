@@ -1,0 +1,1 @@
+Insert Into Documents (NameDoc, Desc) Values ('Акт', 'первый'), ('Договор', Null), ('акт сверки', '')

@@ -1,0 +1,1 @@
+Create View Документы As Select * From Documents

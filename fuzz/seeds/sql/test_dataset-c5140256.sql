@@ -1,0 +1,1 @@
+Select ID, NameDoc & "_" & ID As PlanName From Documents Order By ID

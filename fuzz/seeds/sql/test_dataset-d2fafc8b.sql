@@ -1,0 +1,1 @@
+Select Desc From Documents Where ID = 1

@@ -1,0 +1,1 @@
+Select Nn, Count(*) As N From Basic_Documents Group By Nn

@@ -1,0 +1,1 @@
+Select * From (Select ID From Documents)

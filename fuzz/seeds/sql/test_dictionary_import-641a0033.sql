@@ -1,0 +1,1 @@
+Select Realty_ID, '' From d_OKSTypes

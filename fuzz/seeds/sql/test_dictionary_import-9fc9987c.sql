@@ -1,0 +1,1 @@
+Select ID, Content From d_TypeParameters

@@ -1,0 +1,1 @@
+Select Grp From 

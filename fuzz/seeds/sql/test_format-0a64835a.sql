@@ -1,0 +1,1 @@
+Create Point %s (%g, %g) %s

@@ -1,0 +1,1 @@
+Select Номер, Mt, Y From Точки Where Номер = "5" Into q NoSelect

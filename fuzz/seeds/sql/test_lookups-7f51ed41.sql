@@ -1,0 +1,1 @@
+Create Table dWall (ID COUNTER PRIMARY KEY, Code TEXT(20), Value TEXT(255))

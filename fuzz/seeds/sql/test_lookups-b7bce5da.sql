@@ -1,0 +1,1 @@
+Select Code, Value From dWall

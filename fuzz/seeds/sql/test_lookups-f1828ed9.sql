@@ -1,0 +1,1 @@
+Insert Into dWall (Code, Value) Values (:Code, :Value)

@@ -1,0 +1,1 @@
+Create Rect Into Variable o (2200000, 460000) (2200060, %s)

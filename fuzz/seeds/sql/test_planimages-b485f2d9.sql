@@ -1,0 +1,1 @@
+Create Rect Into Variable o (1, 1) (3, 2)

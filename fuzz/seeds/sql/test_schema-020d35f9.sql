@@ -1,0 +1,1 @@
+Select Distance From CharacterPointDistances

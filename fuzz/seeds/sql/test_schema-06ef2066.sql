@@ -1,0 +1,1 @@
+Insert Into T Values ('x;y', 'it''s; ok')

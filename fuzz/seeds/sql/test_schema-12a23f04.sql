@@ -1,0 +1,1 @@
+Alter Table Plans_AppliedFiles Rename To PlansAppliedFiles

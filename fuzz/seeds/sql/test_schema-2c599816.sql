@@ -1,0 +1,1 @@
+Select Count(*) From Настройки Where Параметр = :Key

@@ -1,0 +1,1 @@
+Select Top 1 ID From Locations Order By Insert_Date Desc

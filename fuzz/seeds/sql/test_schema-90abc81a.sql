@@ -1,0 +1,1 @@
+Insert Into Documents (NameDoc) Values ('Акт')

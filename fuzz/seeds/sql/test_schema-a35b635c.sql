@@ -1,0 +1,1 @@
+Select 'open; Select 2

@@ -1,0 +1,1 @@
+Delete From CharacterPointDistances Where Oks_ID = :Oks_ID and Owner_Kind = :Owner_Kind

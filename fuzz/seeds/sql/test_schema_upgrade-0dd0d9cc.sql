@@ -1,0 +1,1 @@
+INSERT INTO Другая VALUES ('x')

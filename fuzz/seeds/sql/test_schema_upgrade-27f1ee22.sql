@@ -1,0 +1,1 @@
+SELECT sql FROM sqlite_master WHERE name = 'Имена COLLATE RU_NOCASE'

@@ -1,0 +1,1 @@
+DELETE FROM Справочник WHERE ID = 3

@@ -1,0 +1,1 @@
+CREATE INDEX Числа_Label ON Числа (Label COLLATE RU_NOCASE)

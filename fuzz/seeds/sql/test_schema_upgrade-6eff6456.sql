@@ -1,0 +1,1 @@
+CREATE TABLE Ссылки (Title TEXT COLLATE ru_nocase, Ref INTEGER REFERENCES Справочник (ID))

@@ -1,0 +1,1 @@
+SELECT max(ID) FROM Справочник

@@ -1,0 +1,1 @@
+SELECT name, seq FROM sqlite_sequence ORDER BY name

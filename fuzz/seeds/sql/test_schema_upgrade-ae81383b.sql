@@ -1,0 +1,1 @@
+INSERT INTO Т (Name, N) VALUES ('а', -1)

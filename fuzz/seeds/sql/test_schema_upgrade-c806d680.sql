@@ -1,0 +1,1 @@
+CREATE INDEX Справочник_Name ON Справочник (Name)

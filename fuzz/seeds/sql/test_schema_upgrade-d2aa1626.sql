@@ -1,0 +1,1 @@
+INSERT INTO Ссылки (Title, Ref) VALUES ('а', 1), ('б', 2), ('в', 1), ('г', 99)

@@ -1,0 +1,1 @@
+SELECT Nn FROM Справочник WHERE ID = 1

@@ -1,0 +1,1 @@
+Select sql From sqlite_master Where name = 'Коды'

@@ -1,0 +1,1 @@
+Select Filename, FileName, OKS_ID, Oks_ID From PlansAppliedFiles, OKSSub

@@ -1,0 +1,1 @@
+Select ID From T Order By ID Desc, Nn, Kind

@@ -1,0 +1,1 @@
+Select * From T t Where t.Name <> "x" and [Code] >= 'a'

@@ -1,0 +1,1 @@
+Select ID From Регионы Where :N In (Select Name From Города Where Region_ID = 50) Order By ID

@@ -1,0 +1,1 @@
+Select Nn From Города Where Name = :Name Order By Nn

@@ -1,0 +1,1 @@
+Select t.Name As Title, Nn, Code From T t Order By Title COLLATE RU_NOCASE Desc, 2, 3 COLLATE RU_NOCASE, t.Name COLLATE RU_NOCASE

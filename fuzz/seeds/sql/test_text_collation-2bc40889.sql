@@ -1,0 +1,1 @@
+Select Top 1 Name From T Order By Name, Nn Desc

@@ -1,0 +1,1 @@
+Select Name From Города Where Nn In (6, 7, 8, 9, 1) Order By Name

@@ -1,0 +1,1 @@
+Select Kind, Count(*) From U Group By Kind COLLATE RU_NOCASE Having Count(*) > 1 Order By Kind COLLATE RU_NOCASE

@@ -1,0 +1,1 @@
+Select * From T Where (Content Is Null or Name <> :C) and Kind <> 0

@@ -1,0 +1,1 @@
+Select Nn From Города Where Mid(Code, 1, 1) = 'E' Order By Nn

@@ -1,0 +1,1 @@
+SELECT 'Ёлка' COLLATE RU_NOCASE = 'ёлка', 'ЁЛКА' COLLATE RU_NOCASE = 'елка'

@@ -1,0 +1,1 @@
+Select * From T Where Name = Nn or Plan_ID = Code or ID = :ID or Kind In (1, 2)

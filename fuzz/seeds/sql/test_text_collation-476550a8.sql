@@ -1,0 +1,1 @@
+Select Name From Города Where Region_ID = '50'

@@ -1,0 +1,1 @@
+Select Name From Города g Where g.Region_ID Between 1 And 50

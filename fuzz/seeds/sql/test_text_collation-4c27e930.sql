@@ -1,0 +1,1 @@
+Select t.Name As Title, Nn, Code From T t Order By Title Desc, 2, 3, t.Name

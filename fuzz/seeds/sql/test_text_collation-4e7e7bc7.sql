@@ -1,0 +1,1 @@
+Select * From T t Left Join U u On u.ID COLLATE RU_NOCASE = t.Code Where u.Kind COLLATE RU_NOCASE In ('a') and t.Kind In (1) Order By t.ID, u.ID COLLATE RU_NOCASE

@@ -1,0 +1,1 @@
+SELECT 'МОСКВА' COLLATE RU_NOCASE = 'москва', 'МОСКВА' = 'москва' COLLATE RU_NOCASE, 'МОСКВА' = 'москва'

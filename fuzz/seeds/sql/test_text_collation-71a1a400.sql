@@ -1,0 +1,1 @@
+Select * From T Where ID = (Select ID From U Where Name COLLATE RU_NOCASE = 'x' and Kind = T.Kind LIMIT 1)

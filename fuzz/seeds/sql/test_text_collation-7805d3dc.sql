@@ -1,0 +1,1 @@
+Insert Into Города (Name, Region_ID, Code, Nn) Values (:N, :R, :C, :Nn)

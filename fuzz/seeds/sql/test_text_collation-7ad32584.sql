@@ -1,0 +1,1 @@
+Select Count(*) From Новая Where Note = 'ёлка'

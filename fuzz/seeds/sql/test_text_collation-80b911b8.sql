@@ -1,0 +1,1 @@
+Select Nn From Города Where Name Between 'а' And 'Б' Order By Nn

@@ -1,0 +1,1 @@
+Select * From W Where :P COLLATE RU_NOCASE In (Select Code From T) and :Q In (Select Nn From T)

@@ -1,0 +1,1 @@
+Update Новая Set Note = 'Ёлка'

@@ -1,0 +1,1 @@
+Select Name From Города Where ID = :R

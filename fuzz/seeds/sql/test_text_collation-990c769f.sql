@@ -1,0 +1,1 @@
+Select * From T Where Nn = :N and Plan_ID In (1, 2) and Nn = '5' and Nn Between 1 And 3

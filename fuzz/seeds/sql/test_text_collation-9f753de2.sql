@@ -1,0 +1,1 @@
+Create Table Новая (ID COUNTER PRIMARY KEY, Title TEXT(20))

@@ -1,0 +1,1 @@
+Select IIf(Name = 'x', 1, 0) From T

@@ -1,0 +1,1 @@
+Update T Set Name = :N, Nn = 1 Where Name COLLATE RU_NOCASE = :Old

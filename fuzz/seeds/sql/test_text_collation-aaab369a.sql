@@ -1,0 +1,1 @@
+SELECT 'МОСКВА' COLLATE RU_NOCASE IN ('тверь', 'москва'), 'МОСКВА' IN ('тверь', 'москва'), 'МОСКВА' COLLATE BINARY IN ('москва' COLLATE RU_NOCASE)

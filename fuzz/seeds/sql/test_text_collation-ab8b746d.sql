@@ -1,0 +1,1 @@
+Select Name From T Order By Name COLLATE RU_NOCASE, Nn Desc LIMIT 1

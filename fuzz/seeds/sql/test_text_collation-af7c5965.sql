@@ -1,0 +1,1 @@
+Select * From W Where Name COLLATE RU_NOCASE = :N and Kind COLLATE RU_NOCASE = 1

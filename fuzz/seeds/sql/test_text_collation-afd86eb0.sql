@@ -1,0 +1,1 @@
+Select * From T Where Name = 'x' Collate Binary and Code Collate Nocase = 'y'

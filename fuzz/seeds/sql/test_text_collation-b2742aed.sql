@@ -1,0 +1,1 @@
+Select Nn From Города Where Name Not In ('ЁЛКА', 'МОСКВА', 'ZETA', 'ALPHA', 'абакан') Order By Nn

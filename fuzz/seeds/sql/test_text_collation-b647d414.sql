@@ -1,0 +1,1 @@
+SELECT substr('МОСКВА', 1, 3) COLLATE RU_NOCASE = 'мос', 'Мос' || 'ква' COLLATE RU_NOCASE = 'москва'

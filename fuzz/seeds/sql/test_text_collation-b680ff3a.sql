@@ -1,0 +1,1 @@
+Select * From T Where Name In ('a', 'b') and Code Not In (Select Code From U)

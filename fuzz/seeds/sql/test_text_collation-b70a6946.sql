@@ -1,0 +1,1 @@
+Select Nn, (Select Content From T Where ID = Nn) From W Where Label = Nn2

@@ -1,0 +1,1 @@
+Select Nn From Города Where Name In ('ЁЛКА', 'zeta') Order By Nn

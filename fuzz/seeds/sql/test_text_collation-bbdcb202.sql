@@ -1,0 +1,1 @@
+Select Name As Город From Города Where Nn > 5 Order By Город Desc

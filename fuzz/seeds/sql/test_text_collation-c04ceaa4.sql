@@ -1,0 +1,1 @@
+Select * From T Where ID = (Select Top 1 ID From U Where Name = "x" and Kind = T.Kind)

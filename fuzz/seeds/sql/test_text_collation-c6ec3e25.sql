@@ -1,0 +1,1 @@
+CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER, code TEXT);CREATE INDEX t_n ON t (n); CREATE INDEX t_code ON t (code);INSERT INTO t (n, code) VALUES (10, '10'), (9, 'Ёлка'), (2, 'москва');

@@ -1,0 +1,1 @@
+Select * From T Order By Name Collate Binary, Name & Code, UCase(Name)

@@ -1,0 +1,1 @@
+Delete From Города Where Name In ('МОСКВА')

@@ -1,0 +1,1 @@
+Select * From W Where Name = :N and Kind = 1

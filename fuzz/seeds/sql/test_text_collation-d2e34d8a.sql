@@ -1,0 +1,1 @@
+Select IIf(Name COLLATE RU_NOCASE = 'x', 1, 0) From T

@@ -1,0 +1,1 @@
+Alter Table Новая Add Column Note MEMO

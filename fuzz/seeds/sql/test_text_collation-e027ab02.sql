@@ -1,0 +1,1 @@
+Select Nn From Города Where Name Like 'мос%' or Name Like '%ЛК_' Order By Nn

@@ -1,0 +1,1 @@
+SELECT group_concat(n) FROM (SELECT n FROM t ORDER BY n COLLATE RU_NOCASE)

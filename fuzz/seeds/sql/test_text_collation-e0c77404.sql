@@ -1,0 +1,1 @@
+Select * From T Where Mid$(Code, 1, 2) != "01"

@@ -1,0 +1,1 @@
+Select Count(*) From Города Group By Name Order By 1

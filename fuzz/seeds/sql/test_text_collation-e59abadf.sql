@@ -1,0 +1,1 @@
+Select Nn From Города Where Name <> "Ёлка" and Name <> 'москва' and Region_ID = 50

@@ -1,0 +1,1 @@
+Select Kind, Count(*) From U Group By Kind Having Count(*) > 1 Order By Kind

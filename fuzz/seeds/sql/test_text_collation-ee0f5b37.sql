@@ -1,0 +1,1 @@
+Select Count(*) From Города g Join Города h On h.Code = g.Code And h.Nn < g.Nn

@@ -1,0 +1,1 @@
+Create Index Новая_Title On Новая (Title)

@@ -1,0 +1,1 @@
+Select Name From Города Where ID In (1, 2)

@@ -1,0 +1,1 @@
+Select V From T

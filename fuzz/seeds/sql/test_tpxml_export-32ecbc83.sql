@@ -1,0 +1,1 @@
+Create Table Codes (ID TEXT, Content TEXT)

@@ -1,0 +1,1 @@
+Insert Into Codes Values ('{0123456789abcdef0123456789abcdef0123}', 'Дом "Старый" О''Нил')

@@ -1,0 +1,1 @@
+Insert Into Codes Values ('2', 'Сарай')

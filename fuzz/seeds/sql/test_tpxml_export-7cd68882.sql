@@ -1,0 +1,1 @@
+Update Documents Set AppliedFile_Sign = Null

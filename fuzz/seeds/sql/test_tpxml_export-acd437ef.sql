@@ -1,0 +1,1 @@
+Insert Into Locations (Region, City_Name, City_Type, Street_Name, Street_Type, Level1_Value, Level1_Type) Values ('77', 'Москва', 'г', 'Ленина', 'ул', '5', 'д')

@@ -1,0 +1,1 @@
+Create Table T (V DATETIME)

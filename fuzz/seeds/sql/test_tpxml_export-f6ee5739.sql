@@ -1,0 +1,1 @@
+Select File_Name, File_Kind From Input_Data

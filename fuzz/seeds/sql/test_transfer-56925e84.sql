@@ -1,0 +1,1 @@
+Select d.Code_Document, d.NameDoc, d.Number, d.IssueOrgan, b.Nn, b.IsInputData From Documents d Inner Join Basic_Documents b On b.Document_ID = d.ID Where d.Number = '99/2019/123'

@@ -1,0 +1,1 @@
+Select p.ID, Description, Kind, Level_Name, Level_Number, Description & "_" & ID as PlanName, (Select Top 1 Filename From PlansAppliedFiles Where Plan_ID = p.ID) as PlanFile From Plans p Order By Description, ID

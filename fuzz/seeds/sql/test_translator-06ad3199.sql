@@ -1,0 +1,1 @@
+Create Table T (A TEXT, B TEXT, C TEXT Default ('x' & 'y'), Check (UCase(A) <> LCase(B)))

@@ -1,0 +1,1 @@
+Create Table TP (ID COUNTER PRIMARY KEY, Name TEXT(100))

@@ -1,0 +1,1 @@
+Select * From Flats Where OKS_ID=:OKS_ID and Flat_Type=:Flat_Type Order By Flat_State, Nn, ID

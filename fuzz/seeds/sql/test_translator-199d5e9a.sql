@@ -1,0 +1,1 @@
+Insert Into Параметры (Версия) Values (7)

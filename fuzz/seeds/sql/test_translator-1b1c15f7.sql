@@ -1,0 +1,1 @@
+Select Content From dRegionsRF Where ID=:Code

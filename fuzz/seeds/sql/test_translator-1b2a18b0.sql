@@ -1,0 +1,1 @@
+Select 'O''Neil', 'a "b"', 'c & d' From T

@@ -1,0 +1,1 @@
+Select * From OKSOldNumbers Where OKS_ID=:OKS_ID

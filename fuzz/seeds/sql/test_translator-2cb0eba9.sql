@@ -1,0 +1,1 @@
+Select p.ID, (Select Top 1 Filename From F Where Plan_ID = p.ID) as PlanFile From Plans p

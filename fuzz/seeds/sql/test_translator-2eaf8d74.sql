@@ -1,0 +1,1 @@
+Select o.ID, o.Nn, NumberOnPlan, Plan_ID, Description, Kind, Level_Number, Level_Kind, Level_Name, Description & "_" & p.ID as "PlanName", Level_Name & " " & Level_Number & " " & Doorway as "PlanLevel" From OKSPositionInObject o Left Join Plans p On o.Plan_ID = p.ID Where OKS_ID=:OKS_ID Order By o.Nn, o.ID

@@ -1,0 +1,1 @@
+Select ID, Content From CoordSystems Where SRF = "77"

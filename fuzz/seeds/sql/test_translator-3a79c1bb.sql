@@ -1,0 +1,1 @@
+Select Значение, ID From Настройки Where Параметр in('update_use_proxy','update_proxy_name','update_proxy_port','update_proxy_user','update_proxy_password') Order By ID

@@ -1,0 +1,1 @@
+Select ID, Content From dAllDocuments Where (Prg band 2) and Mid$(ID, 1, 6) = "558101" Order By Content

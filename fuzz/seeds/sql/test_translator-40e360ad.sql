@@ -1,0 +1,1 @@
+Create Table Геопункты (ID COUNTER PRIMARY KEY, Тип INTEGER, Наименование_сети TEXT(100), Класс_сети TEXT(50), Название TEXT(100), Тип_МЗ TEXT(50), X DOUBLE, Y DOUBLE, Состояние_наружное_знака TEXT(50), Состояние_центра_знака TEXT(50), Состояние_марки_знака TEXT(50), Состояние_дата DATETIME, CsCode TEXT(20))

@@ -1,0 +1,1 @@
+Select Min(Nn) as "NnMin", N--1 From OKS

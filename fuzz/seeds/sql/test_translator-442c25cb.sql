@@ -1,0 +1,1 @@
+Select (as_text(A) || as_text(Round(S*1.0/1024, 2))) From T

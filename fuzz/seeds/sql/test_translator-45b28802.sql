@@ -1,0 +1,1 @@
+Create Table Documents (ID COUNTER PRIMARY KEY, Code_Document TEXT(12), NameDoc TEXT(255), ShortNameDoc TEXT(100), Series TEXT(50), Number TEXT(50), DateDoc DATETIME, IssueOrgan TEXT(255), Desc MEMO, AppliedFile LONGBINARY, AppliedFile_Type TEXT(10), AppliedFile_Name TEXT(255), AppliedFile_Sign LONGBINARY, AppliedFile_Size INTEGER, Insert_Date DATETIME DEFAULT CURRENT_TIMESTAMP)

@@ -1,0 +1,1 @@
+Select IssueOrgan, Desc, Nn From D Order By Desc, Nn Desc

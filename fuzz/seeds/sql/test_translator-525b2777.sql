@@ -1,0 +1,1 @@
+Update Plans Set Description=:Description, Kind=:Kind, Level_Number=:Level_Number, Level_Kind=:Level_Kind, Level_Name=:Level_Name, Doorway=:Doorway Where ID = :ID

@@ -1,0 +1,1 @@
+Select Top 1 ID From OKS Order By Nn Desc

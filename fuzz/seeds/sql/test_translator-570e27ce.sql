@@ -1,0 +1,1 @@
+Select IIF(IsNull(Max(Nn)), 0, Max(Nn))+1 From T

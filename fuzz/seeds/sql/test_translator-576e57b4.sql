@@ -1,0 +1,1 @@
+Insert Into OKSOldNumbers (OKS_ID, Nn, Kind, Number) Values (1, 1, '01', 'А-1')

@@ -1,0 +1,1 @@
+Select ID, ID & " - " & Content From dRegionsRF Where Used=True Order By ID

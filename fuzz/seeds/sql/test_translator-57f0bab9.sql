@@ -1,0 +1,1 @@
+Select Kind From Plans Where Kind <> 0 Group By Kind Order By Kind

@@ -1,0 +1,1 @@
+Select cs.ID, cs.Content From CoordSystems cs Left Join dRegionsRF r On r.ID = cs.SRF Where r.Used Order By cs.ID

@@ -1,0 +1,1 @@
+Select A & Round(S/1024, 2) From T

@@ -1,0 +1,1 @@
+Select ID, Content, Updated From dRegionsRF Where Used=True

@@ -1,0 +1,1 @@
+Select Min(Nn) as "NnMin", Max(Nn) as "NnMax" From OKS

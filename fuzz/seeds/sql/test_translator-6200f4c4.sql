@@ -1,0 +1,1 @@
+Create Table OKSOldNumbers (ID COUNTER PRIMARY KEY, OKS_ID INTEGER, Nn INTEGER, Kind TEXT(12), Number TEXT(50), Number_Date DATETIME, Organ TEXT(255))

@@ -1,0 +1,1 @@
+Create Table Plans (ID COUNTER PRIMARY KEY, Description TEXT(255), Kind SMALLINT, Level_Name TEXT(50), Level_Number TEXT(10), Level_Kind SMALLINT, Doorway TEXT(50))

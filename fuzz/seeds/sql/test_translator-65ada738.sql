@@ -1,0 +1,1 @@
+Delete From Documents Where ID=:ID

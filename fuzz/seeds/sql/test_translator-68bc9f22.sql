@@ -1,0 +1,1 @@
+Insert Into Flats (Nn, OKS_ID, Flat_Number, Flat_Type, Flat_State, Location_ID) Select (Select IIF(IsNull(Max(Nn)), 0, Max(Nn)) From Flats)+Nn, OKS_ID, Flat_Number, Flat_Type, Flat_State, "5" From Flats Where Id=1

@@ -1,0 +1,1 @@
+Select Max(Nn) From PlansAppliedFiles Where Plan_ID=:Plan_ID

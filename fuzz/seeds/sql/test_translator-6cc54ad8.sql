@@ -1,0 +1,1 @@
+Select Trim((as_text(A) || as_text(' ') || as_text(B))) As N From T Where (as_text(C) || as_text(D)) = 'x'

@@ -1,0 +1,1 @@
+Create Table T (A TEXT, B TEXT, C TEXT Default ((ifnull('x', '') || ifnull('y', ''))), Check (upper(A) <> lower(B)))

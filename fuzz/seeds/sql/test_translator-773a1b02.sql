@@ -1,0 +1,1 @@
+Select [Kind], [Number], t.[Desc] From T t

@@ -1,0 +1,1 @@
+Select ID, Content, Grp From dGroups Where Grp Like "01%" and Mid(Grp, 3, 2) <> "00"

@@ -1,0 +1,1 @@
+Create Table T (ID Counter Primary Key, Name Text(50), Desc Memo, Flag YesNo, Data LongBinary)

@@ -1,0 +1,1 @@
+Create Index T_Name On T (Name, Code)

@@ -1,0 +1,1 @@
+Select Location_Id From OKSLocations Where Oks_Id=:Oks_Id Order By Id

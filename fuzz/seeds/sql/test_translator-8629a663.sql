@@ -1,0 +1,1 @@
+Select b.ID, IsAppendix, IsInputData, Document_ID, Scale, Date_Create, Date_Update, d.ID, NameDoc, Series, Number, DateDoc, IIf(Len(AppliedFile_Type) > 0, AppliedFile_Type & " " & Round(AppliedFile_Size/1024, 2) & "Mb", "") as AppliedFile_Type From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID Where NameDoc Like '%акт%'

@@ -1,0 +1,1 @@
+Select b.ID, b.Nn, IsAppendix, IsInputData, Document_ID, Scale, Date_Create, Date_Update, d.ID, NameDoc, ShortNameDoc, Series, Number, DateDoc, AppliedFile_Name From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID Order By b.Nn, b.ID

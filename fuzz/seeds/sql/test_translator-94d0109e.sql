@@ -1,0 +1,1 @@
+Select Top 1 Content From dRegionsRF Where Used=True and ID=:ID

@@ -1,0 +1,1 @@
+Select ID From OKS Order By Nn Desc LIMIT 1

@@ -1,0 +1,1 @@
+Update T Set A = 1

@@ -1,0 +1,1 @@
+Create Table Clients (ID COUNTER PRIMARY KEY, Nn INTEGER, Client_Type SMALLINT, Person_FamilyName TEXT(100), Person_FirstName TEXT(100), Person_Patronymic TEXT(100), Person_SNILS TEXT(14), Organization_Name TEXT(255), Organization_INN TEXT(12), Organization_OGRN TEXT(15), Organization_Country TEXT(100))

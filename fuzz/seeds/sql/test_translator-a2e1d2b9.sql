@@ -1,0 +1,1 @@
+Select * From PlansAppliedFiles Where Plan_ID = :Plan_ID Order By Nn

@@ -1,0 +1,1 @@
+Select IIF(((Max(Nn)) IS NULL), 0, Max(Nn))+1 From T

@@ -1,0 +1,1 @@
+Select * From T Where (Prg & 2) and Used=1 and Old=0 and N % 2 = 1

@@ -1,0 +1,1 @@
+Create Table T (Code TEXT(12) Collate RU_NOCASE Primary Key, Name Text(50) Collate Nocase)

@@ -1,0 +1,1 @@
+Create Table Basic_Documents (ID COUNTER PRIMARY KEY, Nn INTEGER, IsAppendix YESNO, IsInputData YESNO, Document_ID INTEGER, Scale TEXT(20), Date_Create DATETIME, Date_Update DATETIME)

@@ -1,0 +1,1 @@
+Select Kind From Plans Group By Kind

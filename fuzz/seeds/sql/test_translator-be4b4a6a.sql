@@ -1,0 +1,1 @@
+Insert Into OKSLocations (Oks_ID, Location_ID) Values (2, 1)

@@ -1,0 +1,1 @@
+Update dRegionsRF Set Used=:Used, Updated=:Updated Where ID=:ID

@@ -1,0 +1,1 @@
+Select ID, Oks_ID, Location_ID, (Select Is_Address From Locations Where ID = OKSLocations.Location_ID) as Is_Address From OKSLocations Where Oks_ID = :Oks_ID

@@ -1,0 +1,1 @@
+Select ID, Content From dAllDocuments Where (Prg band 2) and Mid$(ID, 7, 6) = "000000" and Mid$(ID, 5, 2) <> "00" Order By ID

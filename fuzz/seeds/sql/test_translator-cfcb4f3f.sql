@@ -1,0 +1,1 @@
+Select Trim(A & " " & B) As N From T Where C & D = 'x'

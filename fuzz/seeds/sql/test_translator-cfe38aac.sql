@@ -1,0 +1,1 @@
+Select Top 1 Id From Culturals Order By Nn Desc

@@ -1,0 +1,1 @@
+Select Id From ADDR_OBJ Where AddrName Like "%лен%"

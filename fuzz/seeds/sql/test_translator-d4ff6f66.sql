@@ -1,0 +1,1 @@
+Select ID, Nn, OKS_Type, (Select Content From d_OKSTypes d Where d.ID = OKS_Type) As OKSName, Cadastral_Number, Method, Ass_Code, Ass_Flat, Cultural_ID From OKS Order By Nn, ID

@@ -1,0 +1,1 @@
+Select Mid$(ID, 7, 6), Mid(ID, 1, 2), Len(ID), UCase(ID) From T

@@ -1,0 +1,1 @@
+Insert Into Culturals (Nn, Cultural_Type) Select IIF(IsNull(Max(Nn)), 0, Max(Nn))+1, 0 From Culturals

@@ -1,0 +1,1 @@
+Create Table T (ID COUNTER, Code TEXT, Constraint PK Primary Key (ID))

@@ -1,0 +1,1 @@
+Select * From T Where (Prg band 2) and Used=True and Old=False and N Mod 2 = 1

@@ -1,0 +1,1 @@
+Select b.ID, d.ID, "b".rowid AS "__vardel_rowid" From Basic_Documents b Left Join Documents d On b.Document_ID = d.ID

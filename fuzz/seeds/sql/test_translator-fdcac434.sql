@@ -1,0 +1,1 @@
+Select ID, Code_Document, NameDoc, Series, Number, DateDoc, IssueOrgan, Desc, AppliedFile, AppliedFile_Type, AppliedFile_Name, AppliedFile_Sign, Insert_Date From Documents Where ID = :ID

@@ -1,0 +1,1 @@
+Create Table PlansAppliedFiles (ID COUNTER PRIMARY KEY, Plan_ID INTEGER, Nn INTEGER, Filename TEXT(255), Scale TEXT(20))

@@ -1,0 +1,1 @@
+Insert Into Plans (Description, Kind, Level_Number, Level_Kind) Values ('План', 1, '1', '01'), ('План', 1, '2', '01')

@@ -1,0 +1,1 @@
+Insert Into CompositeConstruction_KeyParameters (Cc_ID, KeyType, KeyValue, KeyInaccuracy) Values (:A, '05', 100.25, 0.05), (:B, '01', 10, 0), (:B, '06', 30.04, 0)

@@ -1,0 +1,1 @@
+Insert Into OKSKeyParameters (OKS_ID, KeyType, KeyValue, KeyInaccuracy) Values (3, '05', 12.2495, 0.25)

@@ -1,0 +1,1 @@
+Insert Into OKS (OKS_Type, H1, H2) Values (20, '12.5', '')

@@ -1,0 +1,1 @@
+Insert Into OKSWalls (OKS_ID, Wall) Values (7, '061001001000'), (7, '061999')

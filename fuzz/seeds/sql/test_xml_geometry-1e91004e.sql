@@ -1,0 +1,1 @@
+Select * From %s Where Номер_части = %d Order By Col1 Into %s NoSelect

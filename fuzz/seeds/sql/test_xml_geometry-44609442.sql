@@ -1,0 +1,1 @@
+Select * From %s Where Номер_ОН = %d and Тип_контура in("%s", "%s", "%s") Order By Col1 Into %s NoSelect

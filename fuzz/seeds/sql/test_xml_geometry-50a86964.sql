@@ -1,0 +1,1 @@
+Update OKS Set Formula = Null

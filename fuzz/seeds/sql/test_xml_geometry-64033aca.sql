@@ -1,0 +1,1 @@
+Select * From ОКС Where Номер_ОН = 1 Into q_bld NoSelect

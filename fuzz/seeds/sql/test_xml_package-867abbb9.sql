@@ -1,0 +1,1 @@
+Insert Into OKSPrevNumbers (Nn, OKS_ID, Cadastral_Number) Values (1, :O, '77:01:0001001:7')
