@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace vardel::app {
 
@@ -26,10 +28,12 @@ namespace fs = std::filesystem;
 const char* const kTables[] = {"ГКН_Кварталы", "ГКН_Участки", "ГКН_Участки_части", "ГКН_Участки_точки",
                                "ГКН_Пункты_ОМС", "ГКН_Границы", "ГКН_Зоны", "ГКН_Объекты_КС"};
 
+using TOptions = std::vector<std::pair<std::string, std::string>>;
+
 // "name=value,name=value" as the settings of the options window.
-std::vector<std::pair<std::string, std::string>> ParseOptions(const std::string& text)
+TOptions ParseOptions(const std::string& text)
 {
-    std::vector<std::pair<std::string, std::string>> options;
+    TOptions options;
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = std::min(text.find(',', start), text.size());
@@ -43,13 +47,41 @@ std::vector<std::pair<std::string, std::string>> ParseOptions(const std::string&
     return options;
 }
 
-// Whether the viewer will offer the transfer of `file`: a document it takes, with a quarter.
-bool Importable(const std::string& file)
+// The viewer offers the transfer of a document it takes, with a quarter; its options window is made
+// for that document.
+struct TImportable {
+    std::unique_ptr<xml::TDocument> Document = std::make_unique<xml::TDocument>();   // the tree's nodes
+    std::optional<TExtractFormat> Format;
+    TContentTree Tree;
+};
+
+TImportable ReadImportable(const std::string& file)
 {
-    xml::TDocument document;
-    if (!document.Load(file)) return false;
-    const auto code = ExtractCodeOf(ExtractCode(document));
-    return code && BuildContentTree(document, ExtractFormat(*code), "").Built;
+    TImportable importable;
+    if (!importable.Document->Load(file)) return importable;
+    const auto code = ExtractCodeOf(ExtractCode(*importable.Document));
+    if (!code) return importable;
+    importable.Tree = BuildContentTree(*importable.Document, ExtractFormat(*code), "");
+    if (importable.Tree.Built) importable.Format = ExtractFormat(*code);
+    return importable;
+}
+
+// The options are tried on the options window of each file before anything is imported: a name the
+// window lacks, a control it disables for that file or a value the control does not take is a
+// mistake of the command line, never a default silently used.
+void CheckOptions(TMapInfo& mi, const std::string& file, const TOptions& options)
+{
+    if (options.empty()) return;
+    const TImportable importable = ReadImportable(file);
+    if (!importable.Format) return;
+    TfmImportDialog window(mi, *importable.Format, importable.Tree);
+    for (const auto& [name, value] : options) {
+        try {
+            ui::THeadlessUi::SetStrictly(window, name, value);
+        } catch (const TError& e) {
+            throw TUsageError {"--options " + name + "=" + value + " (" + file + "): " + e.what()};
+        }
+    }
 }
 
 // A live bar on standard error.
@@ -91,10 +123,11 @@ int ImportCommand(const TCommandLine& line)
         if (mi.IsSuccess) opened.push_back("ГКН_Участки_точки");
     }
     if (!mi.IsSuccess) return 1;
+    for (const std::string& file : line.Positional()) CheckOptions(mi, file, options);
 
     int status = 0;
     for (const std::string& file : line.Positional()) {
-        const bool importable = Importable(file);
+        const bool importable = ReadImportable(file).Format.has_value();
         if (importable) {
             script->Click("sbImport");
             for (const auto& [name, value] : options) script->Set(name, value);

@@ -1,12 +1,14 @@
 // The map engine at the command line: statements and expressions against the project's tables.
 #include "Commands.h"
 
+#include "common/u_projectlock.h"
 #include "platform/mapengine/Engine.h"
 #include "platform/os/Error.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace vardel::app {
@@ -33,9 +35,12 @@ int MapBasic(const TCommandLine& line)
 {
     mapengine::TMapEngine engine;
     engine.SetCallBack(std::make_shared<TPrintToStdout>());
+    // Statements may change the project's tables: the project is taken for this command alone.
+    std::optional<TProjectLock> lock;
     if (line.Has("project")) {
         const std::filesystem::path folder = line.Get("project");
         if (!std::filesystem::is_directory(folder)) throw TUsageError {"папка проекта не найдена: " + folder.string()};
+        lock.emplace(folder.string(), os::TLockMode::lmExclusive);
         engine.SetBaseFolder(folder);
     }
     auto run = [&engine](const std::string& text) {

@@ -78,8 +78,9 @@ void CutLayoutScheme(TTPExport& ex, const TPlanPosition& position, const std::st
     if (scheme <= 0) return;
     mi.SetCoordSys("Table", std::string("План_листы"));
     mi.SetWindow(scheme, "Position(0, 0) ScrollBars Off Printer Default Floating");
-    const std::string name = base + "_1.jpg";
-    const std::string file = ex.imgPath + name;
+    const std::string name = ex.ReserveApplied(base + "_1.jpg", "plan " + std::to_string(position.PlanId) + " layout",
+                                               "схемы листов плана " + InQuotes(position.PlanName));
+    const std::string file = ex.ClaimApplied(name);
     SaveWindow(mi, scheme, file, 17, kSheetWindowSide, Dpi(ex));
     if (!mi.IsSuccess) return;
     FinishPlanImage(ex, file, position.Description, "Схема расположения листов", 0);
@@ -108,8 +109,6 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
         ex.Fail(FormatStr("На план \"%s\" не построены листы.\r\nЛибо постройте листы, либо уберите этот план из ОКСа.",
                           {sheets}));
     } else if (mi.IsSuccess) {
-        std::error_code ec;
-        fs::create_directories(fs::path(ex.imgPath), ec);
         CutLayoutScheme(ex, position, base, images);
         const int dpi = Dpi(ex);
         int number = static_cast<int>(images.size());
@@ -137,8 +136,12 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
             mi.SetMap(report, FormatStr("Center(%s, %s)  Scale 1 Units \"cm\" For %s Units \"m\"",
                                         {FormatGeneral((x1 + x2) / 2), FormatGeneral((y1 + y2) / 2),
                                          FormatGeneral(cut.WindowScale)}));
-            const std::string name = base + "_" + std::to_string(++number) + ".jpg";
-            const std::string file = ex.imgPath + name;
+            ++number;
+            const std::string name =
+                ex.ReserveApplied(base + "_" + std::to_string(number) + ".jpg",
+                                  "plan " + std::to_string(position.PlanId) + " sheet " + std::to_string(number),
+                                  "листа плана " + InQuotes(position.PlanName));
+            const std::string file = ex.ClaimApplied(name);
             SaveWindow(mi, report, file, cut.PictureWidth, cut.PictureHeight, dpi);
             if (!mi.IsSuccess) break;
             const long denominator = std::lround(cut.Denominator);

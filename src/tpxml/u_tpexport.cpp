@@ -8,6 +8,7 @@
 #include "common/u_text.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
 #include "tpxml/u_xml_general.h"
 
@@ -88,25 +89,77 @@ void TTPExport::AddSignFile(const std::string& path)
     if (listed_.insert(path).second) SignFiles.push_back(path);
 }
 
-bool TTPExport::AppliedExists(const std::string& name) const
+namespace {
+
+// The longest name given to a file of the package: room is left for the "_2" that sets a name
+// apart and for the ".sig" of its signature.
+constexpr const char* kPackageOwner = "пакета";
+
+constexpr size_t kMaxAppliedNameBytes = os::kMaxFileNameBytes - 16;
+
+std::string NameKey(const std::string& name) { return os::FoldCase(name); }
+
+std::string Numbered(const std::string& name, int k)
 {
-    std::error_code ec;
-    return fs::exists(fs::path(imgPath + name), ec);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return name + "_" + std::to_string(k);
+    return name.substr(0, dot) + "_" + std::to_string(k) + name.substr(dot);
 }
 
-std::string TTPExport::AppliedPath(const std::string& name) const
+// `name` cut to `bytes` at a character boundary, its extension kept.
+std::string Shortened(const std::string& name, size_t bytes)
 {
-    if (SafeFileName(name) != name || name.empty())
-        throw TError("Недопустимое имя файла пакета: \"" + name + "\".");
+    const auto dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos || name.size() - dot > 16 ? std::string() : name.substr(dot);
+    return std::string(os::CutAtCharBoundary(name.substr(0, name.size() - ext.size()), bytes - ext.size())) + ext;
+}
+
+} // namespace
+
+std::string TTPExport::ReserveApplied(const std::string& wanted, const std::string& owner, const std::string& what)
+{
+    std::string name = os::PortableFileName(wanted);
+    if (name.empty()) throw TError("Недопустимое имя файла пакета: " + InQuotes(wanted) + ".");
+    if (name.size() > kMaxAppliedNameBytes) {
+        name = Shortened(name, kMaxAppliedNameBytes);
+        Notice("Имя файла " + what + " слишком длинное: в пакет файл записан как " + InQuotes(name) + ".");
+    }
+    for (int k = 1;; ++k) {
+        const std::string candidate = k == 1 ? name : Numbered(name, k);
+        // a signature may be laid beside any file of the package
+        const std::string key = NameKey(candidate);
+        const auto file = reserved_.find(key);
+        const auto sign = reserved_.find(key + ".sig");
+        const bool mine = file != reserved_.end() && file->second == owner;
+        if (mine || (file == reserved_.end() && sign == reserved_.end())) {
+            reserved_.emplace(key, owner);
+            reserved_.emplace(key + ".sig", owner);
+            return candidate;
+        }
+    }
+}
+
+bool TTPExport::AppliedWritten(const std::string& name) const
+{
+    return written_.contains(NameKey(name));
+}
+
+std::string TTPExport::ClaimApplied(const std::string& name)
+{
+    const std::string key = NameKey(name);
+    if (!reserved_.contains(key))
+        throw TError("Имя файла пакета " + InQuotes(name) + " не зарезервировано: файл не записан.");
+    if (!written_.insert(key).second)
+        throw TError("Файл пакета " + InQuotes(name) + " уже записан: второй файл под тем же именем не записывается.");
     std::error_code ec;
     fs::create_directories(fs::path(imgPath), ec);
-    if (ec) throw TError("Не удалось создать папку \"" + imgPath + "\": " + ec.message());
+    if (ec) throw TError("Не удалось создать папку \"" + Shown(imgPath) + "\": " + ec.message());
     return imgPath + name;
 }
 
 std::string TTPExport::WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data)
 {
-    const std::string path = AppliedPath(name);
+    const std::string path = ClaimApplied(name);
     WriteBytes(path, data);
     AddSignFile(path);
     return path;
@@ -114,7 +167,7 @@ std::string TTPExport::WriteApplied(const std::string& name, const std::vector<s
 
 std::string TTPExport::CopyApplied(const std::string& name, const fs::path& source)
 {
-    const std::string path = AppliedPath(name);
+    const std::string path = ClaimApplied(name);
     os::CopyFileReplacing(source, fs::path(path));
     AddSignFile(path);
     return path;
@@ -134,18 +187,29 @@ bool TTPExport::Run(const TExportRequest& request)
     AppliedFileIdx = 0;
     PlanImages.clear();
     DocumentFiles.clear();
+    reserved_.clear();
+    written_.clear();
+    cleaned_.clear();
     notices_.clear();
+    packageFolder_.clear();
     if (DocGUID.empty()) DocGUID = NewGuid();
     Log("Начало создания xml-файла...");
     bool finished = false;
+    bool written = false;
     try {
         const fs::path folder = fs::path(request.Folder);
         if (!FolderIsEmptyOrMissing(folder))
             throw TError("Папка \"" + request.Folder +
                          "\" уже существует и не пуста.\r\nВыберите для пакета новую или пустую папку.");
-        if (!MakeDir(request.Folder))
-            throw TError("Не удалось создать папку \"" + request.Folder + "\": " + SystemErrorText(errno));
-        XmlPath = (folder / "").string();
+        const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+        std::error_code ec;
+        if (!fs::is_directory(parent, ec))
+            throw TError("Не удалось создать папку \"" + request.Folder + "\": " + SystemErrorText(ENOENT));
+        // The package is built in a hidden folder beside its place and takes its name only when the
+        // export has run to its end: a package cut short never looks finished.
+        os::TTempFolder aside(parent, "vardel-package");
+        packageFolder_ = (folder / "").string();
+        XmlPath = (aside.Path() / "").string();
         TP_IMAGES_DIR = request.SeparateFolder ? kAppliedFilesDir : "";
         imgPath = XmlPath + (request.SeparateFolder ? "AppliedFiles/" : "");
 
@@ -156,8 +220,18 @@ bool TTPExport::Run(const TExportRequest& request)
 
         OpenData();
         const std::string xmlFile = XmlPath + "GKUOKS_" + DocGUID + ".xml";
+        if (!request.SeparateFolder) {
+            // the applied files lie beside the package's own files then
+            ReserveApplied("GKUOKS_" + DocGUID + ".xml", kPackageOwner, kPackageOwner);
+            ReserveApplied("GKUOKS_" + DocGUID + ".zip", kPackageOwner, kPackageOwner);
+        }
         WriteDocument(xmlFile);
         Finish(request, xmlFile);
+        aside.MoveTo(folder);
+        written = true;
+        for (auto& file : SignFiles) file = Shown(file);
+        imgPath = Shown(imgPath);
+        XmlPath = packageFolder_;
         finished = true;
     } catch (const std::exception& e) {
         CheckOK = false;
@@ -170,9 +244,20 @@ bool TTPExport::Run(const TExportRequest& request)
     if (CheckOK)
         ShowMessage(owner_, "Экспорт завершен." + notices, kCaptionInfo);
     else
-        ShowMessage(owner_, "Экспорт выполнен с ошибками." + notices, kCaptionError);
+        ShowMessage(owner_,
+                    "Экспорт выполнен с ошибками.\r\n" +
+                        (written ? "Пакет записан в папку \"" + request.Folder + "\", но не прошел проверку."
+                                 : std::string("Пакет не создан.")) +
+                        notices,
+                    kCaptionError);
     Log("Конец создания xml-файла.");
     return CheckOK;
+}
+
+std::string TTPExport::Shown(const std::string& path) const
+{
+    if (!packageFolder_.empty() && path.rfind(XmlPath, 0) == 0) return packageFolder_ + path.substr(XmlPath.size());
+    return path;
 }
 
 void TTPExport::WriteDocument(const std::string& xmlFile)
@@ -192,7 +277,29 @@ void TTPExport::WriteDocument(const std::string& xmlFile)
         if (!prj_.InTransaction()) snapshot.emplace(prj_);
         WriteTopLevel(*this, root);
     }
+    CleanTexts(root, root.Name());
     doc.Save(fs::path(xmlFile));
+}
+
+void TTPExport::CleanTexts(xml::TNode element, const std::string& path)
+{
+    for (xml::TNode attribute : element.Attributes()) CleanText(attribute, path + "/@" + attribute.Name());
+    for (xml::TNode child : element.Children()) {
+        if (child.Kind() == xml::TNodeKind::nkElement)
+            CleanTexts(child, path + "/" + child.Name());
+        else if (child.Kind() == xml::TNodeKind::nkText)
+            CleanText(child, path);
+    }
+}
+
+void TTPExport::CleanText(xml::TNode node, const std::string& path)
+{
+    const auto fit = xml::XmlCharsOnly(node.Text());
+    if (!fit) return;
+    node.SetText(*fit);
+    if (cleaned_.insert(path).second)
+        Notice("Поле " + path + ": из текста " + InQuotes(os::CutAtCharBoundary(*fit, 120)) +
+               " убраны управляющие знаки, которые XML не допускает (перевод строки заменен пробелом).");
 }
 
 bool TTPExport::ValidatePackage(const std::string& xmlFile)
@@ -213,8 +320,8 @@ bool TTPExport::ValidatePackage(const std::string& xmlFile)
         return false;
     }
     if (reasons.empty()) return true;
-    ShowMessage(owner_, "Ошибка XML-файла:\r\n" + xmlFile + "\r\n\r\n" + reasons.front(), kCaptionError);
-    Log("Ошибка XML-файла: " + xmlFile + ": " + reasons.front());
+    ShowMessage(owner_, "Ошибка XML-файла:\r\n" + Shown(xmlFile) + "\r\n\r\n" + reasons.front(), kCaptionError);
+    Log("Ошибка XML-файла: " + Shown(xmlFile) + ": " + reasons.front());
     return false;
 }
 
@@ -227,7 +334,7 @@ void TTPExport::Finish(const TExportRequest& request, const std::string& xmlFile
         std::string missing;
         std::error_code ec;
         for (const auto& file : SignFiles)
-            if (!fs::exists(fs::path(file + ".sig"), ec)) missing += "\r\n" + file;
+            if (!fs::exists(fs::path(file + ".sig"), ec)) missing += "\r\n" + Shown(file);
         // A tool that could not run or finish has been reported by the launcher.
         if (result.Started && !result.TimedOut && (!result.Succeeded() || !missing.empty()))
             Report("Не все файлы пакета подписаны." + (missing.empty() ? std::string() : "\r\nБез подписи:" + missing));
@@ -329,17 +436,9 @@ bool DateGiven(const std::optional<std::chrono::year_month_day>& date)
     return date && static_cast<int>(date->year()) > 1900;
 }
 
-std::string SafeFileName(std::string_view name)
+std::string InQuotes(std::string_view text)
 {
-    std::string text(name);
-    const auto slash = text.find_last_of("/\\");
-    if (slash != std::string::npos) text.erase(0, slash + 1);
-    text = CleanFileName(text, "_");
-    for (const char c : std::string_view(":*?<>|"))
-        for (auto& ch : text)
-            if (ch == c) ch = '_';
-    if (text == "." || text == "..") return {};
-    return text;
+    return "\"" + std::string(text) + "\"";
 }
 
 std::string FileKind(std::string_view type)

@@ -72,7 +72,7 @@ public:
     std::string DocGUID;
     int TPType = 0;         // TP.Тип
     int TPAss = 0;          // TP.Вид_заявления
-    std::string XmlPath;    // package folder with a trailing separator
+    std::string XmlPath;    // the folder the package is built in (beside its place until it is whole), with a trailing separator
     std::string TP_IMAGES_DIR;
     std::string imgPath;    // where applied files go (XmlPath + the images folder)
     std::vector<std::string> SignFiles;
@@ -96,22 +96,36 @@ public:
     void Notice(const std::string& text) { notices_.push_back(text); }
     void Log(const std::string& line);
 
-    // Writes `data` as the applied file `name` (a bare file name) into imgPath, making the folder
-    // when missing, lists it for signing once, and answers its path. Throws TError.
+    // Every file of the package has a name of its own, whoever asks first. ReserveApplied answers the
+    // name for the content `owner` names ("document 12"): `wanted` made portable when it is free or
+    // already that owner's, else the first free "name_2.ext", "name_3.ext"... (names that differ
+    // only in case are one name; the ".sig" beside each is reserved with it). A name too long for
+    // the file system is shortened, with a notice naming `what` ("документа \"Паспорт\"").
+    std::string ReserveApplied(const std::string& wanted, const std::string& owner, const std::string& what);
+    // Whether the reserved file `name` has been written.
+    bool AppliedWritten(const std::string& name) const;
+    // The path to write the reserved file `name` to, once (the folder is made when missing); a name
+    // not reserved or written before is refused. Throws TError.
+    std::string ClaimApplied(const std::string& name);
+    // Writes `data` as the reserved file `name`, lists it for signing once, and answers its path.
     std::string WriteApplied(const std::string& name, const std::vector<std::uint8_t>& data);
     // The same for a copy of the file `source`.
     std::string CopyApplied(const std::string& name, const std::filesystem::path& source);
     // Writes a file beside an applied one that is not to be signed itself (its signature).
     void WriteBeside(const std::string& path, const std::vector<std::uint8_t>& data);
-    bool AppliedExists(const std::string& name) const;
     // The reference written into a Name attribute for the applied file `name`.
     std::string AppliedRef(const std::string& name) const { return TP_IMAGES_DIR + name; }
     void AddSignFile(const std::string& path);
 
 private:
-    // Where the applied file `name` goes; refuses a name that is not a bare file name.
-    std::string AppliedPath(const std::string& name) const;
     void Finish(const TExportRequest& request, const std::string& xmlFile);
+    // XML 1.0 cannot carry every character a field may hold (a vertical tab pasted from a word
+    // processor): the texts and attributes of `element` and below are cleaned, each field (by its
+    // path) told once in the closing report.
+    void CleanTexts(xml::TNode element, const std::string& path);
+    void CleanText(xml::TNode node, const std::string& path);
+    // A path of the package being built as the engineer will find it: in the package's own folder.
+    std::string Shown(const std::string& path) const;
     bool ValidatePackage(const std::string& xmlFile);
 
     db::TDatabase& prj_;
@@ -119,7 +133,11 @@ private:
     TMapInfo& mi_;
     std::string appPath_;
     ui::TWindowHandle owner_;
+    std::string packageFolder_;   // the package's own folder, with a trailing separator
     std::set<std::string> listed_;
+    std::map<std::string, std::string> reserved_;   // package file names (case folded) and their owners
+    std::set<std::string> written_;
+    std::set<std::string> cleaned_;   // the fields whose text has been cleaned
     std::vector<std::string> notices_;
 };
 
@@ -148,9 +166,8 @@ std::string IsoDate(const db::TField& field);
 // An empty date or one of the year 1900 or before counts as not given.
 bool DateGiven(const std::optional<std::chrono::year_month_day>& date);
 
-// A file name from the database reduced to a bare name: no folders, no "..", no characters that
-// cannot stand in a file name; empty when nothing is left.
-std::string SafeFileName(std::string_view name);
+// `text` between double quotes, for messages.
+std::string InQuotes(std::string_view text);
 // "02" for an archive type, else "01".
 std::string FileKind(std::string_view type);
 

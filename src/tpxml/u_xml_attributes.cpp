@@ -2,6 +2,7 @@
 #include "tpxml/u_planimages.h"
 
 #include "common/u_messages.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
 #include "tpxml/u_kinds.h"
 #include "tpxml/u_xml_codelists.h"
@@ -465,17 +466,22 @@ int WriteScannedPlanImages(TTPExport& ex, xml::TNode plans, db::TDataset& positi
     int written = 0;
     for (files.First(); !files.Eof(); files.Next()) {
         const std::string stored = FieldText(files, "FileName");
-        const std::string name = SafeFileName(stored);
+        // the file lies in the project folder under its own name; the package takes a portable one
+        const fs::path own = fs::u8path(stored.substr(stored.find_last_of("/\\") + 1));
         std::error_code ec;
-        const fs::path source = projectFolder / fs::u8path(name);
-        if (name.empty() || !fs::is_regular_file(source, ec)) {
+        const fs::path source = projectFolder / own;
+        const std::string bare = os::PortableFileName(stored);
+        if (bare.empty() || own == "." || own == ".." || !fs::is_regular_file(source, ec)) {
             ShowMessage(ex.Owner(),
                         "Прикрепленный файл " + stored + " не найден в папке проекта \"" +
                             (projectFolder / "").string() + "\".",
                         kCaptionInfo);
             continue;
         }
-        if (!ex.AppliedExists(name)) ex.CopyApplied(name, source);
+        // a file several plans share is copied once
+        const std::string name =
+            ex.ReserveApplied(bare, "plan file " + own.string(), "прикрепленного файла плана " + InQuotes(stored));
+        if (!ex.AppliedWritten(name)) ex.CopyApplied(name, source);
         xml::TNode plan = AddNode(plans, "Plan");
         plan.SetAttribute("Name", ex.AppliedRef(name));
         const std::string scale = FieldText(files, "Scale");

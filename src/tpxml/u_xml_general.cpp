@@ -4,6 +4,7 @@
 #include "common/u_format.h"
 #include "common/u_text.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
 #include "platform/raster/Raster.h"
 #include "tpxml/u_kinds.h"
@@ -19,11 +20,6 @@ namespace {
 bool HasSurveySections(const std::string& typeElement)
 {
     return typeElement != "Flat" && typeElement != "CarParkingSpace";
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
 }
 
 std::optional<std::chrono::year_month_day> DateField(db::TDataset& ds, std::string_view name)
@@ -254,18 +250,6 @@ TDocumentFiles ReadFiles(TTPExport& ex, std::int64_t id)
     return files;
 }
 
-// A name for the applied file `name` not yet taken in the package: "a.pdf", "a_2.pdf", ...
-std::string FreeName(TTPExport& ex, const std::string& name)
-{
-    if (!ex.AppliedExists(name)) return name;
-    const auto dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (int k = 2;; ++k)
-        if (const std::string candidate = stem + "_" + std::to_string(k) + ext; !ex.AppliedExists(candidate))
-            return candidate;
-}
-
 void AddAppliedFile(TTPExport& ex, xml::TNode element, const std::string& name, const std::string& type)
 {
     xml::TNode applied = AddNode(element, "AppliedFile");
@@ -280,14 +264,15 @@ const std::string* WrittenImage(TTPExport& ex, std::int64_t id)
     return found == ex.DocumentFiles.end() ? nullptr : &found->second;
 }
 
-// Writes the image of the document `id` (and its stored signature beside it) under a free name
-// made from `name`; answers the name written.
-std::string WriteImage(TTPExport& ex, std::int64_t id, const std::string& name, const TDocumentFiles& files)
+// Writes the image of the document `doc` (and its stored signature beside it) under a name of its
+// own made from `name`; answers the name written.
+std::string WriteImage(TTPExport& ex, const TDocumentRow& doc, const std::string& name, const TDocumentFiles& files)
 {
-    const std::string written = FreeName(ex, name);
+    const std::string written =
+        ex.ReserveApplied(name, "document " + std::to_string(doc.ID), "документа " + InQuotes(doc.Name));
     const std::string path = ex.WriteApplied(written, files.Image);
     if (files.HasSign) ex.WriteBeside(path + ".sig", files.Sign);
-    ex.DocumentFiles.emplace(id, written);
+    ex.DocumentFiles.emplace(doc.ID, written);
     return written;
 }
 
@@ -315,15 +300,12 @@ std::string DocumentElement(TTPExport& ex, xml::TNode parent, const std::string&
             written = *known;
         } else {
             ++ex.DocIdx;
-            std::string fileName = SafeFileName(doc.FileName);
-            if (doc.FileName.empty()) {
+            std::string fileName = os::PortableFileName(doc.FileName);
+            if (doc.FileName.empty())
                 ex.Report(
                     FormatWith("Не указано имя образа документа \"%s\".\r\nПрикрепите образ заново. ", doc.Name));
-                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
-            } else if (fileName.empty()) {
-                fileName = FormatStr("Document_%d.%s", {ex.DocIdx, SafeFileName(doc.FileType)});
-            }
-            written = WriteImage(ex, doc.ID, fileName, *files);
+            if (fileName.empty()) fileName = FormatStr("Document_%d.%s", {ex.DocIdx, doc.FileType});
+            written = WriteImage(ex, doc, fileName, *files);
         }
         AddAppliedFile(ex, node, written, doc.FileType);
     }
@@ -358,9 +340,9 @@ void WriteAppendixEntry(TTPExport& ex, xml::TNode appendix, int k, const TDocume
         name = *known;
     } else {
         const bool zip = os::SameText(doc.FileType, "ZIP");
-        name = zip ? SafeFileName(doc.FileName) : FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
-        if (name.empty()) name = FormatStr("Appendix_%d.%s", {k, SafeFileName(doc.FileType)});
-        name = WriteImage(ex, doc.ID, name, files);
+        name = zip ? os::PortableFileName(doc.FileName) : std::string();
+        if (name.empty()) name = FormatStr("Appendix_%d.%s", {k, doc.FileType});
+        name = WriteImage(ex, doc, name, files);
     }
     AddAppliedFile(ex, entry, name, doc.FileType);
 }
@@ -410,7 +392,7 @@ void WriteGeodesicBases(TTPExport& ex, xml::TNode input)
         const std::string pointName = FieldText(geos, "Название");
         const std::string code = FieldText(geos, "CsCode");
         ex.Check(code, kCsCode,
-                 "Неправильный код системы координат: \"%s\" геопункта " + Quoted(pointName) +
+                 "Неправильный код системы координат: \"%s\" геопункта " + InQuotes(pointName) +
                      "\r\n\r\nФормат: код субъекта и номер зоны, разделенные точкой.");
         base.SetAttribute("CsCode", code);
         base.SetAttribute("Name", ex.qCS.Locate("ID", db::TValue(code)) ? FieldText(ex.qCS, "Content") : std::string());
@@ -499,16 +481,16 @@ std::optional<db::TBlob> SchemeAsPdf(TTPExport& ex, const TScheme& scheme, const
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     if (os::SameText(kind, "PDF") || IsPdf(bytes)) return data;
     if (!raster::ImageFormatOf(bytes) && !IsPictureKind(kind)) {
-        ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + Quoted(fileName) +
+        ex.Fail(std::string(scheme.Title) + " должна быть в формате PDF: файл " + InQuotes(fileName) +
                 ".\r\nПрикрепите схему в формате PDF (рисунок JPEG или PNG будет преобразован в PDF).");
         return std::nullopt;
     }
     try {
         const std::string pdf = raster::ImageAsPdf(bytes);
-        ex.Notice(std::string(scheme.Title) + ": рисунок " + Quoted(fileName) + " преобразован в PDF (" + name + ").");
+        ex.Notice(std::string(scheme.Title) + ": рисунок " + InQuotes(fileName) + " преобразован в PDF (" + name + ").");
         return db::TBlob(pdf.begin(), pdf.end());
     } catch (const TError& e) {
-        ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + Quoted(fileName) + ".\r\n" + e.what());
+        ex.Fail(std::string(scheme.Title) + " не преобразована в PDF: файл " + InQuotes(fileName) + ".\r\n" + e.what());
         return std::nullopt;
     }
 }
@@ -528,11 +510,15 @@ int WriteScheme(TTPExport& ex, xml::TNode parent, const TScheme& scheme, int sta
         const db::TField& file = rows.FieldByName("File_Obj");
         if (file.IsNull()) continue;
         const std::string kind = FieldText(rows, "File_Kind");
-        const std::string name =
+        const std::string wanted =
             table + "_" + std::to_string(start + 1) + "." + (os::SameText(kind, "PDF") ? kind : std::string("PDF"));
-        const auto pdf = SchemeAsPdf(ex, scheme, FieldText(rows, "File_Name"), kind, file.AsBlob(), name);
-        if (!pdf) return start;
-        ex.WriteApplied(name, *pdf);
+        const std::string name = ex.ReserveApplied(wanted, table + " " + std::to_string(start + 1), scheme.Title);
+        // the scheme of an earlier type element is the same file
+        if (!ex.AppliedWritten(name)) {
+            const auto pdf = SchemeAsPdf(ex, scheme, FieldText(rows, "File_Name"), kind, file.AsBlob(), name);
+            if (!pdf) return start;
+            ex.WriteApplied(name, *pdf);
+        }
         xml::TNode node = AddNode(parent, table);
         node.SetAttribute("Kind", "01");
         node.SetAttribute("Name", ex.AppliedRef(name));

@@ -57,4 +57,13 @@ void TChildProcess::End()
     pid_ = -1;
 }
 
+void TChildProcess::Kill()
+{
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
 } // namespace vardel::test

@@ -36,6 +36,8 @@ public:
     int Wait();
     // Ends the program now (idempotent).
     void End();
+    // Kills the program at once (SIGKILL: nothing of it runs any more, as in a crash) and reaps it.
+    void Kill();
 
 private:
     pid_t pid_ = -1;

@@ -244,8 +244,13 @@ TEST_F(TExportTest, FailedChecksAreShownAndThePackageIsStillSignedAndZipped)
                   "Неправильный адрес электронной почты кадастрового инженера: \"почта\".",
                   "Неправильный ИНН юридического лица: \"77012\"\r\n\r\nИНН юридического лица должен состоять из 10 "
                   "цифр (только цифры без пробелов и дефисов).",
-                  "Экспорт выполнен с ошибками."}));
+                  "Экспорт выполнен с ошибками.\r\nПакет записан в папку \"" + request.Folder +
+                      "\", но не прошел проверку."}));
     const std::string g = F.Export->DocGUID;
+    // built beside its place and renamed into it at the end: nothing else is left there
+    EXPECT_EQ(FilesBelow(F.Folder.Path()).count("errors/GKUOKS_" + g + ".zip"), 1u);
+    for (const auto& entry : fs::directory_iterator(F.Folder.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".vardel", 0), 0u) << entry.path();
     EXPECT_EQ(FilesBelow(request.Folder), (std::set<std::string> {"GKUOKS_" + g + ".zip"}));
     EXPECT_EQ(ZipEntries(fs::path(request.Folder) / ("GKUOKS_" + g + ".zip")),
               (std::set<std::string> {"GKUOKS_" + g + ".xml", "GKUOKS_" + g + ".xml.sig", "разрешение.pdf",
@@ -284,7 +289,7 @@ TEST_F(TExportTest, AFileTheToolCouldNotSignMakesTheExportOneWithErrors)
     EXPECT_FALSE(F.Export->Run(request));
     ASSERT_EQ(F.Errors().size(), 2u);
     EXPECT_EQ(F.Errors()[0].rfind("Не все файлы пакета подписаны.", 0), 0u) << F.Errors()[0];
-    EXPECT_EQ(F.Errors()[1], "Экспорт выполнен с ошибками.");
+    EXPECT_EQ(F.Errors()[1].rfind("Экспорт выполнен с ошибками.\r\nПакет записан в папку", 0), 0u);
     EXPECT_TRUE(fs::exists(XmlOf(request).string() + ".sig"));
 }
 
@@ -393,7 +398,8 @@ TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
         F.Ui->Messages.clear();
         const auto package = Request(std::string("refused-") + r.Name);
         EXPECT_FALSE(F.Export->Run(package));
-        const std::string closing = "Экспорт выполнен с ошибками.\r\n\r\nСхема геодезических построений: рисунок "
+        const std::string closing = "Экспорт выполнен с ошибками.\r\nПакет записан в папку \"" + package.Folder +
+                                    "\", но не прошел проверку.\r\n\r\nСхема геодезических построений: рисунок "
                                     "\"съемка.png\" преобразован в PDF (SchemeGeodesicPlotting_1.PDF).";
         EXPECT_EQ(F.Errors(), (std::vector<std::string> {r.Error, closing}));
         ASSERT_TRUE(doc.Load(XmlOf(package)));
@@ -402,7 +408,7 @@ TEST_F(TExportTest, PictureSchemesAreConvertedToPdfAndOtherFilesRefused)
     }
 }
 
-TEST(TExportHelpers, DatesAndFileNames)
+TEST(TExportHelpers, Dates)
 {
     struct {
         db::TValue Value;
@@ -425,12 +431,6 @@ TEST(TExportHelpers, DatesAndFileNames)
         EXPECT_EQ(tpxml::IsoDate(ds.Field(0)), c.Iso) << c.Value.AsString();
     }
 
-    struct {
-        const char* Stored;
-        const char* Safe;
-    } names[] = {{"план.pdf", "план.pdf"}, {"..\\..\\план.pdf", "план.pdf"}, {"/etc/passwd", "passwd"},
-                 {"..", ""}, {"a:b*c?.pdf", "a_b_c_.pdf"}};
-    for (const auto& c : names) EXPECT_EQ(tpxml::SafeFileName(c.Stored), c.Safe) << c.Stored;
 }
 
 TEST(TExportWindow, SmallFormForPremisesAndCountOfInputFilesOtherwise)
@@ -567,6 +567,82 @@ TEST_F(TExportTest, EveryTypeElementRefersToTheOneCopyOfEachDocumentFile)
                                       "AppliedFiles/разрешение.pdf.sig", "AppliedFiles/проект.zip",
                                       "AppliedFiles/SchemeGeodesicPlotting_1.PDF"}));
     EXPECT_EQ(F.Export->SignFiles.size(), 3u);
+}
+
+// The closing message: the last message box shown.
+std::string Closing(const TTPFixture& f)
+{
+    return f.Ui->Messages.empty() ? std::string() : f.Ui->Messages.back().Text;
+}
+
+// A document whose stored name is one the export makes for a scheme keeps its file: the scheme
+// takes another name, whatever the case of the stored one.
+TEST_F(TExportTest, AStoredNameIsNeverOverwrittenByAGeneratedOne)
+{
+    F.Sql("Insert Into Documents (Code_Document, NameDoc, Number, DateDoc, AppliedFile, AppliedFile_Type, "
+          "AppliedFile_Name) Values ('558101010000', 'Схема из архива', '1', '2021-02-03', :F, 'PDF', "
+          "'schemegeodesicplotting_1.pdf')",
+          {{"F", Bytes("%PDF-document")}});
+    F.Sql("Insert Into Basic_Documents (Nn, Document_ID, IsInputData, IsAppendix) Values (3, :D, 1, 0)",
+          {{"D", F.PrjDb->Scalar("Select Max(ID) From Documents")}});
+    const auto request = Request("generated-names", false);
+    F.Export->Run(request);
+    EXPECT_EQ(ReadText(fs::path(request.Folder) / "schemegeodesicplotting_1.pdf"), "%PDF-document");
+    EXPECT_EQ(ReadText(fs::path(request.Folder) / "SchemeGeodesicPlotting_1_2.PDF"), "%PDF-schema");
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    EXPECT_EQ(doc.SelectSingleNode("//SchemeGeodesicPlotting").Attribute("Name"), "SchemeGeodesicPlotting_1_2.PDF");
+    EXPECT_EQ(doc.SelectNodes("//Document[AppliedFile/@Name='schemegeodesicplotting_1.pdf']").size(), 1u);
+}
+
+// Stored names a file system cannot take: line breaks are replaced, a name too long is cut (room
+// left for its signature) and the document is named in the closing report.
+TEST_F(TExportTest, StoredFileNamesArePortableAndShortEnoughToSign)
+{
+    InstallSigner();
+    F.Sql("Update Documents Set AppliedFile_Sign = Null");
+    std::string longName;
+    for (int i = 0; i < 141; ++i) longName += "ж";
+    F.Sql("Update Documents Set AppliedFile_Name = :N Where AppliedFile_Type = 'PDF'",
+          {{"N", db::TValue(longName + ".pdf")}});
+    F.Sql("Update Documents Set AppliedFile_Name = :N Where AppliedFile_Type = 'ZIP'",
+          {{"N", db::TValue("Проект\r\nная_.zip")}});
+    auto request = Request("names");
+    request.Sign = true;
+    F.Export->Run(request);
+    const std::string cut = std::string(os::CutAtCharBoundary(longName, os::kMaxFileNameBytes - 16 - 4)) + ".pdf";
+    const fs::path applied = fs::path(request.Folder) / "AppliedFiles";
+    EXPECT_EQ(ReadText(applied / cut), "%PDF-permit");
+    EXPECT_TRUE(fs::exists(applied / (cut + ".sig")));
+    EXPECT_EQ(ReadText(applied / "Проект__ная_.zip"), "PK-project");
+    EXPECT_NE(Closing(F).find("Имя файла документа \"Разрешение на строительство\" слишком длинное: в пакет файл "
+                              "записан как \"" + cut + "\"."),
+              std::string::npos)
+        << Closing(F);
+}
+
+// What XML 1.0 cannot carry is taken out of every text, a line-breaking character becomes a blank,
+// and each field is told once: the package stays well-formed and valid.
+TEST_F(TExportTest, ControlCharactersAreCleanedFromTheXmlAndToldOncePerField)
+{
+    VARDEL_REQUIRE_SHARED("schemas/TP_v07/TP_v07.xsd");
+    F.Sql("Update Documents Set NameDoc = :N Where AppliedFile_Type = 'PDF'",
+          {{"N", db::TValue("Разрешение\vна\x01 строительство\x1b\x7f\xEF\xBF\xBE\xEF\xBF\xBF")}});
+    const auto request = Request("controls");
+    EXPECT_TRUE(F.Export->Run(request)) << (F.Errors().empty() ? "" : F.Errors().front());
+    xml::TDocument doc;
+    ASSERT_TRUE(doc.Load(XmlOf(request)));
+    EXPECT_EQ(doc.SelectSingleNode("//InputData/Documents/Document/Name").Text(), "Разрешение на строительство");
+    EXPECT_EQ(doc.SelectSingleNode("//Appendix/AppliedFiles/NameAppendix").Text(), "Разрешение на строительство");
+    const std::string closing = Closing(F);
+    for (const char* field : {"TP/Building/InputData/Documents/Document/Name",
+                              "TP/Building/Appendix/AppliedFiles/NameAppendix"}) {
+        const std::string told = std::string("Поле ") + field + ": из текста \"Разрешение на строительство\" убраны "
+                                 "управляющие знаки, которые XML не допускает (перевод строки заменен пробелом).";
+        const size_t at = closing.find(told);
+        EXPECT_NE(at, std::string::npos) << closing;
+        EXPECT_EQ(closing.find(told, at + 1), std::string::npos) << closing;
+    }
 }
 
 TEST(TFileList, FilesAreAddedSeveralAtOnceAndDeletedAfterConfirmation)

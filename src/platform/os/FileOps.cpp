@@ -1,6 +1,7 @@
 #include "platform/os/FileOps.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -170,6 +171,35 @@ bool RemoveTree(const std::filesystem::path& path)
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     return !ec;
+}
+
+namespace {
+
+// Whether `name` is a device of DOS, with or without an extension: such a file cannot be made there.
+bool IsDeviceName(std::string_view name)
+{
+    const std::string stem = UpperCase(name.substr(0, name.find('.')));
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : devices)
+        if (stem == device) return true;
+    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
+
+} // namespace
+
+std::string PortableFileName(std::string_view name)
+{
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string text(name);
+    for (char& c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127 || std::string_view("\"*:<>?|").find(c) != std::string_view::npos) c = '_';
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+    if (IsDeviceName(text)) text.insert(0, "_");
+    return text;
 }
 
 } // namespace vardel::os

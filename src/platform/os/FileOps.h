@@ -52,6 +52,15 @@ private:
     int fd_ = -1;
 };
 
+// The longest file name (in bytes of UTF-8) the common file systems take.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
+// `name` as a file name any system can carry: the part after the last "/" or "\", with each control
+// character (codes 0 to 31 and 127) and each of " * : < > ? | replaced by "_", blanks and dots
+// trimmed from its end, and a device name of DOS ("CON", "com1.pdf") prefixed with "_". Empty when
+// nothing is left or the name is "." or "..". The length is left to the caller.
+std::string PortableFileName(std::string_view name);
+
 // The whole content of a file. Throws TError naming the file when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 

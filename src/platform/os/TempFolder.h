@@ -14,18 +14,27 @@ std::filesystem::path SystemTempDir();
 class TTempFolder {
 public:
     explicit TTempFolder(const char* prefix = "vardel");
+    // The same in the folder `parent`, hidden: "<parent>/.<prefix>-<pid>-XXXXXX" (`prefix` begins with
+    // "vardel"), for what is built aside and then moved into place; the stale folders of the same
+    // form in `parent` are swept first.
+    TTempFolder(const std::filesystem::path& parent, const char* prefix);
     ~TTempFolder();
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
 
+    // Renames the folder to `target` (missing, or an empty folder, on the same file system), gives
+    // it the permissions a new folder gets, and lets it go: it is no longer removed. Throws TError.
+    void MoveTo(const std::filesystem::path& target);
+
 private:
     std::filesystem::path path_;
+    bool owned_ = true;
 };
 
-// Removes the folders "vardel…-<pid>-XXXXXX" of the system temporary folder that belong to this user
-// and whose process is gone. Answers how many it removed.
-int SweepStaleTempFolders();
+// Removes the folders "vardel…-<pid>-XXXXXX" (or ".vardel…-<pid>-XXXXXX") of `folder` that belong to
+// this user and whose process is gone. Answers how many it removed.
+int SweepStaleTempFolders(const std::filesystem::path& folder = SystemTempDir());
 
 } // namespace vardel::os

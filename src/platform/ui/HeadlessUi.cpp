@@ -187,14 +187,30 @@ TForm* THeadlessUi::TargetForm(const TAction& action, TForm* modal) const
     return nullptr;
 }
 
-void THeadlessUi::Perform(const TAction& action, TForm& form)
+namespace {
+
+// The control `name` of `form` that a script may use; throws TError naming it otherwise.
+TControl& ScriptTarget(TForm& form, const std::string& name)
 {
-    const auto dot = action.Target.find('.');
-    const std::string name = dot == std::string::npos ? action.Target : action.Target.substr(dot + 1);
     TControl* control = form.Find(name);
     if (!control) throw TError("В окне \"" + form.Caption + "\" нет элемента \"" + name + "\".");
     if (!control->Enabled || !control->Visible)
         throw TError("Элемент \"" + name + "\" окна \"" + form.Caption + "\" недоступен.");
+    return *control;
+}
+
+} // namespace
+
+void THeadlessUi::SetStrictly(TForm& form, const std::string& name, const std::string& value)
+{
+    ScriptTarget(form, name).SetValueText(value);
+}
+
+void THeadlessUi::Perform(const TAction& action, TForm& form)
+{
+    const auto dot = action.Target.find('.');
+    const std::string name = dot == std::string::npos ? action.Target : action.Target.substr(dot + 1);
+    TControl* control = &ScriptTarget(form, name);
     auto* grid = dynamic_cast<TGrid*>(control);
     if (action.Kind == TAction::TKind::akDblClick && !grid)
         throw TError("Элемент \"" + name + "\" окна \"" + form.Caption + "\" не принимает двойной щелчок.");

@@ -56,6 +56,10 @@ public:
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     void AnswerText(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
     size_t PendingActions() const { return actions_.size(); }
+    // Sets the control `name` of `form` as a scripted --set would, but a missing or unavailable
+    // control and a value it does not take throw TError instead of being shown: for trying a
+    // script's values on a window before anything is done with them.
+    static void SetStrictly(TForm& form, const std::string& name, const std::string& value);
 
     TMsgAnswer MessageBox(TWindowHandle owner, const std::string& text, const std::string& caption,
                           TMsgButtons buttons) override;

@@ -300,6 +300,15 @@ TNodeList TNode::Children() const
     return children;
 }
 
+TNodeList TNode::Attributes() const
+{
+    TNodeList attributes;
+    if (Require()->type != XML_ELEMENT_NODE) return attributes;
+    for (xmlAttrPtr attr = node_->properties; attr; attr = attr->next)
+        attributes.emplace_back(reinterpret_cast<xmlNodePtr>(attr));
+    return attributes;
+}
+
 TNode TNode::AppendChild(TNode child) { return InsertBefore(child, TNode()); }
 
 TNode TNode::InsertBefore(TNode child, TNode reference)
@@ -349,6 +358,59 @@ TNode TNode::SelectSingleNode(std::string_view xpath) const
 {
     TNodeList nodes = SelectNodes(xpath);
     return nodes.empty() ? TNode() : nodes.front();
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at `at` and the character it holds; 0 when the bytes there are
+// not a well-formed sequence (overlong forms and surrogates included).
+size_t Utf8At(std::string_view text, size_t at, char32_t& code)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+enum class TCharFate { cfKeep, cfBlank, cfDrop };
+
+TCharFate FateOf(char32_t code)
+{
+    if (code == 0x09 || code == 0x0A || code == 0x0D) return TCharFate::cfKeep;
+    if (code == 0x0B || code == 0x0C || (code >= 0x1C && code <= 0x1F) || code == 0x85) return TCharFate::cfBlank;
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF) return TCharFate::cfDrop;
+    return TCharFate::cfKeep;
+}
+
+} // namespace
+
+std::optional<std::string> XmlCharsOnly(std::string_view text)
+{
+    std::string out;
+    bool changed = false;
+    for (size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const size_t length = Utf8At(text, at, code);
+        const TCharFate fate = length == 0 ? TCharFate::cfDrop : FateOf(code);
+        if (fate != TCharFate::cfKeep && !changed) {
+            changed = true;
+            out.assign(text.substr(0, at));
+        }
+        if (fate == TCharFate::cfBlank) out.push_back(' ');
+        else if (fate == TCharFate::cfKeep && changed) out.append(text.substr(at, length));
+        at += length == 0 ? 1 : length;
+    }
+    if (!changed) return std::nullopt;
+    return out;
 }
 
 } // namespace vardel::xml

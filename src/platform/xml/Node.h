@@ -60,6 +60,8 @@ public:
     TNode NextSibling() const;
     TNode PreviousSibling() const;
     TNodeList Children() const;
+    // The attribute nodes of an element (their Text and SetText read and write the values).
+    TNodeList Attributes() const;
 
     // Links `child` (a node of the same document, detached or moved from elsewhere) as the last
     // child, or before `reference`, a child of this node. Namespace declarations the new place
@@ -77,5 +79,11 @@ private:
     _xmlNode* Require() const;
     _xmlNode* node_ = nullptr;
 };
+
+// `text` (UTF-8) with what XML 1.0 cannot carry taken out: each character that breaks a line in
+// other programs (vertical tab, form feed, codes 28 to 31 and U+0085) becomes a blank; every other
+// control character (codes 1 to 31 but tab, LF and CR, and 127 to 159), U+FFFE, U+FFFF and each
+// byte that is not UTF-8 is dropped. Nullopt when the text is fit as it is.
+std::optional<std::string> XmlCharsOnly(std::string_view text);
 
 } // namespace vardel::xml

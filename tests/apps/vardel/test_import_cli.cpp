@@ -58,6 +58,34 @@ TEST_F(VardelImport, PlansGoIntoTheProjectLayersWithAProgressBar)
     EXPECT_EQ(run.Status, 2);
 }
 
+// Options are tried on each file's options window before anything is imported: a wrong name, a value
+// the control does not take, or a control the file leaves disabled stops the command, the layers
+// untouched.
+TEST_F(VardelImport, WrongOptionsAreRefusedBeforeAnythingIsImported)
+{
+    VARDEL_REQUIRE_SHARED("samples/extracts/kpt10_21_02_010107.xml");
+    const std::string sample = (test::SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();
+    const auto layers = [&] { return test::ReadText(fs::path(Project) / "ГКН_Участки.dat"); };
+    const std::string before = layers();
+    const struct {
+        const char* Options;
+        const char* Error;
+    } cases[] = {
+        {"chDelte=1", "В окне \"Импорт КВ или КПТ\" нет элемента \"chDelte\"."},
+        {"chDelete=2", "ожидается 1 или 0"},
+        {"chDelete=1,rgPoints=Каждая", "Каждая"},
+        {"chParcel=0,chPoint=1", "Элемент \"chPoint\" окна \"Импорт КВ или КПТ\" недоступен."},
+    };
+    for (const auto& c : cases) {
+        const auto run = Vardel(Folder, "import --app '" + App + "' --project '" + Project + "' '" + sample +
+                                            "' --options '" + c.Options + "'");
+        EXPECT_EQ(run.Status, 2) << c.Options;
+        EXPECT_NE(run.Err.find(c.Error), std::string::npos) << c.Options << ": " << run.Err;
+        EXPECT_EQ(run.Out, "") << c.Options;
+        EXPECT_TRUE(layers() == before) << c.Options;
+    }
+}
+
 TEST_F(VardelImport, AFileIsImportedWholeOrLeavesTheLayersAsTheyWere)
 {
     VARDEL_REQUIRE_SHARED("samples/extracts/kvzu7_doc14347518.xml");

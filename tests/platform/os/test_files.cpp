@@ -147,6 +147,28 @@ TEST(FileLock, AConflictingLockIsWaitedForAndSaidOnce)
                  "Не удалось открыть файл блокировки \"" + (folder.Path() / "нет" / "x.lock").string() + "\": ");
 }
 
+TEST(FileOps, PortableFileNames)
+{
+    const struct {
+        const char* Name;
+        const char* Portable;
+    } cases[] = {
+        {"план.pdf", "план.pdf"},
+        {"..\\..\\план.pdf", "план.pdf"},
+        {"/etc/passwd", "passwd"},
+        {"..", ""},
+        {"a:b*c?\"<>|.pdf", "a_b_c_____.pdf"},
+        {"Проект\r\nная\t_\x01.pdf", "Проект__ная___.pdf"},
+        {"x\x7f.pdf", "x_.pdf"},
+        {"отчет. . ", "отчет"},
+        {"con", "_con"},
+        {"Com1.pdf", "_Com1.pdf"},
+        {"console.pdf", "console.pdf"},
+        {"lpt0.pdf", "lpt0.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PortableFileName(c.Name), c.Portable) << c.Name;
+}
+
 TEST(FileOps, RemoveTreeDoesNotFollowLinks)
 {
     TTempFolder folder;
@@ -190,6 +212,35 @@ TEST(TempFolder, FoldersOfAGoneProcessAreSwept)
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(mine.Path()));
     fs::remove_all(foreign);
+}
+
+// A folder built aside is hidden beside its place, swept there when its process is gone, and keeps
+// what it holds when it is moved into place.
+TEST(TempFolder, BuiltAsideThenMovedIntoPlace)
+{
+    TTempFolder work;
+    vardel::test::TChildProcess gone({"/bin/true"});
+    const std::string dead = std::to_string(gone.Pid());
+    ASSERT_EQ(gone.Wait(), 0);
+    const fs::path stale = work.Path() / (".vardel-package-" + dead + "-aB3dE9");
+    vardel::test::WriteText(stale / "GKUOKS_1.xml", "<TP/>");
+    const fs::path target = work.Path() / "GKUOKS_2";
+    {
+        TTempFolder aside(work.Path(), "vardel-package");
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_EQ(aside.Path().parent_path(), work.Path());
+        EXPECT_EQ(aside.Path().filename().string().rfind(".vardel-package-", 0), 0u);
+        vardel::test::WriteText(aside.Path() / "GKUOKS_2.xml", "<TP/>");
+        aside.MoveTo(target);
+    }
+    EXPECT_EQ(vardel::os::ReadFile(target / "GKUOKS_2.xml"), "<TP/>");
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_all, fs::perms::none);
+    {
+        TTempFolder aside(work.Path(), "vardel-package");
+        vardel::test::WriteText(aside.Path() / "x", "x");
+        EXPECT_ERROR(aside.MoveTo(target), "Не удалось переименовать папку");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(Zip, PacksTreeWithSlashNamesAndSkipsLinksAndArchive)

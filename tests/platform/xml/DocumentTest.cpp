@@ -94,6 +94,29 @@ TEST(XmlDocument, TextIsSetAsTextAndSerialisedInUtf8)
     EXPECT_TRUE(again.SelectNodes("//b").empty());
 }
 
+TEST(XmlDocument, TextIsCleanedOfWhatXmlCannotCarry)
+{
+    const struct {
+        std::string Text;
+        std::optional<std::string> Fit;   // nullopt: fit as it is
+    } cases[] = {
+        {"Привет, мир \t\r\n😀", std::nullopt},
+        {"a\vb\fc", "a b c"},                              // what word processors paste for a break
+        {"a\x1c\x1f\xC2\x85" "b", "a   b"},               // separators and NEL
+        {"\x01x\x1b\x7f\xC2\x9F", "x"},                   // other controls, C1 included
+        {"x\xEF\xBF\xBE\xEF\xBF\xBF", "x"},              // U+FFFE, U+FFFF
+        {"x\xC0\xBC\xED\xA0\x80\xFF\xD0", "x"},          // overlong, surrogate, stray and cut bytes
+    };
+    for (const auto& c : cases) EXPECT_EQ(XmlCharsOnly(c.Text), c.Fit) << c.Text;
+
+    TDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<r a=\"1\"/>"));
+    TNodeList attributes = doc.Root().Attributes();
+    ASSERT_EQ(attributes.size(), 1u);
+    attributes[0].SetText("2");
+    EXPECT_EQ(doc.Root().Attribute("a"), "2");
+}
+
 TEST(XmlDocument, ReadsDeclaredEightBitEncoding)
 {
     os::TTempFolder dir;
