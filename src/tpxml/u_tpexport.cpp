@@ -194,8 +194,7 @@ bool TTPExport::Run(const TExportRequest& request)
     packageFolder_.clear();
     if (DocGUID.empty()) DocGUID = NewGuid();
     Log("Начало создания xml-файла...");
-    bool finished = false;
-    bool written = false;
+    bool written = false;   // the package has its name: it ran to its end
     try {
         const fs::path folder = fs::path(request.Folder);
         if (!FolderIsEmptyOrMissing(folder))
@@ -232,12 +231,10 @@ bool TTPExport::Run(const TExportRequest& request)
         for (auto& file : SignFiles) file = Shown(file);
         imgPath = Shown(imgPath);
         XmlPath = packageFolder_;
-        finished = true;
     } catch (const std::exception& e) {
         CheckOK = false;
         ShowMessage(owner_, e.what(), kCaptionError);
     }
-    if (!finished) CheckOK = false;
     std::string notices;
     for (const auto& notice : notices_) notices += "\r\n" + notice;
     if (!notices.empty()) notices.insert(0, "\r\n");

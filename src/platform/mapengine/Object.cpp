@@ -378,6 +378,12 @@ std::shared_ptr<TObject> FromOgr(const OGRGeometry& geometry)
 
 std::shared_ptr<TObject> MakeBuffer(const TObject& object, double width, int resolution)
 {
+    // Segments per circle: beyond a few hundred nothing changes on a map but the time and memory,
+    // which grow without limit (a million segments takes minutes).
+    constexpr int kMaxBufferResolution = 1000;
+    if (resolution > kMaxBufferResolution)
+        throw TError("Слишком большое разрешение буфера: " + std::to_string(resolution) + " (допустимо до " +
+                     std::to_string(kMaxBufferResolution) + ")");
     auto geometry = ToOgr(object);
     std::unique_ptr<OGRGeometry> buffer(geometry->Buffer(width, std::max(1, resolution / 4)));
     if (!buffer) throw TError("Не удалось построить буфер объекта");
