@@ -66,12 +66,16 @@ protected:
         const fs::path file = Folder.Path() / "integrity";
         ASSERT_EQ(std::system((check + " >'" + file.string() + "' 2>&1").c_str()), 0) << when;
         EXPECT_EQ(test::ReadText(file), "ok\n") << when;
+        // a table's files being replaced ("T~new.tab" beside "T.tab") are finished or dropped when the
+        // table is opened
         std::string statements;
         for (const auto& entry : fs::directory_iterator(Project))
-            if (entry.path().extension() == ".tab")
+            if (entry.path().extension() == ".tab" && entry.path().filename().string().find('~') == std::string::npos)
                 statements += " 'Open Table \"" + entry.path().filename().string() + "\"'";
         const auto opened = Vardel(Folder, "mapbasic --project '" + Project.string() + "'" + statements);
         EXPECT_EQ(opened.Status, 0) << when << ": " << opened.Err;
+        for (const auto& entry : fs::directory_iterator(Project))
+            EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << when << ": " << entry.path();
     }
 
     os::TTempFolder Folder;
