@@ -33,16 +33,19 @@ public:
     {
         Bounds = {0, 0, 640, 440};
         auto& toolbar = Put(Add<ui::TPanel>("pnToolBar"), 0, 0, 640, 30);
-        toolbar.Visible = request.ToolBar;
         Put(toolbar.Add<ui::TButton>("sbAdd", "Добавить"), 4, 3, 90, 24).OnClick = [this] { EditRow(false); };
         Put(toolbar.Add<ui::TButton>("sbEdit", "Изменить"), 98, 3, 90, 24).OnClick = [this] { EditRow(true); };
         Put(toolbar.Add<ui::TButton>("sbDelete", "Удалить"), 192, 3, 90, 24).OnClick = [this] { DeleteRow(); };
+        // A hidden toolbar takes its buttons with it: none of them can be pressed.
+        toolbar.Visible = request.ToolBar;
+        for (const auto& button : toolbar.Children()) button->Visible = request.ToolBar;
         Put(Add<ui::TLabel>("llFilter", "Отбор"), 300, 38, 40, 16);
         Put(Add<ui::TEdit>("edFilter"), 344, 34, 292, 21).OnChange = [this] { ApplyFilter(); };
         auto& grid = Put(Add<ui::TGrid>("dbgSpr"), 4, 60, 632, 330);
         grid.OnDblClick = [this] {
+            // A double click picks the row in the selection modes and edits it otherwise.
             if (Selecting()) Get<ui::TButton>("bbSelect").Click();
-            else EditRow(true);
+            else if (request_.ToolBar) EditRow(true);
         };
         auto& select = Put(Add<ui::TButton>("bbSelect", "Выбрать", ui::TModalResult::mrOK), 460, 402, 85, 25);
         select.Visible = Selecting();
@@ -98,7 +101,6 @@ private:
 
     void EditRow(bool edit)
     {
-        if (!request_.ToolBar) return;
         RunSprEdit(Handle(), request_.MI, db_, request_.Table, rows_, edit, request_.WinScale);
         Get<ui::TGrid>("dbgSpr").Bind(&source_);
     }
