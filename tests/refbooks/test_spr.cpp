@@ -109,33 +109,32 @@ TEST_F(TSprTest, AStringOfThePickedRowAndTheFilterAsTyped)
 {
     struct TCase {
         std::string Filter;
-        std::string Picked;
+        std::string Picked; // "" when the filter leaves nothing to pick
     };
     const TCase cases[] = {
         {"", "Mt = 0.1"},
         {"100%", "Mt = 100% от 0.2"},
+        {"%", "Mt = 100% от 0.2"},
         {"1000", "Mt = 1000 от 0.3"},
         {"от 0.", "Mt = 100% от 0.2"},
+        {"0_3", ""},
+        {"'", ""},
+        {"\"", ""},
+        {"'; Drop Table Формулы_расчета; --", ""},
     };
     for (const auto& c : cases) {
-        std::string value;
+        SCOPED_TRACE(c.Filter);
+        std::string value = "прежнее";
         auto request = Request(TSprKind::skSelectStr, "Формулы_расчета");
         request.Fields = {"Формула"};
         request.Value = &value;
+        Ui->Messages.clear();
         if (!c.Filter.empty()) Ui->Set("edFilter", c.Filter);
         Ui->Click("bbSelect");
-        ASSERT_TRUE(RunSpr(0, request)) << LastMessage();
-        EXPECT_EQ(value, c.Picked) << c.Filter;
+        EXPECT_EQ(RunSpr(0, request), !c.Picked.empty());
+        EXPECT_TRUE(Ui->Messages.empty()) << LastMessage();
+        EXPECT_EQ(value, c.Picked.empty() ? "прежнее" : c.Picked);
     }
-    // a filter that nothing matches leaves nothing to pick
-    std::string value = "прежнее";
-    auto request = Request(TSprKind::skSelectStr, "Формулы_расчета");
-    request.Fields = {"Формула"};
-    request.Value = &value;
-    Ui->Set("edFilter", "'; Drop Table Формулы_расчета; --");
-    Ui->Click("bbSelect");
-    EXPECT_FALSE(RunSpr(0, request));
-    EXPECT_EQ(value, "прежнее");
     EXPECT_EQ(RefDb->Scalar("Select Count(*) From Формулы_расчета").AsInteger(), 3);
 }
 
