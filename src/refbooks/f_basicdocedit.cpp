@@ -10,6 +10,7 @@
 #include "platform/ui/Form.h"
 #include "refbooks/f_document.h"
 #include "refbooks/u_fields.h"
+#include "refbooks/u_layout.h"
 
 namespace vardel {
 
@@ -45,35 +46,25 @@ public:
     {
         Bounds = {0, 0, 480, 330};
         Resizable = false;
-        Put(Add<ui::TCheckBox>("cbIsAppendix", "Включить в приложение"), 8, 8, 220, 17);
-        Put(Add<ui::TCheckBox>("cbIsInputData", "Включить в исходные данные"), 240, 8, 220, 17);
-        Put(Add<ui::TLabel>("llScale", "Масштаб 1:"), 8, 36, 80, 16);
-        Put(Add<ui::TEdit>("edScale"), 90, 32, 100, 21);
-        Put(Add<ui::TLabel>("llDateCreate", "Дата создания"), 8, 64, 120, 16);
-        Put(Add<ui::TDateEdit>("deDateCreate"), 130, 60, 110, 21);
-        Put(Add<ui::TLabel>("llDateUpdate", "Дата обновления"), 250, 64, 110, 16);
-        Put(Add<ui::TDateEdit>("deDateUpdate"), 360, 60, 110, 21);
-        Put(Add<ui::TLabel>("llDocument", "Документ"), 8, 94, 120, 16);
-        auto& text = Put(Add<ui::TMemo>("mmDocument"), 8, 112, 462, 150);
+        Place(Add<ui::TCheckBox>("cbIsAppendix", "Включить в приложение"), 8, 8, 220, 17);
+        Place(Add<ui::TCheckBox>("cbIsInputData", "Включить в исходные данные"), 240, 8, 220, 17);
+        Place(Add<ui::TLabel>("llScale", "Масштаб 1:"), 8, 36, 80, 16);
+        Place(Add<ui::TEdit>("edScale"), 90, 32, 100, 21);
+        Place(Add<ui::TLabel>("llDateCreate", "Дата создания"), 8, 64, 120, 16);
+        Place(Add<ui::TDateEdit>("deDateCreate"), 130, 60, 110, 21);
+        Place(Add<ui::TLabel>("llDateUpdate", "Дата обновления"), 250, 64, 110, 16);
+        Place(Add<ui::TDateEdit>("deDateUpdate"), 360, 60, 110, 21);
+        Place(Add<ui::TLabel>("llDocument", "Документ"), 8, 94, 120, 16);
+        auto& text = Place(Add<ui::TMemo>("mmDocument"), 8, 112, 462, 150);
         text.ReadOnly = true;
-        Put(Add<ui::TButton>("bbDocument", "Документ..."), 8, 268, 100, 25).OnClick = [this] { EditDocument(); };
-        auto& ok = Put(Add<ui::TButton>("bbOK", "&OK", ui::TModalResult::mrOK), 294, 296, 85, 25);
-        ok.Default = true;
-        ok.OnClick = [this] { Save(); };
-        Put(Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel), 385, 296, 85, 25).Cancel = true;
+        Place(Add<ui::TButton>("bbDocument", "Документ..."), 8, 268, 100, 25).OnClick = [this] { EditDocument(); };
+        AddCloseButtons(*this, "bbOK", "&OK", 470, 296, [this] { Save(); });
         OnShow = [this] { Load(); };
     }
 
     std::string ID;
 
 private:
-    template <typename T>
-    static T& Put(T& control, int left, int top, int width, int height)
-    {
-        control.Bounds = {left, top, width, height};
-        return control;
-    }
-
     void Load()
     {
         db::TDataset row(con_,
@@ -185,17 +176,13 @@ std::string DescribeDocument(db::TDatabase& db, db::TDatabase& ref, const std::s
 
 bool RunBasicDocEdit(ui::TWindowHandle owner, db::TDatabase& db, db::TDatabase& ref, std::string& id, int winScale)
 {
-    try {
-        TfmBasicDocEdit form(db, ref, id, winScale);
-        form.Owner = owner;
-        form.ScaleBy(winScale > 0 ? winScale : 100);
-        if (ui::Ui().RunModal(form) != ui::TModalResult::mrOK) return false;
-        id = form.ID;
-        return true;
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return RunEditorWindow(
+        owner, winScale, [&] { return std::make_unique<TfmBasicDocEdit>(db, ref, id, winScale); },
+        [&](ui::TForm& form, ui::TModalResult result) {
+            if (result != ui::TModalResult::mrOK) return false;
+            id = static_cast<TfmBasicDocEdit&>(form).ID;
+            return true;
+        });
 }
 
 } // namespace vardel

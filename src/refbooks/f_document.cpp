@@ -11,6 +11,7 @@
 #include "refbooks/u_dockinds.h"
 #include "refbooks/u_documents.h"
 #include "refbooks/u_fields.h"
+#include "refbooks/u_layout.h"
 
 #include <vector>
 
@@ -37,71 +38,43 @@ public:
         Bounds = {0, 0, 560, 470};
         Resizable = false;
         Label("llVersion", "Версия справочника документов", 8, 8);
-        auto& version = Put(Add<ui::TComboBox>("cbVersion"), 8, 24, 536, 21);
+        auto& version = Place(Add<ui::TComboBox>("cbVersion"), 8, 24, 536, 21);
         for (const auto& item : kDocKindVersions) version.AddItem(item.Caption);
         version.OnChange = [this] { Changed(&TfmDocument::ApplyVersion); };
         Label("llGroup", "Группа документов", 8, 52);
-        Put(Add<ui::TComboBox>("cbGroup"), 8, 68, 536, 21).OnChange = [this] { Changed(&TfmDocument::PickGroup); };
+        Place(Add<ui::TComboBox>("cbGroup"), 8, 68, 536, 21).OnChange = [this] { Changed(&TfmDocument::PickGroup); };
         Label("llKind", "Вид документа", 8, 96);
-        Put(Add<ui::TComboBox>("cbKind"), 8, 112, 536, 21).OnChange = [this] { Changed(&TfmDocument::PickKind); };
+        Place(Add<ui::TComboBox>("cbKind"), 8, 112, 536, 21).OnChange = [this] { Changed(&TfmDocument::PickKind); };
         Label("llName", "Неформализованное описание", 8, 140);
-        Put(Add<ui::TEdit>("edName"), 8, 156, 536, 21);
-        auto& createName = Put(Add<ui::TButton>("sbCreateName", "Создать неформализованное описание"), 8, 180, 260, 22);
+        Place(Add<ui::TEdit>("edName"), 8, 156, 536, 21);
+        auto& createName =
+            Place(Add<ui::TButton>("sbCreateName", "Создать неформализованное описание"), 8, 180, 260, 22);
         createName.OnClick = [this] { Get<ui::TEdit>("edName").SetText(kind_.Name); };
         Label("llSeries", "Серия", 8, 210);
-        Put(Add<ui::TEdit>("edSeries"), 8, 226, 120, 21);
+        Place(Add<ui::TEdit>("edSeries"), 8, 226, 120, 21);
         Label("llNumber", "Номер", 136, 210);
-        Put(Add<ui::TEdit>("edNumber"), 136, 226, 200, 21).OnChange = [this] { Check(); };
+        Place(Add<ui::TEdit>("edNumber"), 136, 226, 200, 21).OnChange = [this] { Check(); };
         Label("llDate", "Дата выдачи", 344, 210);
-        Put(Add<ui::TDateEdit>("deDate"), 344, 226, 120, 21);
+        Place(Add<ui::TDateEdit>("deDate"), 344, 226, 120, 21);
         Label("llIssueOrgan", "Кем выдан", 8, 254);
-        Put(Add<ui::TEdit>("edIssueOrgan"), 8, 270, 536, 21);
+        Place(Add<ui::TEdit>("edIssueOrgan"), 8, 270, 536, 21);
         Label("llDesc", "Особые отметки", 8, 298);
-        Put(Add<ui::TMemo>("mmDesc"), 8, 314, 536, 40);
+        Place(Add<ui::TMemo>("mmDesc"), 8, 314, 536, 40);
 
-        auto& image = Put(Add<ui::TGroupBox>("gbApplied"), 8, 360, 300, 64);
-        image.Caption = "Образ документа";
-        Put(image.Add<ui::TLabel>("llApplied", "Отсутствует"), 8, 16, 284, 16);
-        Put(image.Add<ui::TButton>("bbAttach", "Прикрепить"), 8, 34, 90, 24).OnClick = [this] {
-            if (PickImage(Handle(), applied_)) Check();
-        };
-        Put(image.Add<ui::TButton>("bbView", "Просмотреть"), 104, 34, 90, 24).OnClick = [this] { View(); };
-        Put(image.Add<ui::TButton>("bbClear", "Очистить"), 200, 34, 90, 24).OnClick = [this] {
-            if (ClearImage(Handle(), applied_)) Check();
-        };
-        auto& sign = Put(Add<ui::TGroupBox>("gbSign"), 316, 360, 228, 64);
-        sign.Caption = "Электронная подпись";
-        Put(sign.Add<ui::TLabel>("llSign", "Отсутствует"), 8, 16, 212, 16);
-        Put(sign.Add<ui::TButton>("bbAttachSign", "Прикрепить"), 8, 34, 100, 24).OnClick = [this] {
-            if (PickSignature(Handle(), sign_)) Check();
-        };
-        Put(sign.Add<ui::TButton>("bbClearSign", "Очистить"), 116, 34, 100, 24).OnClick = [this] {
-            if (ClearSignature(Handle(), sign_)) Check();
-        };
-
-        auto& del = Put(Add<ui::TButton>("bbDelete", "&Удалить"), 8, 434, 90, 25);
-        del.OnClick = [this] { Delete(); };
-        auto& ok = Put(Add<ui::TButton>("bbOK", "&OK", ui::TModalResult::mrOK), 368, 434, 85, 25);
-        ok.Default = true;
-        ok.OnClick = [this] { Save(); };
-        Put(Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel), 459, 434, 85, 25).Cancel = true;
-
+        AddAttachmentBoxes(*this, 360, 536,
+                           FileActions(
+                               *this, applied_, sign_, [this] { Check(); }, [this] { View(); }));
+        Place(Add<ui::TButton>("bbDelete", "&Удалить"), 8, 434, 90, 25).OnClick = [this] { Delete(); };
+        AddCloseButtons(*this, "bbOK", "&OK", 544, 434, [this] { Save(); });
         OnShow = [this] { Load(); };
     }
 
     std::string ID;
 
 private:
-    template <typename T>
-    static T& Put(T& control, int left, int top, int width, int height)
-    {
-        control.Bounds = {left, top, width, height};
-        return control;
-    }
-
     void Label(const char* name, const char* caption, int left, int top)
     {
-        Put(Add<ui::TLabel>(name, caption), left, top, 260, 16);
+        Place(Add<ui::TLabel>(name, caption), left, top, 260, 16);
     }
 
     // Reacts to a list only once the card is filled: filling it changes the lists too.
@@ -196,12 +169,7 @@ private:
         MarkLabel(Get<ui::TLabel>("llNumber"), !os::TrimView(number).empty());
         Get<ui::TButton>("bbOK").Enabled = CanSaveDocument(kindCode_, number);
         Get<ui::TButton>("bbView").Enabled = applied_.State() == TAppliedState::asApplied;
-        Get<ui::TButton>("bbClear").Enabled = applied_.State() != TAppliedState::asEmpty;
-        Get<ui::TButton>("bbClearSign").Enabled = sign_.State() != TAppliedState::asEmpty;
-        const bool picked = applied_.State() == TAppliedState::asChanged;
-        Get<ui::TLabel>("llApplied").Caption = AppliedText(applied_.State(), picked ? applied_.Type() : storedType_,
-                                                           picked ? applied_.Name() : storedName_);
-        Get<ui::TLabel>("llSign").Caption = sign_.State() == TAppliedState::asEmpty ? "Отсутствует" : "ЭЦП";
+        ShowAttachments(*this, applied_, storedType_, storedName_, sign_);
     }
 
     void Save()
@@ -266,17 +234,14 @@ private:
 bool RunDocumentCard(ui::TWindowHandle owner, int prgMask, db::TDatabase& prj, db::TDatabase& ref, std::string& id,
                      const std::string& defaultGroup, const std::string& defaultKind, int winScale)
 {
-    try {
-        TfmDocument form(prj, ref, prgMask, id, defaultGroup, defaultKind);
-        form.Owner = owner;
-        form.ScaleBy(winScale > 0 ? winScale : 100);
-        if (ui::Ui().RunModal(form) != ui::TModalResult::mrOK) return false;
-        id = form.ID;
-        return true;
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return RunEditorWindow(
+        owner, winScale,
+        [&] { return std::make_unique<TfmDocument>(prj, ref, prgMask, id, defaultGroup, defaultKind); },
+        [&](ui::TForm& form, ui::TModalResult result) {
+            if (result != ui::TModalResult::mrOK) return false;
+            id = static_cast<TfmDocument&>(form).ID;
+            return true;
+        });
 }
 
 } // namespace vardel

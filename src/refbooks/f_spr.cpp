@@ -10,6 +10,7 @@
 #include "platform/ui/Grid.h"
 #include "refbooks/f_spredit.h"
 #include "refbooks/u_listfilter.h"
+#include "refbooks/u_layout.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,39 +33,32 @@ public:
         : TForm("fmSpr", "Справочник"), request_(request), db_(db), rows_(db), source_(rows_)
     {
         Bounds = {0, 0, 640, 440};
-        auto& toolbar = Put(Add<ui::TPanel>("pnToolBar"), 0, 0, 640, 30);
-        Put(toolbar.Add<ui::TButton>("sbAdd", "Добавить"), 4, 3, 90, 24).OnClick = [this] { EditRow(false); };
-        Put(toolbar.Add<ui::TButton>("sbEdit", "Изменить"), 98, 3, 90, 24).OnClick = [this] { EditRow(true); };
-        Put(toolbar.Add<ui::TButton>("sbDelete", "Удалить"), 192, 3, 90, 24).OnClick = [this] { DeleteRow(); };
+        auto& toolbar = Place(Add<ui::TPanel>("pnToolBar"), 0, 0, 640, 30);
+        Place(toolbar.Add<ui::TButton>("sbAdd", "Добавить"), 4, 3, 90, 24).OnClick = [this] { EditRow(false); };
+        Place(toolbar.Add<ui::TButton>("sbEdit", "Изменить"), 98, 3, 90, 24).OnClick = [this] { EditRow(true); };
+        Place(toolbar.Add<ui::TButton>("sbDelete", "Удалить"), 192, 3, 90, 24).OnClick = [this] { DeleteRow(); };
         // A hidden toolbar takes its buttons with it: none of them can be pressed.
         toolbar.Visible = request.ToolBar;
         for (const auto& button : toolbar.Children()) button->Visible = request.ToolBar;
-        Put(Add<ui::TLabel>("llFilter", "Отбор"), 300, 38, 40, 16);
-        Put(Add<ui::TEdit>("edFilter"), 344, 34, 292, 21).OnChange = [this] { ApplyFilter(); };
-        auto& grid = Put(Add<ui::TGrid>("dbgSpr"), 4, 60, 632, 330);
+        Place(Add<ui::TLabel>("llFilter", "Отбор"), 300, 38, 40, 16);
+        Place(Add<ui::TEdit>("edFilter"), 344, 34, 292, 21).OnChange = [this] { ApplyFilter(); };
+        auto& grid = Place(Add<ui::TGrid>("dbgSpr"), 4, 60, 632, 330);
         grid.OnDblClick = [this] {
             // A double click picks the row in the selection modes and edits it otherwise.
             if (Selecting()) Get<ui::TButton>("bbSelect").Click();
             else if (request_.ToolBar) EditRow(true);
         };
-        auto& select = Put(Add<ui::TButton>("bbSelect", "Выбрать", ui::TModalResult::mrOK), 460, 402, 85, 25);
+        auto& select = Place(Add<ui::TButton>("bbSelect", "Выбрать", ui::TModalResult::mrOK), 460, 402, 85, 25);
         select.Visible = Selecting();
         select.Default = true;
         select.OnClick = [this] { Pick(); };
-        Put(Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel), 551, 402, 85, 25).Cancel = true;
+        Place(Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel), 551, 402, 85, 25).Cancel = true;
         OnShow = [this] { Open(); };
     }
 
     bool Picked() const { return picked_; }
 
 private:
-    template <typename T>
-    static T& Put(T& control, int left, int top, int width, int height)
-    {
-        control.Bounds = {left, top, width, height};
-        return control;
-    }
-
     bool Selecting() const { return request_.Kind != TSprKind::skOpen; }
 
     void Open()
@@ -218,16 +212,9 @@ bool RunSpr(ui::TWindowHandle owner, const TSprRequest& request)
         }
         db = own.get();
     }
-    try {
-        TfmSpr form(request, *db);
-        form.Owner = owner;
-        form.ScaleBy(request.WinScale > 0 ? request.WinScale : 100);
-        ui::Ui().RunModal(form);
-        return form.Picked();
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return RunEditorWindow(
+        owner, request.WinScale, [&] { return std::make_unique<TfmSpr>(request, *db); },
+        [](ui::TForm& form, ui::TModalResult) { return static_cast<TfmSpr&>(form).Picked(); });
 }
 
 } // namespace vardel

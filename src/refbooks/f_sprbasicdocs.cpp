@@ -10,6 +10,7 @@
 #include "refbooks/f_basicdocedit.h"
 #include "refbooks/u_documents.h"
 #include "refbooks/u_listfilter.h"
+#include "refbooks/u_layout.h"
 
 #include <vector>
 
@@ -26,32 +27,25 @@ public:
           rows_(conSpr), source_(rows_)
     {
         Bounds = {0, 0, 760, 420};
-        auto& toolbar = Put(Add<ui::TPanel>("pnToolBar"), 0, 0, 760, 30);
-        Put(toolbar.Add<ui::TButton>("sbAdd", "Добавить"), 4, 3, 90, 24).OnClick = [this] { EditEntry(false); };
-        Put(toolbar.Add<ui::TButton>("sbEdit", "Изменить"), 98, 3, 90, 24).OnClick = [this] { EditEntry(true); };
-        Put(toolbar.Add<ui::TButton>("sbDelete", "Удалить"), 192, 3, 90, 24).OnClick = [this] { DeleteEntry(); };
-        Put(toolbar.Add<ui::TLabel>("llFilter", "Отбор по наименованию"), 300, 8, 150, 16);
-        Put(toolbar.Add<ui::TEdit>("edFilter"), 450, 4, 300, 21).OnChange = [this] { Refresh(0); };
-        auto& grid = Put(Add<ui::TGrid>("dbgDocs"), 4, 34, 752, 340);
+        auto& toolbar = Place(Add<ui::TPanel>("pnToolBar"), 0, 0, 760, 30);
+        Place(toolbar.Add<ui::TButton>("sbAdd", "Добавить"), 4, 3, 90, 24).OnClick = [this] { EditEntry(false); };
+        Place(toolbar.Add<ui::TButton>("sbEdit", "Изменить"), 98, 3, 90, 24).OnClick = [this] { EditEntry(true); };
+        Place(toolbar.Add<ui::TButton>("sbDelete", "Удалить"), 192, 3, 90, 24).OnClick = [this] { DeleteEntry(); };
+        Place(toolbar.Add<ui::TLabel>("llFilter", "Отбор по наименованию"), 300, 8, 150, 16);
+        Place(toolbar.Add<ui::TEdit>("edFilter"), 450, 4, 300, 21).OnChange = [this] { Refresh(0); };
+        auto& grid = Place(Add<ui::TGrid>("dbgDocs"), 4, 34, 752, 340);
         grid.Columns = {{"NameDoc", "Наименование", 300}, {"Series", "Серия", 60},           {"Number", "Номер", 90},
                         {"DateDoc", "Дата", 80},          {"AppliedFile_Type", "Образ", 90}, {"Scale", "Масштаб", 60}};
         grid.OnDblClick = [this] { EditEntry(true); };
-        auto& select = Put(Add<ui::TButton>("bbSelect", "&Выбрать", ui::TModalResult::mrOK), 580, 386, 85, 25);
+        auto& select = Place(Add<ui::TButton>("bbSelect", "&Выбрать", ui::TModalResult::mrOK), 580, 386, 85, 25);
         select.OnClick = [this] { Select(); };
-        Put(Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel), 671, 386, 85, 25).Cancel = true;
+        Place(Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel), 671, 386, 85, 25).Cancel = true;
         OnShow = [this] { Refresh(0); };
     }
 
     bool Copied() const { return copied_ > 0; }
 
 private:
-    template <typename T>
-    static T& Put(T& control, int left, int top, int width, int height)
-    {
-        control.Bounds = {left, top, width, height};
-        return control;
-    }
-
     // Reads the list again and makes the entry `entryId` current (the first one when 0).
     void Refresh(std::int64_t entryId)
     {
@@ -119,15 +113,11 @@ std::string SprBasicDocsSql(bool filtered)
 
 bool RunSprBasicDocs(ui::TWindowHandle owner, db::TDatabase& ref, db::TDatabase& prj, int winScale)
 {
-    try {
-        TfmSprBasicDocs form(ref, prj, winScale);
-        form.Owner = owner;
-        form.ScaleBy(winScale > 0 ? winScale : 100);
-        return ui::Ui().RunModal(form) == ui::TModalResult::mrOK && form.Copied();
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return RunEditorWindow(
+        owner, winScale, [&] { return std::make_unique<TfmSprBasicDocs>(ref, prj, winScale); },
+        [](ui::TForm& form, ui::TModalResult result) {
+            return result == ui::TModalResult::mrOK && static_cast<TfmSprBasicDocs&>(form).Copied();
+        });
 }
 
 } // namespace vardel

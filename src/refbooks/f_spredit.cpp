@@ -12,6 +12,7 @@
 #include "refbooks/u_dockinds.h"
 #include "refbooks/u_fields.h"
 #include "refbooks/u_stocktables.h"
+#include "refbooks/u_layout.h"
 
 #include <map>
 
@@ -40,10 +41,7 @@ public:
         for (const TEditorField& field : stock.Fields) AddField(panel, field, top);
         if (stock.Extra == TStockExtra::seDocumentKind) AddAttachments(panel, top);
         panel.Bounds = {0, 0, 460, top};
-        auto& save = Put(Add<ui::TButton>("bbSave", "Сохранить", ui::TModalResult::mrOK), 274, top + 8, 85, 25);
-        save.Default = true;
-        save.OnClick = [this] { Save(); };
-        Put(Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel), 365, top + 8, 85, 25).Cancel = true;
+        AddCloseButtons(*this, "bbSave", "Сохранить", 450, top + 8, [this] { Save(); });
         Bounds = {0, 0, 460, top + 44};
         OnShow = [this] { Load(); };
     }
@@ -52,17 +50,10 @@ public:
 
 private:
     template <typename T>
-    static T& Put(T& control, int left, int top, int width, int height)
-    {
-        control.Bounds = {left, top, width, height};
-        return control;
-    }
-
-    template <typename T>
     T& AddLabeled(ui::TControl& panel, T& control, std::string label, const char* caption, int& top, int height)
     {
-        Put(panel.Add<ui::TLabel>(std::move(label), caption), 8, top, 440, 16);
-        Put(control, 8, top + 16, 440, height);
+        Place(panel.Add<ui::TLabel>(std::move(label), caption), 8, top, 440, 16);
+        Place(control, 8, top + 16, 440, height);
         top += 16 + height + 6;
         return control;
     }
@@ -73,7 +64,7 @@ private:
         const std::string label = std::string("ll") + field.Column;
         switch (field.Kind) {
         case TEditorKind::ekCheck:
-            Put(panel.Add<ui::TCheckBox>(name, field.Caption), 8, top, 440, 17);
+            Place(panel.Add<ui::TCheckBox>(name, field.Caption), 8, top, 440, 17);
             top += 23;
             return;
         case TEditorKind::ekMemo: AddLabeled(panel, panel.Add<ui::TMemo>(name), label, field.Caption, top, 60); return;
@@ -99,25 +90,7 @@ private:
 
     void AddAttachments(ui::TControl& panel, int& top)
     {
-        auto& image = Put(panel.Add<ui::TGroupBox>("gbApplied"), 8, top, 250, 64);
-        image.Caption = "Образ документа";
-        Put(image.Add<ui::TLabel>("llApplied", "Отсутствует"), 8, 16, 234, 16);
-        Put(image.Add<ui::TButton>("bbAttach", "Прикрепить"), 8, 34, 110, 24).OnClick = [this] {
-            if (PickImage(Handle(), applied_)) ShowAttachments();
-        };
-        Put(image.Add<ui::TButton>("bbClear", "Очистить"), 124, 34, 110, 24).OnClick = [this] {
-            if (ClearImage(Handle(), applied_)) ShowAttachments();
-        };
-        auto& sign = Put(panel.Add<ui::TGroupBox>("gbSign"), 266, top, 182, 64);
-        sign.Caption = "Электронная подпись";
-        Put(sign.Add<ui::TLabel>("llSign", "Отсутствует"), 8, 16, 166, 16);
-        Put(sign.Add<ui::TButton>("bbAttachSign", "Прикрепить"), 8, 34, 80, 24).OnClick = [this] {
-            if (PickSignature(Handle(), sign_)) ShowAttachments();
-        };
-        Put(sign.Add<ui::TButton>("bbClearSign", "Очистить"), 94, 34, 80, 24).OnClick = [this] {
-            if (ClearSignature(Handle(), sign_)) ShowAttachments();
-        };
-        top += 70;
+        top += 6 + AddAttachmentBoxes(panel, top, 440, FileActions(*this, applied_, sign_, [this] { ShowFiles(); }));
     }
 
     // The value the current row holds in `column`; Null for a new row or a column the dataset lacks.
@@ -252,7 +225,7 @@ private:
         storedType_ = Stored("Изображение_тип").AsString();
         storedName_ = Stored("Изображение_название").AsString();
         sign_.SetStored(!Stored("Изображение_подпись").IsNull());
-        ShowAttachments();
+        ShowFiles();
     }
 
     void FillStockKinds()
@@ -269,15 +242,7 @@ private:
         return index >= 0 ? stockGroups_[static_cast<size_t>(index)].Code : std::string();
     }
 
-    void ShowAttachments()
-    {
-        const bool picked = applied_.State() == TAppliedState::asChanged;
-        Get<ui::TLabel>("llApplied").Caption = AppliedText(applied_.State(), picked ? applied_.Type() : storedType_,
-                                                           picked ? applied_.Name() : storedName_);
-        Get<ui::TLabel>("llSign").Caption = sign_.State() == TAppliedState::asEmpty ? "Отсутствует" : "ЭЦП";
-        Get<ui::TButton>("bbClear").Enabled = applied_.State() != TAppliedState::asEmpty;
-        Get<ui::TButton>("bbClearSign").Enabled = sign_.State() != TAppliedState::asEmpty;
-    }
+    void ShowFiles() { ShowAttachments(*this, applied_, storedType_, storedName_, sign_); }
 
     void Set(const char* column, db::TValue value)
     {
@@ -333,18 +298,15 @@ private:
 bool RunSprEdit(ui::TWindowHandle owner, TMapInfo* mi, db::TDatabase& db, const std::string& table, db::TDataset& rows,
                 bool edit, int winScale)
 {
-    try {
-        const TStockTable* stock = FindStockTable(table);
-        if (!stock) throw TError("Таблица \"" + table + "\" не редактируется в справочнике.");
-        if (edit && rows.IsEmpty()) return false;
-        TfmSprEdit form(mi, db, *stock, rows, edit);
-        form.Owner = owner;
-        form.ScaleBy(winScale > 0 ? winScale : 100);
-        return ui::Ui().RunModal(form) == ui::TModalResult::mrOK;
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return RunEditorWindow(
+        owner, winScale,
+        [&]() -> std::unique_ptr<ui::TForm> {
+            const TStockTable* stock = FindStockTable(table);
+            if (!stock) throw TError("Таблица \"" + table + "\" не редактируется в справочнике.");
+            if (edit && rows.IsEmpty()) return nullptr;
+            return std::make_unique<TfmSprEdit>(mi, db, *stock, rows, edit);
+        },
+        [](ui::TForm&, ui::TModalResult result) { return result == ui::TModalResult::mrOK; });
 }
 
 } // namespace vardel

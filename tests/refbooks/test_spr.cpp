@@ -32,6 +32,17 @@ protected:
         return request;
     }
 
+    // The picker on "dCadastralContents" putting the column at `index` into TP.Описание_КР of `tp`.
+    TSprRequest CauseRequest(db::TDataset& tp, int index)
+    {
+        auto request = Request(TSprKind::skSelectFields, "dCadastralContents");
+        request.Target = &tp;
+        request.Fields = {"Описание_КР"};
+        request.FieldSearch = TFieldSerch::fsByIndex;
+        request.Index = {index};
+        return request;
+    }
+
     std::string TP(const std::string& column) { return PrjDb->Scalar("Select " + column + " From TP").AsString(); }
 };
 
@@ -56,11 +67,7 @@ TEST_F(TSprTest, FieldsByPositionAndOnlyTheRowsOfKind2OfTheKindsOfWorks)
 {
     db::TDataset tp(*PrjDb, "Select * From TP");
     tp.Edit();
-    auto request = Request(TSprKind::skSelectFields, "dCadastralContents");
-    request.Target = &tp;
-    request.Fields = {"Описание_КР"};
-    request.FieldSearch = TFieldSerch::fsByIndex;
-    request.Index = {2};
+    const auto request = CauseRequest(tp, 2);
     // the third row of the table is of kind 0: the picker shows two rows, a double click takes one
     Ui->Set("dbgSpr", "1");
     Ui->DblClick("dbgSpr");
@@ -78,11 +85,7 @@ TEST_F(TSprTest, APositionOutsideTheRowIsNamed)
 {
     db::TDataset tp(*PrjDb, "Select * From TP");
     tp.Edit();
-    auto request = Request(TSprKind::skSelectFields, "dCadastralContents");
-    request.Target = &tp;
-    request.Fields = {"Описание_КР"};
-    request.FieldSearch = TFieldSerch::fsByIndex;
-    request.Index = {7};
+    const auto request = CauseRequest(tp, 7);
     Ui->Click("bbSelect");
     EXPECT_FALSE(RunSpr(0, request));
     EXPECT_EQ(LastMessage(), "В справочнике \"dCadastralContents\" нет столбца с номером 7.");
