@@ -1,5 +1,6 @@
 #include "refbooks/u_dockinds.h"
 
+#include "common/u_config.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"

@@ -54,6 +54,8 @@ TEST_F(TDocKindsTest, TheVersionTableAndTheItemACardOpensWith)
     EXPECT_STREQ(DocKindTable(1), "dAllDocuments_05");
     EXPECT_STREQ(DocKindTable(2), "dAllDocuments_05");
     EXPECT_ERROR(DocKindTable(3), "Нет версии справочника документов с номером 3.");
+    EXPECT_ERROR(DocGroups(*RefDb, "dAllDocuments; Drop Table TP"),
+                 "Недопустимое имя справочника видов документов: \"dAllDocuments; Drop Table TP\".");
     EXPECT_EQ(kDocKindVersions[0].Caption, std::string("Версия 02 (Межевой план xml-06, Технический план xml-03)"));
     EXPECT_EQ(kDocKindVersions[1].Caption, std::string("Версия 03 (Карта-план xml-05)"));
     EXPECT_EQ(kDocKindVersions[2].Caption, std::string("Версия 05 (Межевой план xml-09, Технический план xml-06)"));
