@@ -12,7 +12,11 @@ namespace vardel::refbooks {
 namespace {
 
 // The kind tables are the program's own names (kDocKindVersions), never a user's text.
-std::string KindColumns(const std::string& table) { return "Select ID, Content, ShortName, Grp From " + table; }
+std::string KindColumns(const std::string& table)
+{
+    if (!IsPlainName(table)) throw TError("Недопустимое имя справочника видов документов: \"" + table + "\".");
+    return "Select ID, Content, ShortName, Grp From " + table;
+}
 
 std::vector<TDocKind> ReadKinds(db::TDatabase& ref, const std::string& sql, const db::TParams& params = {})
 {
