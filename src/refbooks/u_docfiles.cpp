@@ -1,0 +1,163 @@
+#include "refbooks/u_docfiles.h"
+
+#include "common/u_messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Process.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/Text.h"
+#include "platform/ui/HeadlessUi.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace vardel::refbooks {
+
+namespace fs = std::filesystem;
+
+void TAttachedFile::SetStored(bool stored)
+{
+    state_ = stored ? TAppliedState::asApplied : TAppliedState::asEmpty;
+    content_.clear();
+    type_.clear();
+    name_.clear();
+}
+
+void TAttachedFile::Take(const fs::path& path)
+{
+    content_ = os::ReadFile(path);
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    type_ = os::UpperCase(extension);
+    name_ = path.filename().string();
+    state_ = TAppliedState::asChanged;
+}
+
+void TAttachedFile::Clear() { SetStored(false); }
+
+void TAttachedFile::Store(db::TDataset& row, const TAttachedColumns& columns) const
+{
+    db::TField& blob = row.FieldByName(columns.Blob);
+    const auto set = [&row](const char* column, db::TValue value) {
+        if (column) row.FieldByName(column).SetValue(std::move(value));
+    };
+    if (state_ == TAppliedState::asEmpty) {
+        blob.Clear();
+        set(columns.Type, db::TValue());
+        set(columns.Name, db::TValue());
+    } else if (state_ == TAppliedState::asChanged) {
+        blob.SetValue(db::TValue(db::TBlob(content_.begin(), content_.end())));
+        set(columns.Type, db::TValue(type_));
+        set(columns.Name, db::TValue(name_));
+    }
+    set(columns.Size, db::TValue(static_cast<double>(blob.AsBlob().size()) / 1024.0));
+}
+
+namespace {
+
+bool Pick(ui::TWindowHandle owner, TAttachedFile& file, const char* title, const char* filter, const char* ext)
+{
+    ui::TFileDialog dialog;
+    dialog.Title = title;
+    dialog.Filter = filter;
+    dialog.DefaultExt = ext;
+    const auto path = ui::Ui().OpenFile(owner, dialog);
+    if (!path) return false;
+    file.Take(*path);
+    return true;
+}
+
+bool ClearAsked(ui::TWindowHandle owner, TAttachedFile& file, const char* question)
+{
+    if (ShowMessage(owner, question, kCaptionWarning, ui::TMsgButtons::mbYesNo) != ui::TMsgAnswer::maYes) return false;
+    file.Clear();
+    return true;
+}
+
+// The private folder of the files opened for viewing: one per process, removed with the process.
+const fs::path& ViewFolder()
+{
+    static std::once_flag made;
+    static std::unique_ptr<os::TTempFolder> folder;
+    std::call_once(made, [] { folder = std::make_unique<os::TTempFolder>("vardel-view"); });
+    return folder->Path();
+}
+
+// `name` cut to the length a file name may have, its extension kept.
+std::string FittedFileName(std::string name)
+{
+    if (name.size() <= os::kMaxFileNameBytes) return name;
+    const auto dot = name.rfind('.');
+    const std::string extension =
+        dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : std::string();
+    const std::string_view stem(name.data(), name.size() - extension.size());
+    return std::string(os::CutAtCharBoundary(stem, os::kMaxFileNameBytes - extension.size())) + extension;
+}
+
+} // namespace
+
+bool PickImage(ui::TWindowHandle owner, TAttachedFile& file)
+{
+    return Pick(owner, file, "Образ документа",
+                "Документы|*.pdf;*.zip|PDF документ|*.pdf|ZIP документ|*.zip|Все файлы|*.*", ".pdf");
+}
+
+bool PickSignature(ui::TWindowHandle owner, TAttachedFile& file)
+{
+    return Pick(owner, file, "Файл подписи", "Файл подписи|*.sig", ".sig");
+}
+
+bool ClearImage(ui::TWindowHandle owner, TAttachedFile& file)
+{
+    return ClearAsked(owner, file, "Вы действительно хотите удалить прикрепленный образ документа?");
+}
+
+bool ClearSignature(ui::TWindowHandle owner, TAttachedFile& file)
+{
+    return ClearAsked(owner, file, "Вы действительно хотите удалить прикрепленную электронную подпись документа?");
+}
+
+std::string AppliedText(TAppliedState state, const std::string& type, const std::string& name)
+{
+    if (state == TAppliedState::asEmpty) return "Отсутствует";
+    return os::Trim(type + " " + name);
+}
+
+fs::path WriteAppliedFile(db::TDatabase& db, const std::string& id)
+{
+    const auto key = os::ParseNumber<std::int64_t>(os::TrimView(id));
+    db::TDataset row(db, "Select ID, AppliedFile, AppliedFile_Type, AppliedFile_Name From Documents Where ID = :ID",
+                     {{"ID", key ? db::TValue(*key) : db::TValue(id)}});
+    if (row.IsEmpty()) throw TError("Документ с ключом \"" + id + "\" не найден.");
+    if (row.FieldByName("AppliedFile").IsNull()) throw TError("К документу \"" + id + "\" не прикреплен образ.");
+    std::string name = os::PortableFileName(row.FieldByName("AppliedFile_Name").AsString());
+    if (name.empty()) {
+        const std::string type = os::PortableFileName(os::LowerCase(row.FieldByName("AppliedFile_Type").AsString()));
+        name = type.empty() ? "Документ" : "Документ." + type;
+    }
+    // Each document has a folder of its own, so that two documents with one file name can be open at once.
+    const fs::path folder = ViewFolder() / std::to_string(row.FieldByName("ID").AsInteger());
+    fs::create_directories(folder);
+    const fs::path file = folder / FittedFileName(name);
+    row.FieldByName("AppliedFile").SaveToFile(file);
+    return file;
+}
+
+void ShellOpen(ui::TWindowHandle owner, const fs::path& file)
+{
+    if (auto* headless = dynamic_cast<ui::THeadlessUi*>(&ui::Ui())) {
+        headless->Dialogs.push_back({"shell", file.string(), file.string()});
+        return;
+    }
+    const auto result = os::RunProcess({"xdg-open", file.string()}, {}, std::chrono::milliseconds(10000));
+    if (!result.Succeeded())
+        ShowMessage(
+            owner,
+            "Не удалось открыть файл \"" + file.string() + "\": " +
+                (result.Started ? "программа завершилась с кодом " + std::to_string(result.ExitCode) : result.Error),
+            kCaptionError);
+}
+
+} // namespace vardel::refbooks
