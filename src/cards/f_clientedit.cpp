@@ -6,8 +6,11 @@
 #include "platform/os/Text.h"
 #include "platform/ui/ListControls.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <span>
 
 namespace vardel {
 
@@ -40,7 +43,19 @@ constexpr TBoundEdit kOrganizationEdits[] = {
     {"llOrganizationINN", "ИНН организации", "edINN", "Organization_INN"},
     {"lbOGRN", "ОГРН организации", "edOGRN", "Organization_OGRN"},
     {"llOrganizationCountry", "Страна регистрации", "edCountry", "Organization_Country"},
+    {"lbRegNumber", "Регистрационный номер", "edRegNumber", "Organization_RegNumber"},
 };
+
+// What only a foreign legal entity shows: its registration abroad (the plan names its country,
+// number, date and address).
+constexpr const char* kForeignControls[] = {"llOrganizationCountry",
+                                            "edCountry",
+                                            "lbRegNumber",
+                                            "edRegNumber",
+                                            "lbRegDate",
+                                            "deRegDate",
+                                            "lbOrganizationAddress",
+                                            "edOrganizationAddress"};
 
 // The read-only texts of the identity document, each with the column it shows.
 struct TDocumentText {
@@ -85,13 +100,42 @@ std::string Trimmed(db::TDataset& row, std::string_view column)
     return field ? os::Trim(field->AsString()) : std::string();
 }
 
-// A date as the system shows it, "dd.mm.yyyy", from the "yyyy-mm-dd[ hh:nn:ss]" text it is stored as;
-// any other text as it is.
-std::string ShortDate(const db::TField& field)
+// The date a field holds as text, "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy"; nothing for another text.
+std::optional<std::chrono::year_month_day> DateOf(const db::TField& field)
 {
     const std::string text = os::Trim(field.AsString());
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return text;
-    return text.substr(8, 2) + "." + text.substr(5, 2) + "." + text.substr(0, 4);
+    const auto number = [&text](size_t at, size_t count) {
+        return os::ParseNumber<int>(std::string_view(text).substr(at, count)).value_or(0);
+    };
+    const auto make = [&number](size_t year, size_t month, size_t day) {
+        return std::chrono::year_month_day {std::chrono::year(number(year, 4)),
+                                            std::chrono::month(static_cast<unsigned>(number(month, 2))),
+                                            std::chrono::day(static_cast<unsigned>(number(day, 2)))};
+    };
+    std::optional<std::chrono::year_month_day> date;
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') date = make(0, 5, 8);
+    else if (text.size() == 10 && text[2] == '.' && text[5] == '.') date = make(6, 3, 0);
+    if (date && !date->ok()) date.reset();
+    return date;
+}
+
+std::string IsoDate(const std::chrono::year_month_day& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+// A date as the system shows it, "dd.mm.yyyy"; a text that is no date as it is.
+std::string ShortDate(const db::TField& field)
+{
+    const auto date = DateOf(field);
+    if (!date) return os::Trim(field.AsString());
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(date->day()),
+                  static_cast<unsigned>(date->month()), static_cast<int>(date->year()));
+    return text;
 }
 
 // A key held as text: its number, nothing when it is empty or not a number.
@@ -199,6 +243,11 @@ TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEd
     }
     organization.Add<ui::TLabel>("lbINNDigits", "(10 цифр)").Bounds = {484, 29, 60, 16};
     organization.Add<ui::TLabel>("lbOGRNDigits", "(13 цифр)").Bounds = {484, 55, 60, 16};
+    organization.Add<ui::TLabel>("lbRegDate", "Дата регистрации").Bounds = {8, top + 3, 150, 16};
+    auto& registered = organization.Add<ui::TDateEdit>("deRegDate");
+    registered.Bounds = {160, top, 120, 21};
+    registered.OnChange = [this] { deRegDateChange(); };
+    AddField(organization, "lbOrganizationAddress", "Адрес", "edOrganizationAddress", top + 26).ReadOnly = true;
 
     auto& ok = Add<ui::TButton>("bbOK", "&OK");
     ok.Bounds = {316, 405, 80, 26};
@@ -228,8 +277,10 @@ void TfmClientEdit::FormShow()
     }
     Get<ui::TComboBox>("cbClientType")
         .SetItemIndex(static_cast<int>(ClientKindOf(q_->FieldByName("Client_Type").Value())));
-    for (const auto* edits : {&kPersonEdits, &kOrganizationEdits})
-        for (const TBoundEdit& e : *edits) Get<ui::TEdit>(e.Control).SetText(q_->FieldByName(e.Column).AsString());
+    for (const std::span<const TBoundEdit> edits :
+         {std::span<const TBoundEdit>(kPersonEdits), std::span<const TBoundEdit>(kOrganizationEdits)})
+        for (const TBoundEdit& e : edits) Get<ui::TEdit>(e.Control).SetText(q_->FieldByName(e.Column).AsString());
+    Get<ui::TDateEdit>("deRegDate").SetDate(DateOf(q_->FieldByName("Organization_RegDate")));
     ShowAddress();
     ShowDocument();
     IsBeginEdit = true;
@@ -252,8 +303,7 @@ void TfmClientEdit::cbClientTypeChange()
     const bool foreign = kind == static_cast<int>(TClientKind::ckForeignLegalEntity);
     Get<ui::TPanel>("pnPerson").Visible = person;
     Get<ui::TPanel>("pnOrganization").Visible = !person;
-    Get<ui::TLabel>("llOrganizationCountry").Visible = foreign;
-    Get<ui::TEdit>("edCountry").Visible = foreign;
+    for (const char* name : kForeignControls) Get<ui::TControl>(name).Visible = foreign;
     CheckFields();
 }
 
@@ -263,6 +313,13 @@ void TfmClientEdit::SetFromEdit(const std::string& control, const std::string& c
     const std::string& text = Get<ui::TEdit>(control).Text();
     q_->FieldByName(column).SetValue(text.empty() ? db::TValue() : db::TValue(text));
     CheckFields();
+}
+
+void TfmClientEdit::deRegDateChange()
+{
+    if (!IsBeginEdit || !q_) return;
+    const auto& date = Get<ui::TDateEdit>("deRegDate").Date();
+    q_->FieldByName("Organization_RegDate").SetValue(date ? db::TValue(IsoDate(*date)) : db::TValue());
 }
 
 void TfmClientEdit::CheckFields()
@@ -285,6 +342,8 @@ void TfmClientEdit::CheckFields()
 void TfmClientEdit::ShowAddress()
 {
     Get<ui::TEdit>("edAddress").SetText(LocationText(con_, conSpr_, q_->FieldByName("Person_Location_ID").AsString()));
+    Get<ui::TEdit>("edOrganizationAddress")
+        .SetText(LocationText(con_, conSpr_, q_->FieldByName("Organization_Location_ID").AsString()));
 }
 
 void TfmClientEdit::ShowDocument()

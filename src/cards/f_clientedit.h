@@ -64,6 +64,7 @@ public:
     void FormShow();
     void FormClose();
     void cbClientTypeChange();
+    void deRegDateChange();
     void sbDocumentClick();
     void bbOKClick();
     void CheckFields();

@@ -1,6 +1,6 @@
 #include "cards/f_sprcoordsysedit.h"
 
-#include "common/u_lookups.h"
+#include "common/u_config.h"
 #include "common/u_messages.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
@@ -34,7 +34,13 @@ bool Given(const std::string& text) { return !os::TrimView(text).empty(); }
 
 void FillUsedSubjects(ui::TComboBox& list, db::TDatabase& ref, const std::string& selected)
 {
-    FillListWithIds(list, ref, "dRegionSRF", "ID & \" - \" & Content", "Used=True", selected, false);
+    // the codes are texts ("01"): compared as they are, never read as numbers
+    list.SetItemIndex(-1);
+    for (const auto& row :
+         QueryRows(ref, "Select ID, ID & \" - \" & Content From dRegionSRF Where Used=True Order By ID")) {
+        list.AddItem(row[1]);
+        if (row[0] == selected) list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
+    }
 }
 
 std::string SubjectOfItem(const std::string& item) { return std::string(os::CutAtCharBoundary(item, 2)); }

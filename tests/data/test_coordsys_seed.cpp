@@ -45,7 +45,7 @@ protected:
 TEST_F(TFreshApp, EverySubjectIsListedUnmarkedWithZoneOneOfItsLocalSystem)
 {
     const Rows subjects = QueryRows(*Ref, "Select ID From dRegionsRF Order By ID");
-    EXPECT_EQ(subjects.size(), 89u);   // the subjects of the Federation in the registry's list
+    EXPECT_EQ(subjects.size(), 89u); // the subjects of the Federation in the registry's list
     EXPECT_TRUE(Used().empty());
     for (const auto& subject : subjects) {
         const std::string& id = subject[0];
@@ -63,8 +63,12 @@ TEST_F(TFreshApp, SeededSystemsKeepCentimetres)
     const Rows clauses = QueryRows(*Ref, "Select Distinct Projection From CoordSystems");
     ASSERT_FALSE(clauses.empty());
     const std::pair<const char*, const char*> points[] = {
-        {"0.01", "-0.01"},          {"1234567.89", "7654321.01"},   {"9999999.99", "9999999.99"},
-        {"-9999999.99", "-9999999.99"}, {"2250123.45", "471234.56"}, {"-35.07", "6543210.99"},
+        {"0.01", "-0.01"},
+        {"1234567.89", "7654321.01"},
+        {"9999999.99", "9999999.99"},
+        {"-9999999.99", "-9999999.99"},
+        {"2250123.45", "471234.56"},
+        {"-35.07", "6543210.99"},
     };
     for (const auto& clause : clauses) {
         SCOPED_TRACE(clause[0]);
@@ -97,8 +101,7 @@ TEST_F(TFreshApp, SeededSystemsKeepCentimetres)
         }
         reopened.Do("Close Table Точки");
         fs::remove(table);
-        for (const char* extension : {".dat", ".map", ".id"})
-            fs::remove(fs::path(table).replace_extension(extension));
+        for (const char* extension : {".dat", ".map", ".id"}) fs::remove(fs::path(table).replace_extension(extension));
     }
 }
 

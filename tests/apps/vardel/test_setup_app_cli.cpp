@@ -71,8 +71,8 @@ TEST(SetupAppRegions, MarkedSubjectsGiveNewProjectsTheirSystem)
     EXPECT_EQ(UsedSubjects(app), (std::set<std::string> {"50", "77", "78"}));
 
     const fs::path project = folder.Path() / "Объект";
-    run = Vardel(folder, "create --app '" + app.string() + "' --folder '" + project.string() +
-                             "' --region 77 --coordsys 77.1");
+    run = Vardel(folder,
+                 "create --app '" + app.string() + "' --folder '" + project.string() + "' --region 77 --coordsys 77.1");
     ASSERT_EQ(run.Status, 0) << run.Err;
     db::TDatabase prj;
     prj.OpenFile(project / "Тех_план.mdb", db::TOpenMode::omReadOnly);
