@@ -1,7 +1,8 @@
 #include "cards/f_clientedit.h"
 
+#include "cards/u_cardwindow.h"
+
 #include "common/u_config.h"
-#include "common/u_messages.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/ListControls.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace vardel {
 
@@ -23,14 +25,7 @@ constexpr const char* kClientKindNames[kClientKindCount] = {
     "Физическое лицо", "Юридическое лицо", "Орган государственной власти, орган местного самоуправления",
     "Иностранное юридическое лицо"};
 
-// An edit of the card and the column of "Clients" it writes.
-struct TBoundEdit {
-    const char* Label;
-    const char* Caption;
-    const char* Control;
-    const char* Column;
-};
-
+// The edits of the card and the columns of "Clients" they write.
 constexpr TBoundEdit kPersonEdits[] = {
     {"lbFamilyName", "Фамилия", "edFamilyName", "Person_FamilyName"},
     {"lbFirstName", "Имя", "edFirstName", "Person_FirstName"},
@@ -46,18 +41,16 @@ constexpr TBoundEdit kOrganizationEdits[] = {
     {"lbRegNumber", "Регистрационный номер", "edRegNumber", "Organization_RegNumber"},
 };
 
-// What only a foreign legal entity shows: its registration abroad (the plan names its country,
-// number, date and address).
-constexpr const char* kForeignControls[] = {"llOrganizationCountry",
-                                            "edCountry",
-                                            "lbRegNumber",
-                                            "edRegNumber",
-                                            "lbRegDate",
-                                            "deRegDate",
-                                            "lbOrganizationAddress",
-                                            "edOrganizationAddress"};
+// What only a foreign legal entity shows, label and field: its registration abroad (the plan names its
+// country, number, date and address).
+constexpr std::pair<const char*, const char*> kForeignControls[] = {
+    {"llOrganizationCountry", "edCountry"},
+    {"lbRegNumber", "edRegNumber"},
+    {"lbRegDate", "deRegDate"},
+    {"lbOrganizationAddress", "edOrganizationAddress"},
+};
 
-// The read-only texts of the identity document, each with the column it shows.
+// The read-only texts of the identity document.
 struct TDocumentText {
     const char* Label;
     const char* Caption;
@@ -146,7 +139,7 @@ ui::TEdit& AddField(ui::TControl& parent, const std::string& label, const std::s
 {
     parent.Add<ui::TLabel>(label, caption).Bounds = {8, top + 3, 150, 16};
     auto& edit = parent.Add<ui::TEdit>(control);
-    edit.Bounds = {160, top, 320, 21};
+    edit.Bounds = {160, top, 260, 21};
     return edit;
 }
 
@@ -217,7 +210,7 @@ TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEd
         AddField(person, e.Label, e.Caption, e.Control, top).OnChange = [this, e] { SetFromEdit(e.Control, e.Column); };
         top += 26;
     }
-    person.Add<ui::TLabel>("lbSNILSDigits", "(11 цифр)").Bounds = {484, top - 23, 60, 16};
+    person.Add<ui::TLabel>("lbSNILSDigits", "(11 цифр)").Bounds = {424, top - 23, 60, 16};
     AddField(person, "lbAddress", "Адрес", "edAddress", top).ReadOnly = true;
     top += 30;
     person.Add<ui::TLabel>("lbDocument", "Документ, удостоверяющий личность").Bounds = {8, top + 3, 300, 16};
@@ -241,22 +234,15 @@ TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEd
         };
         top += 26;
     }
-    organization.Add<ui::TLabel>("lbINNDigits", "(10 цифр)").Bounds = {484, 29, 60, 16};
-    organization.Add<ui::TLabel>("lbOGRNDigits", "(13 цифр)").Bounds = {484, 55, 60, 16};
+    organization.Add<ui::TLabel>("lbINNDigits", "(10 цифр)").Bounds = {424, 29, 60, 16};
+    organization.Add<ui::TLabel>("lbOGRNDigits", "(13 цифр)").Bounds = {424, 55, 60, 16};
     organization.Add<ui::TLabel>("lbRegDate", "Дата регистрации").Bounds = {8, top + 3, 150, 16};
     auto& registered = organization.Add<ui::TDateEdit>("deRegDate");
     registered.Bounds = {160, top, 120, 21};
     registered.OnChange = [this] { deRegDateChange(); };
     AddField(organization, "lbOrganizationAddress", "Адрес", "edOrganizationAddress", top + 26).ReadOnly = true;
 
-    auto& ok = Add<ui::TButton>("bbOK", "&OK");
-    ok.Bounds = {316, 405, 80, 26};
-    ok.Default = true;
-    ok.Enabled = false;
-    ok.OnClick = [this] { bbOKClick(); };
-    auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
-    cancel.Bounds = {400, 405, 80, 26};
-    cancel.Cancel = true;
+    AddClosingButtons(*this, "bbOK", "&OK", "bbCancel", "Отмена", 480, 405, [this] { bbOKClick(); }).Enabled = false;
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
 }
@@ -303,7 +289,8 @@ void TfmClientEdit::cbClientTypeChange()
     const bool foreign = kind == static_cast<int>(TClientKind::ckForeignLegalEntity);
     Get<ui::TPanel>("pnPerson").Visible = person;
     Get<ui::TPanel>("pnOrganization").Visible = !person;
-    for (const char* name : kForeignControls) Get<ui::TControl>(name).Visible = foreign;
+    for (const auto& [label, field] : kForeignControls)
+        Get<ui::TControl>(label).Visible = Get<ui::TControl>(field).Visible = foreign;
     CheckFields();
 }
 
@@ -400,17 +387,10 @@ bool RunClientEdit(ui::TWindowHandle owner, const std::string& appPath, db::TDat
                    std::string& id, int winScale, const TDocumentEditor& editDocument)
 {
     TfmClientEdit form(prj, ref, editDocument);
-    form.Owner = owner;
     form.AppPath = appPath;
     form.WinScale = winScale > 0 ? winScale : 100;
     form.ID = id;
-    form.ScaleBy(form.WinScale);
-    try {
-        if (ui::Ui().RunModal(form) != ui::TModalResult::mrOK) return false;
-    } catch (const TError& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    if (!ShowCardModal(form, owner, form.WinScale)) return false;
     id = form.ID;
     return true;
 }

@@ -57,9 +57,9 @@ public:
 
     std::string AppPath;
     int WinScale = 100;
-    std::string ID;             // the customer's key as text; "" for a new one
+    std::string ID; // the customer's key as text; "" for a new one
     bool IsInsert = false;
-    bool IsBeginEdit = false;   // the card is filled: changes from now on are the user's
+    bool IsBeginEdit = false; // the card is filled: changes from now on are the user's
 
     void FormShow();
     void FormClose();

@@ -1,6 +1,7 @@
 #include "cards/f_sprcoordsys.h"
 
 #include "cards/f_sprcoordsysedit.h"
+#include "cards/u_cardwindow.h"
 #include "common/u_messages.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
@@ -87,13 +88,7 @@ TfmSprCoordSys::TfmSprCoordSys(TMapInfo* mi, db::TDatabase& prj, db::TDatabase& 
         button.OnClick = [this, tag = button.Tag] { ButtonClick(tag); };
         top += 32;
     }
-    auto& select = Add<ui::TButton>("bbSelect", "&Выбрать");
-    select.Bounds = {436, 384, 96, 26};
-    select.Default = true;
-    select.OnClick = [this] { bbSelectClick(); };
-    auto& close = Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel);
-    close.Bounds = {536, 384, 96, 26};
-    close.Cancel = true;
+    AddClosingButtons(*this, "bbSelect", "&Выбрать", "bbClose", "Закрыть", 632, 384, [this] { bbSelectClick(); });
     OnShow = [this] { FormShow(); };
     OnClose = [this] { q_.Close(); };
 }
@@ -165,16 +160,9 @@ bool RunCoordSysList(ui::TWindowHandle owner, TMapInfo* mi, db::TDatabase& prj, 
                      const std::string& srf, int winScale)
 {
     TfmSprCoordSys form(mi, prj, ref);
-    form.Owner = owner;
     form.SRF = srf;
     form.WinScale = winScale > 0 ? winScale : 100;
-    form.ScaleBy(form.WinScale);
-    try {
-        return ui::Ui().RunModal(form) == ui::TModalResult::mrOK;
-    } catch (const TError& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return ShowCardModal(form, owner, form.WinScale);
 }
 
 } // namespace vardel

@@ -13,7 +13,7 @@ namespace vardel {
 
 // A condition on the subject ("SRF") of coordinate systems, the codes travelling as parameters.
 struct TSubjectFilter {
-    std::string Expression;   // "" shows every row
+    std::string Expression; // "" shows every row
     db::TParams Params;
 };
 // The systems of any of `subjects`; no subject at all filters nothing.
@@ -32,8 +32,8 @@ public:
     TfmSprCoordSys(TMapInfo* mi, db::TDatabase& prj, db::TDatabase& ref);
 
     int WinScale = 100;
-    std::string SRF;                     // the plan's subject, chosen on show when it is used
-    std::vector<std::string> Subjects;   // after show: the used subjects "Все" stands for
+    std::string SRF; // the plan's subject, chosen on show when it is used
+    std::vector<std::string> Subjects; // after show: the used subjects "Все" stands for
 
     void FormShow();
     void cbSRFChange();
@@ -48,7 +48,7 @@ private:
     TDatasetGridSource source_;
 
     void Requery();
-    void Shown();   // the rows shown changed: marks go, the buttons follow whether there is a row
+    void Shown(); // the rows shown changed: marks go, the buttons follow whether there is a row
 };
 
 // Shows the list owned by `owner`, its subject first set to `srf` (the plan's). Answers true when

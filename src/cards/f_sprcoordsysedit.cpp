@@ -1,7 +1,8 @@
 #include "cards/f_sprcoordsysedit.h"
 
+#include "cards/u_cardwindow.h"
+
 #include "common/u_config.h"
-#include "common/u_messages.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/ListControls.h"
@@ -13,15 +14,7 @@ namespace {
 constexpr std::string_view kCoordSysWord = "CoordSys ";
 constexpr std::string_view kNoSubject = "00";
 
-// An edit of the card and the column it shows.
-struct TCardField {
-    const char* Label;
-    const char* Caption;
-    const char* Control;
-    const char* Column;
-};
-
-constexpr TCardField kFields[] = {
+constexpr TBoundEdit kFields[] = {
     {"lbID", "Код системы координат в ЕГРН (Код субъекта и номер зоны, разделенные точкой)", "edID", "ID"},
     {"lbCsZone", "Номер зоны", "edCsZone", "CsZone"},
     {"lbContent", "Наименование системы координат", "edContent", "Content"},
@@ -78,7 +71,7 @@ TfmSprCoordSysEdit::TfmSprCoordSysEdit(TMapInfo* mi, db::TDatabase& ref, db::TDa
     subject.Bounds = {8, 26, 456, 21};
     subject.OnChange = [this] { cbSRFChange(); };
     int top = 54;
-    for (const TCardField& f : kFields) {
+    for (const TBoundEdit& f : kFields) {
         Add<ui::TLabel>(f.Label, f.Caption).Bounds = {8, top, 456, 16};
         auto& edit = Add<ui::TEdit>(f.Control);
         edit.Bounds = {8, top + 18, f.Column == std::string_view("Projection") ? 424 : 456, 21};
@@ -90,14 +83,7 @@ TfmSprCoordSysEdit::TfmSprCoordSysEdit(TMapInfo* mi, db::TDatabase& ref, db::TDa
     choose.Hint = "Выбрать проекцию";
     choose.Enabled = mi_ != nullptr;
     choose.OnClick = [this] { sbProjectionClick(); };
-    auto& ok = Add<ui::TButton>("bbOK", "OK");
-    ok.Bounds = {300, top + 8, 80, 26};
-    ok.Default = true;
-    ok.Enabled = false;
-    ok.OnClick = [this] { bbOKClick(); };
-    auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
-    cancel.Bounds = {384, top + 8, 80, 26};
-    cancel.Cancel = true;
+    AddClosingButtons(*this, "bbOK", "OK", "bbCancel", "Отмена", 464, top + 8, [this] { bbOKClick(); }).Enabled = false;
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
 }
@@ -108,7 +94,7 @@ void TfmSprCoordSysEdit::FormShow()
     auto& subject = Get<ui::TComboBox>("cbSRF");
     subject.Clear();
     FillUsedSubjects(subject, conSpr_, isEdit_ ? tab_.FieldByName("SRF").AsString() : std::string());
-    for (const TCardField& f : kFields)
+    for (const TBoundEdit& f : kFields)
         Get<ui::TEdit>(f.Control).SetText(isEdit_ ? tab_.FieldByName(f.Column).AsString() : std::string());
     if (isEdit_) tab_.Edit();
     else tab_.Insert();
@@ -147,7 +133,7 @@ void TfmSprCoordSysEdit::sbProjectionClick()
 
 void TfmSprCoordSysEdit::bbOKClick()
 {
-    for (const TCardField& f : kFields) {
+    for (const TBoundEdit& f : kFields) {
         const std::string text = os::Trim(Get<ui::TEdit>(f.Control).Text());
         tab_.FieldByName(f.Column).SetValue(text.empty() ? db::TValue() : db::TValue(text));
     }
@@ -161,15 +147,8 @@ bool RunCoordSysEdit(ui::TWindowHandle owner, TMapInfo* mi, db::TDatabase& ref, 
 {
     if (edit && list.IsEmpty()) return false;
     TfmSprCoordSysEdit form(mi, ref, list, edit);
-    form.Owner = owner;
     form.WinScale = winScale > 0 ? winScale : 100;
-    form.ScaleBy(form.WinScale);
-    try {
-        return ui::Ui().RunModal(form) == ui::TModalResult::mrOK;
-    } catch (const TError& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-        return false;
-    }
+    return ShowCardModal(form, owner, form.WinScale);
 }
 
 } // namespace vardel
