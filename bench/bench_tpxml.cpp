@@ -170,8 +170,8 @@ int main(int argc, char** argv)
         fs::create_directory_symlink(SharedDir() / "schemas" / "TP_v07", folder.Path() / "app" / "Схемы" / "TP_v07");
         {
             db::TDatabase ref(ConnectionString(app, kRefDatabase));
-            ref.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) "
-                        "Values ('77.1', '77', 'МСК-77 зона 1', '1', :P)",
+            // the seeded "МСК-77 зона 1" with the projection of the samples
+            ref.Execute("Update CoordSystems Set Projection=:P Where ID='77.1'",
                         {{"P", db::TValue(std::string(kClause))}});
         }
         TMapInfo mi(std::make_shared<mapengine::TMapEngine>(), app);

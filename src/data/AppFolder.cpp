@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "data/Schema.h"
+#include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 
@@ -68,6 +69,17 @@ TAppSetup SetupAppFolder(const fs::path& dir)
     if (CopyIfAbsent(referenceTemplate, dir / kRefDatabase)) setup.Made.push_back(dir / kRefDatabase);
     else setup.ReferenceKept = true;
     return setup;
+}
+
+std::vector<std::string> MarkRegionsUsed(db::TDatabase& ref, const std::vector<std::string>& codes)
+{
+    db::TTransaction transaction(ref);
+    std::vector<std::string> unknown;
+    for (const std::string& code : codes)
+        if (ref.Execute("Update dRegionsRF Set Used=True Where ID=:ID", {{"ID", db::TValue(code)}}) == 0)
+            unknown.push_back(code);
+    if (unknown.empty()) transaction.Commit();
+    return unknown;
 }
 
 } // namespace vardel::data

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
+
+namespace vardel::db {
+class TDatabase;
+}
 
 namespace vardel::data {
 
@@ -23,5 +28,10 @@ struct TAppSetup {
 // reference books and is never replaced, not even by a run that races with another. The signing
 // tool "vardel-sign", when it lies beside the running program, is copied into "Win64". Throws TError.
 TAppSetup SetupAppFolder(const std::filesystem::path& dir);
+
+// Marks the subjects of the Federation `codes` used in "dRegionsRF" of the reference database
+// `ref` (the marks of the others stay as they are), so that the windows offer them. Answers the
+// codes the list does not hold, in their order; when there is any, nothing is marked.
+std::vector<std::string> MarkRegionsUsed(db::TDatabase& ref, const std::vector<std::string>& codes);
 
 } // namespace vardel::data

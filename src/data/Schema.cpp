@@ -54,7 +54,7 @@ fs::path BesideName(const fs::path& path)
 std::vector<std::string_view> SchemaResources(TDatabaseKind kind)
 {
     if (kind == TDatabaseKind::dkProject) return {"schema/project.sql", "schema/window_state.sql", "seed/project.sql"};
-    return {"schema/reference.sql", "seed/reference.sql"};
+    return {"schema/reference.sql", "seed/reference.sql", "seed/coordsystems.sql"};
 }
 
 void RunScript(db::TDatabase& db, std::string_view script)

@@ -35,6 +35,8 @@ protected:
     {
         BuildDatabase(folder_.Path() / "ref.mdb", TDatabaseKind::dkReference);
         db_.OpenFile(folder_.Path() / "ref.mdb");
+        // Three subjects of the seeded list, so that what an import adds and removes is counted on a few.
+        db_.Execute("Delete From dRegionsRF Where ID Not In ('50', '77', '78')");
         fs::create_directory(schemas_);
     }
     std::int64_t Count(const std::string& table) { return db_.Scalar("Select Count(*) From " + table).AsInteger(); }

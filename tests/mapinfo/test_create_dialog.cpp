@@ -31,6 +31,8 @@ protected:
         data::SetupAppFolder(Folder.Path() / "app");
         db::TDatabase ref(ConnectionString(App, kRefDatabase));
         ref.Execute("Update dRegionsRF Set Used=1 Where ID In ('77', '78')");
+        // the test's own system in place of the seeded ones: 78 is a subject without systems
+        ref.Execute("Delete From CoordSystems");
         ref.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) Values "
                     "('МСК-77', '77', 'МСК Москва', '1', 'Nonearth Units \"m\" Bounds (0, 0) (1000, 1000)')");
     }

@@ -30,9 +30,8 @@ TTPFixture::TTPFixture(int planType, int work)
     if (fs::exists(schemas)) fs::create_directory_symlink(schemas, Folder.Path() / "app" / "Схемы" / "TP_v07");
     {
         db::TDatabase ref(ConnectionString(App, kRefDatabase));
-        ref.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) "
-                    "Values ('77.1', '77', 'МСК-77 зона 1', '1', :P)",
-                    {{"P", db::TValue(std::string(kClause))}});
+        // the seeded "МСК-77 зона 1" with the projection of the samples
+        ref.Execute("Update CoordSystems Set Projection=:P Where ID='77.1'", {{"P", db::TValue(std::string(kClause))}});
     }
     Prj = (Folder.Path() / "project" / "").string();
     MI = std::make_unique<TMapInfo>(std::make_shared<mapengine::TMapEngine>(), App);
