@@ -277,6 +277,36 @@ bool Installed(ui::TWindowHandle owner, const TFunction& editor, const char* mis
     return false;
 }
 
+// The places of `columns` among the columns of the reference table `table` (as "Select * From" gives
+// them), for the picker's copy by position: found by name, so that a reference book laid out otherwise
+// still fills the right fields.
+std::vector<int> ColumnPositions(db::TDatabase& ref, const std::string& table, const std::vector<std::string>& columns)
+{
+    const auto info = ref.TableColumns(table);
+    std::vector<int> positions;
+    for (const auto& column : columns) {
+        const auto found = std::find_if(info.begin(), info.end(),
+                                        [&](const db::TColumnInfo& c) { return os::SameText(c.Name, column); });
+        if (found == info.end())
+            throw TError("В справочнике \"" + table + "\" нет столбца \"" + column + "\".");
+        positions.push_back(static_cast<int>(found - info.begin()));
+    }
+    return positions;
+}
+
+// The customer columns and the columns of the reference book of customers they are taken from.
+const std::vector<std::pair<std::string, std::string>>& CustomerColumns()
+{
+    static const std::vector<std::pair<std::string, std::string>> columns {
+        {"Client_Type", "Тип_заказчика"},          {"Person_FamilyName", "Заказчик_фамилия"},
+        {"Person_FirstName", "Заказчик_имя"},      {"Person_Patronymic", "Заказчик_отчество"},
+        {"Person_SNILS", "Заказчик_СНИЛС"},        {"Organization_Name", "Заказчик"},
+        {"Organization_OGRN", "Заказчик_ОГРН"},    {"Organization_INN", "Заказчик_ИНН"},
+        {"Organization_Country", "Заказчик_страна"},
+    };
+    return columns;
+}
+
 constexpr const char* kNoClientEditor = "Редактор сведений о заказчике не установлен.";
 constexpr const char* kNoDocumentEditor = "Редактор исходных документов не установлен.";
 constexpr const char* kNoStockDocuments = "Перечень исходных документов не установлен.";
@@ -683,10 +713,12 @@ void TfmInfo::ClientAction(int tag)
         TSprPickRequest request;
         request.Mode = TSprPickMode::pmFieldsByIndex;
         request.Table = "Заказчики_ТП";
-        request.Fields = {"Client_Type",       "Person_FamilyName", "Person_FirstName",
-                          "Person_Patronymic", "Person_SNILS",      "Organization_Name",
-                          "Organization_OGRN", "Organization_INN",  "Organization_Country"};
-        request.Positions = {1, 2, 3, 4, 5, 7, 8, 9, 10};
+        std::vector<std::string> sources;
+        for (const auto& [field, source] : CustomerColumns()) {
+            request.Fields.push_back(field);
+            sources.push_back(source);
+        }
+        request.Positions = ColumnPositions(*conSpr_, request.Table, sources);
         rows.Insert();
         bool picked = false;
         try {
@@ -997,7 +1029,8 @@ std::string TfmInfo::ExpandCause(const std::string& text)
 void TfmInfo::sbCauseSprClick()
 {
     Guarded(Handle(), [&] {
-        if (!PickIntoTP(TSprPickMode::pmFieldsByIndex, "dCadastralContents", {"Описание_КР"}, {2})) return;
+        const auto positions = ColumnPositions(*conSpr_, "dCadastralContents", {"Content"});
+        if (!PickIntoTP(TSprPickMode::pmFieldsByIndex, "dCadastralContents", {"Описание_КР"}, positions)) return;
         try {
             auto& field = qTP_->FieldByName("Описание_КР");
             field.SetValue(db::TValue(ExpandCause(field.AsString())));

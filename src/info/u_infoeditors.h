@@ -27,7 +27,8 @@ struct TSprPickRequest {
     db::TDataset* Target = nullptr;    // receives the values: its current row, in edit or insert state, or
                                        // the appended rows
     std::vector<std::string> Fields;   // the target fields of the two field modes
-    std::vector<int> Positions;        // 0-based source columns of pmFieldsByIndex, one per field
+    std::vector<int> Positions;        // pmFieldsByIndex: for each field, the 0-based place of its source among
+                                       // the table's columns as "Select * From Table" gives them
     TMapInfo* MI = nullptr;
     int WinScale = 100;
 };
