@@ -6,6 +6,8 @@
 #include "mapinfo/f_create.h"
 #include "platform/mapengine/Engine.h"
 
+#include <filesystem>
+
 namespace vardel::test {
 
 namespace {
@@ -13,24 +15,42 @@ namespace {
 constexpr const char* kClause = "Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63 Bounds (-7000000, "
                                 "-10000000) (7000000, 10000000)";
 
+// The application folder and the project every test starts from, made once per run (a project takes
+// seconds to lay down) and copied for each test.
+const std::filesystem::path& Golden()
+{
+    static os::TTempFolder folder("info-golden");
+    static const bool made = [] {
+        const std::string app = (folder.Path() / "app" / "").string();
+        data::SetupAppFolder(folder.Path() / "app");
+        db::TDatabase ref(ConnectionString(app, kRefDatabase));
+        ref.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) "
+                    "Values ('77.1', '77', 'МСК-77 зона 1', '1', :P)",
+                    {{"P", db::TValue(std::string(kClause))}});
+        ref.Execute("Update dRegionsRF Set Used = 1 Where ID In ('50', '77')");
+        TMapInfo mi(std::make_shared<mapengine::TMapEngine>(), app);
+        TNewProject project {app, (folder.Path() / "project" / "").string(), "77", "", "", kClause, "2.0"};
+        project.Clause = ReferenceClause(app, project.CoordSysId = "77.1", "77", &project.CoordSysText);
+        return CreateProject(mi, project) && mi.IsSuccess;
+    }();
+    if (!made) throw std::runtime_error("the test project could not be made");
+    return folder.Path();
+}
+
 } // namespace
 
 TInfoFixture::TInfoFixture()
 {
     scope_ = std::make_unique<ui::TScopedUi>(Ui);
+    for (const char* part : {"app", "project"})
+        std::filesystem::copy(Golden() / part, Folder.Path() / part, std::filesystem::copy_options::recursive);
     App = (Folder.Path() / "app" / "").string();
-    data::SetupAppFolder(Folder.Path() / "app");
-    RefDb = std::make_unique<db::TDatabase>(ConnectionString(App, kRefDatabase));
-    RefDb->Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) "
-                   "Values ('77.1', '77', 'МСК-77 зона 1', '1', :P)",
-                   {{"P", db::TValue(std::string(kClause))}});
-    RefDb->Execute("Update dRegionsRF Set Used = 1 Where ID In ('50', '77')");
     Prj = (Folder.Path() / "project" / "").string();
     Engine = std::make_shared<mapengine::TMapEngine>();
     MI = std::make_unique<TMapInfo>(Engine, App);
-    TNewProject project {App, Prj, "77", "", "", kClause, "2.0"};
-    project.Clause = ReferenceClause(App, project.CoordSysId = "77.1", "77", &project.CoordSysText);
-    if (!CreateProject(*MI, project)) throw std::runtime_error("the test project could not be made");
+    MI->LoadWorkspace(Prj + kProjectWorkspace);
+    if (!MI->IsSuccess) throw std::runtime_error("the test project could not be opened: " + MI->ErrorStr);
+    RefDb = std::make_unique<db::TDatabase>(ConnectionString(App, kRefDatabase));
     PrjDb = std::make_unique<db::TDatabase>(ConnectionString(Prj, kPrjDatabase));
 }
 
