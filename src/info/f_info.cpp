@@ -672,78 +672,91 @@ void TfmInfo::ListButton(TInfoList list, int tag)
     });
 }
 
+TSprPickRequest TfmInfo::PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target)
+{
+    TSprPickRequest request;
+    request.Mode = mode;
+    request.AppPath = AppPath;
+    request.Ref = conSpr_.get();
+    request.Table = table;
+    request.Target = &target;
+    request.MI = MI.get();
+    request.WinScale = WinScale;
+    return request;
+}
+
+void TfmInfo::EditByKey(TInfoList list, bool edit, const std::function<bool(std::string& id)>& run)
+{
+    if (edit && List(list).Rows->IsEmpty()) return;
+    std::string id = edit ? std::to_string(CurrentKey(list)) : std::string();
+    if (run(id)) OpenList(list, os::ParseNumber<std::int64_t>(os::TrimView(id)).value_or(0));
+}
+
 void TfmInfo::ClientAction(int tag)
 {
     constexpr TInfoList list = TInfoList::ilClients;
-    db::TDataset& rows = *List(list).Rows;
     switch (tag) {
     case 0:
-    case 1: {
+    case 1:
         if (!Installed(Handle(), editors_.EditClient, kNoClientEditor)) return;
-        if (tag == 1 && rows.IsEmpty()) return;
-        std::string id = tag == 0 ? std::string() : std::to_string(CurrentKey(list));
-        if (editors_.EditClient(Handle(), *con_, *conSpr_, id, WinScale))
-            OpenList(list, os::ParseNumber<std::int64_t>(os::TrimView(id)).value_or(0));
+        EditByKey(list, tag == 1,
+                  [&](std::string& id) { return editors_.EditClient(Handle(), *con_, *conSpr_, id, WinScale); });
         break;
-    }
-    case 2: {
-        if (rows.IsEmpty() || !Ask(Handle(), kAskDeleteRow)) return;
-        const std::int64_t key = CurrentKey(list);
-        db::TDataset client(*con_,
-                            "Select Person_Location_ID, Person_Document_ID, Organization_Location_ID From Clients "
-                            "Where ID = :ID",
-                            {{"ID", db::TValue(key)}});
-        db::TTransaction transaction(*con_);
-        con_->Execute("Delete From Clients Where ID = :ID", {{"ID", db::TValue(key)}});
-        if (!client.IsEmpty()) {
-            DeleteIfUnreferenced(*con_, TSharedRow::srLocation, client.FieldByName("Person_Location_ID").Value());
-            DeleteIfUnreferenced(*con_, TSharedRow::srLocation,
-                                 client.FieldByName("Organization_Location_ID").Value());
-            DeleteIfUnreferenced(*con_, TSharedRow::srDocument, client.FieldByName("Person_Document_ID").Value());
-        }
-        transaction.Commit();
+    case 2:
+        if (List(list).Rows->IsEmpty() || !Ask(Handle(), kAskDeleteRow)) return;
+        DeleteClient(CurrentKey(list));
         OpenList(list, 0);
         break;
-    }
     case 3:
     case 4: MoveRow(list, tag == 3 ? -1 : 1); break;
-    case 5: {
+    case 5:
         if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return;
-        PostPending(list);
-        TSprPickRequest request;
-        request.Mode = TSprPickMode::pmFieldsByIndex;
-        request.Table = "Заказчики_ТП";
-        std::vector<std::string> sources;
-        for (const auto& [field, source] : CustomerColumns()) {
-            request.Fields.push_back(field);
-            sources.push_back(source);
-        }
-        request.Positions = ColumnPositions(*conSpr_, request.Table, sources);
-        rows.Insert();
-        bool picked = false;
-        try {
-            request.AppPath = AppPath;
-            request.Ref = conSpr_.get();
-            request.Target = &rows;
-            request.MI = MI.get();
-            request.WinScale = WinScale;
-            picked = editors_.PickFromSpr(Handle(), request);
-            if (picked) {
-                const db::TValue max = con_->Scalar("Select Max(Nn) From Clients");
-                rows.FieldByName("Nn").SetValue(db::TValue((max.IsNull() ? 0 : max.AsInteger()) + 1));
-            }
-        } catch (...) {
-            rows.Cancel();
-            throw;
-        }
-        if (!picked) {
-            rows.Cancel();
-            return;
-        }
-        OpenList(list, rows.Post());
+        if (const std::int64_t key = PickClient()) OpenList(list, key);
         break;
-    }
     default: break;
+    }
+}
+
+void TfmInfo::DeleteClient(std::int64_t key)
+{
+    db::TDataset client(*con_,
+                        "Select Person_Location_ID, Person_Document_ID, Organization_Location_ID From Clients "
+                        "Where ID = :ID",
+                        {{"ID", db::TValue(key)}});
+    db::TTransaction transaction(*con_);
+    con_->Execute("Delete From Clients Where ID = :ID", {{"ID", db::TValue(key)}});
+    // the customer's own address and identity document go with it, unless another row uses them
+    if (!client.IsEmpty()) {
+        DeleteIfUnreferenced(*con_, TSharedRow::srLocation, client.FieldByName("Person_Location_ID").Value());
+        DeleteIfUnreferenced(*con_, TSharedRow::srLocation, client.FieldByName("Organization_Location_ID").Value());
+        DeleteIfUnreferenced(*con_, TSharedRow::srDocument, client.FieldByName("Person_Document_ID").Value());
+    }
+    transaction.Commit();
+}
+
+std::int64_t TfmInfo::PickClient()
+{
+    db::TDataset& rows = *List(TInfoList::ilClients).Rows;
+    PostPending(TInfoList::ilClients);
+    TSprPickRequest request = PickRequest(TSprPickMode::pmFieldsByIndex, "Заказчики_ТП", rows);
+    std::vector<std::string> sources;
+    for (const auto& [field, source] : CustomerColumns()) {
+        request.Fields.push_back(field);
+        sources.push_back(source);
+    }
+    request.Positions = ColumnPositions(*conSpr_, request.Table, sources);
+    rows.Insert();
+    try {
+        if (!editors_.PickFromSpr(Handle(), request)) {
+            rows.Cancel();
+            return 0;
+        }
+        const db::TValue max = con_->Scalar("Select Max(Nn) From Clients");
+        rows.FieldByName("Nn").SetValue(db::TValue((max.IsNull() ? 0 : max.AsInteger()) + 1));
+        return rows.Post();
+    } catch (...) {
+        rows.Cancel();
+        throw;
     }
 }
 
@@ -751,41 +764,16 @@ void TfmInfo::DocAction(int tag)
 {
     constexpr TInfoList list = TInfoList::ilDocs;
     db::TDataset& rows = *List(list).Rows;
-    auto& grid = Get<ui::TGrid>(Spec(list).Grid);
-    if (tag != 2) grid.MarkedRows.clear();
+    if (tag != 2) Get<ui::TGrid>(Spec(list).Grid).MarkedRows.clear();
     switch (tag) {
     case 0:
-    case 1: {
+    case 1:
         if (!Installed(Handle(), editors_.EditBasicDocument, kNoDocumentEditor)) return;
-        if (tag == 1 && rows.IsEmpty()) return;
-        std::string id = tag == 0 ? std::string() : std::to_string(CurrentKey(list));
-        if (editors_.EditBasicDocument(Handle(), *con_, *conSpr_, id, WinScale))
-            OpenList(list, os::ParseNumber<std::int64_t>(os::TrimView(id)).value_or(0));
+        EditByKey(list, tag == 1, [&](std::string& id) {
+            return editors_.EditBasicDocument(Handle(), *con_, *conSpr_, id, WinScale);
+        });
         break;
-    }
-    case 2: {
-        if (rows.IsEmpty()) return;
-        std::set<int> marked = grid.MarkedRows;
-        if (marked.size() <= 1) marked = {grid.CurrentRow()};
-        const bool one = marked.size() == 1;
-        if (!Ask(Handle(), std::string("Вы действительно хотите удалить ") +
-                               (one ? "выбранную строку?" : "выбранные строки?")))
-            return;
-        std::vector<std::pair<std::int64_t, db::TValue>> entries;
-        for (const int row : marked) {
-            if (row < 0 || row >= rows.RecordCount()) continue;
-            rows.SetRecNo(row + 1);
-            entries.emplace_back(rows.FieldByName("ID").AsInteger(), rows.FieldByName("Document_ID").Value());
-        }
-        db::TTransaction transaction(*con_);
-        for (const auto& [key, document] : entries) {
-            con_->Execute("Delete From Basic_Documents Where ID = :ID", {{"ID", db::TValue(key)}});
-            DeleteIfUnreferenced(*con_, TSharedRow::srDocument, document);
-        }
-        transaction.Commit();
-        OpenList(list, 0);
-        break;
-    }
+    case 2: DeleteDocuments(); break;
     case 3:
     case 4: MoveRow(list, tag == 3 ? -1 : 1); break;
     case 5:
@@ -797,6 +785,34 @@ void TfmInfo::DocAction(int tag)
         break;
     default: break;
     }
+}
+
+void TfmInfo::DeleteDocuments()
+{
+    constexpr TInfoList list = TInfoList::ilDocs;
+    db::TDataset& rows = *List(list).Rows;
+    const auto& grid = Get<ui::TGrid>(Spec(list).Grid);
+    if (rows.IsEmpty()) return;
+    std::set<int> marked = grid.MarkedRows;
+    if (marked.size() <= 1) marked = {grid.CurrentRow()};
+    const bool one = marked.size() == 1;
+    if (!Ask(Handle(),
+             std::string("Вы действительно хотите удалить ") + (one ? "выбранную строку?" : "выбранные строки?")))
+        return;
+    std::vector<std::pair<std::int64_t, db::TValue>> entries;
+    for (const int row : marked) {
+        if (row < 0 || row >= rows.RecordCount()) continue;
+        rows.SetRecNo(row + 1);
+        entries.emplace_back(rows.FieldByName("ID").AsInteger(), rows.FieldByName("Document_ID").Value());
+    }
+    // a document goes with its entry unless another row (a customer, an address, ...) uses it
+    db::TTransaction transaction(*con_);
+    for (const auto& [key, document] : entries) {
+        con_->Execute("Delete From Basic_Documents Where ID = :ID", {{"ID", db::TValue(key)}});
+        DeleteIfUnreferenced(*con_, TSharedRow::srDocument, document);
+    }
+    transaction.Commit();
+    OpenList(list, 0);
 }
 
 void TfmInfo::MirrorCurrentGeoPoint()
@@ -811,15 +827,7 @@ bool TfmInfo::PickRows(TInfoList list, const std::string& table)
 {
     if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return false;
     PostPending(list);
-    TSprPickRequest request;
-    request.Mode = TSprPickMode::pmAppendRows;
-    request.AppPath = AppPath;
-    request.Ref = conSpr_.get();
-    request.Table = table;
-    request.Target = List(list).Rows.get();
-    request.MI = MI.get();
-    request.WinScale = WinScale;
-    return editors_.PickFromSpr(Handle(), request);
+    return editors_.PickFromSpr(Handle(), PickRequest(TSprPickMode::pmAppendRows, table, *List(list).Rows));
 }
 
 void TfmInfo::GeoAction(int tag)
@@ -972,16 +980,9 @@ bool TfmInfo::PickIntoTP(TSprPickMode mode, const std::string& table, const std:
     if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return false;
     if (qTP_->State() != db::TDatasetState::dsBrowse) qTP_->Post();
     qTP_->Edit();
-    TSprPickRequest request;
-    request.Mode = mode;
-    request.AppPath = AppPath;
-    request.Ref = conSpr_.get();
-    request.Table = table;
-    request.Target = qTP_.get();
+    TSprPickRequest request = PickRequest(mode, table, *qTP_);
     request.Fields = fields;
     request.Positions = positions;
-    request.MI = MI.get();
-    request.WinScale = WinScale;
     try {
         if (editors_.PickFromSpr(Handle(), request)) return true;
     } catch (...) {

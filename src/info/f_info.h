@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,8 +68,17 @@ private:
     void PostPending(TInfoList list);
     void MoveRow(TInfoList list, int step);
 
+    TSprPickRequest PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target);
+    // Runs an editor that takes a row's key as text: on the current row (`edit`) or on a new one; the list
+    // is shown again on the row it answers.
+    void EditByKey(TInfoList list, bool edit, const std::function<bool(std::string& id)>& run);
     void ClientAction(int tag);
+    void DeleteClient(std::int64_t key);
+    // A customer taken from the reference book as a new row; answers its key, 0 when none was taken.
+    std::int64_t PickClient();
     void DocAction(int tag);
+    // Deletes the marked entries (or the current one) after the question.
+    void DeleteDocuments();
     void GeoAction(int tag);
     void DeviceAction(int tag);
     void CoordSysAction(int tag);
