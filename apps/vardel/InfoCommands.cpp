@@ -22,9 +22,12 @@ int InfoCommand(const TCommandLine& line)
     map.Save();
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     static const char* const kLists[][2] = {
-        {"Заказчики", "Clients"},          {"Исходные документы", "Basic_Documents"},
-        {"Геопункты", "Геопункты"},        {"Средства измерения", "Средства_измерения"},
-        {"Системы координат", "CoordSystems"}, {"Объекты недвижимости", "OKS"},
+        {"Заказчики", "Clients"},
+        {"Исходные документы", "Basic_Documents"},
+        {"Геопункты", "Геопункты"},
+        {"Средства измерения", "Средства_измерения"},
+        {"Системы координат", "CoordSystems"},
+        {"Объекты недвижимости", "OKS"},
     };
     for (const auto& [caption, table] : kLists)
         std::printf("%s\t%lld\n", caption,
@@ -36,11 +39,13 @@ int InfoCommand(const TCommandLine& line)
 
 void AddInfoCommands(std::vector<TCommand>& commands)
 {
-    commands.push_back({"info", "окно \"Информация о техническом плане\" проекта (общие сведения, списки)",
+    commands.push_back({"info",
+                        "окно \"Информация о техническом плане\" проекта (общие сведения, списки)",
                         {{AppOption(), ProjectOption()}, {}},
                         "Каждое изменение записывается в базу проекта сразу; пункты геодезической сети - и на карту.\n"
                         "После закрытия окна печатается число строк каждого списка.",
-                        InfoCommand, true});
+                        InfoCommand,
+                        true});
 }
 
 } // namespace vardel::app

@@ -67,12 +67,9 @@ const std::vector<TEngineerField>& EngineerFields()
 const std::vector<TBoundControl>& PlainControls()
 {
     static const std::vector<TBoundControl> controls {
-        {"mmCause", "Описание_КР", TBoundKind::bkMemo},
-        {"edDogNo", "Номер_договора", TBoundKind::bkEdit},
-        {"dtBuiltDate", "Дата_подготовки", TBoundKind::bkDate},
-        {"dtDogDate", "Дата_договора", TBoundKind::bkDate},
-        {"dtpGeoDate", "Дата_геопунктов", TBoundKind::bkDate},
-        {"mmConclusion", "Заключение_КИ", TBoundKind::bkMemo},
+        {"mmCause", "Описание_КР", TBoundKind::bkMemo},         {"edDogNo", "Номер_договора", TBoundKind::bkEdit},
+        {"dtBuiltDate", "Дата_подготовки", TBoundKind::bkDate}, {"dtDogDate", "Дата_договора", TBoundKind::bkDate},
+        {"dtpGeoDate", "Дата_геопунктов", TBoundKind::bkDate},  {"mmConclusion", "Заключение_КИ", TBoundKind::bkMemo},
     };
     return controls;
 }
@@ -154,7 +151,9 @@ const std::vector<TListSpec>& ListSpecs()
           {1, "sbDevEdit", "Изменить"},
           {2, "sbDevDel", "Удалить"},
           {3, "sbDevSpr", "Выбрать из справочника"}},
-         {{"Наименование", "Наименование", 200}, {"Сертификат", "Сертификат", 120}, {"Свидетельство", "Свидетельство", 200}}},
+         {{"Наименование", "Наименование", 200},
+          {"Сертификат", "Сертификат", 120},
+          {"Свидетельство", "Свидетельство", 200}}},
         {TInfoList::ilCS,
          "grCS",
          "CoordSystems",
@@ -228,7 +227,7 @@ void ShowDate(ui::TDateEdit& edit, const db::TValue& value)
     try {
         edit.SetValueText(text.substr(0, 10));
     } catch (const TError&) {
-        edit.SetDate(std::nullopt);   // not a date the window can show: shown empty, left as stored
+        edit.SetDate(std::nullopt); // not a date the window can show: shown empty, left as stored
     }
 }
 
@@ -287,8 +286,7 @@ std::vector<int> ColumnPositions(db::TDatabase& ref, const std::string& table, c
     for (const auto& column : columns) {
         const auto found = std::find_if(info.begin(), info.end(),
                                         [&](const db::TColumnInfo& c) { return os::SameText(c.Name, column); });
-        if (found == info.end())
-            throw TError("В справочнике \"" + table + "\" нет столбца \"" + column + "\".");
+        if (found == info.end()) throw TError("В справочнике \"" + table + "\" нет столбца \"" + column + "\".");
         positions.push_back(static_cast<int>(found - info.begin()));
     }
     return positions;
@@ -298,10 +296,14 @@ std::vector<int> ColumnPositions(db::TDatabase& ref, const std::string& table, c
 const std::vector<std::pair<std::string, std::string>>& CustomerColumns()
 {
     static const std::vector<std::pair<std::string, std::string>> columns {
-        {"Client_Type", "Тип_заказчика"},          {"Person_FamilyName", "Заказчик_фамилия"},
-        {"Person_FirstName", "Заказчик_имя"},      {"Person_Patronymic", "Заказчик_отчество"},
-        {"Person_SNILS", "Заказчик_СНИЛС"},        {"Organization_Name", "Заказчик"},
-        {"Organization_OGRN", "Заказчик_ОГРН"},    {"Organization_INN", "Заказчик_ИНН"},
+        {"Client_Type", "Тип_заказчика"},
+        {"Person_FamilyName", "Заказчик_фамилия"},
+        {"Person_FirstName", "Заказчик_имя"},
+        {"Person_Patronymic", "Заказчик_отчество"},
+        {"Person_SNILS", "Заказчик_СНИЛС"},
+        {"Organization_Name", "Заказчик"},
+        {"Organization_OGRN", "Заказчик_ОГРН"},
+        {"Organization_INN", "Заказчик_ИНН"},
         {"Organization_Country", "Заказчик_страна"},
     };
     return columns;
@@ -369,8 +371,10 @@ void TfmInfo::BuildGeneralPage(ui::TPage& page)
     for (const auto& kind : ContractKinds()) contract.AddItem(kind);
     contract.OnChange = [this] {
         Guarded(Handle(), [&] {
-            const std::string text = ContractRule(Get<ui::TComboBox>("cbDogType").Text());
-            WriteTP("Тип_договора", db::TValue(text));
+            auto& kinds = Get<ui::TComboBox>("cbDogType");
+            // an emptied kind shows and stores the first one (choosing it comes back here)
+            if (kinds.Text().empty() && !filling_) return kinds.SetItemIndex(0);
+            WriteTP("Тип_договора", db::TValue(ContractRule(kinds.Text())));
         });
     };
     AddLabel(page, "llDogNo", "№", {116, 208, 20, 16});
@@ -478,8 +482,7 @@ void TfmInfo::FormShow()
         conSpr_ = std::make_unique<db::TDatabase>(ConnectionString(AppPath, kRefDatabase));
         con_ = std::make_unique<db::TDatabase>(ConnectionString(PrjPath, kPrjDatabase));
         qTP_ = std::make_unique<db::TDataset>(*con_, "Select Top 1 * From TP");
-        if (qTP_->IsEmpty())
-            throw TError("В базе технического плана нет записи о техническом плане (таблица TP).");
+        if (qTP_->IsEmpty()) throw TError("В базе технического плана нет записи о техническом плане (таблица TP).");
 
         auto& regions = Get<ui::TComboBox>("cbRegion");
         auto& types = Get<ui::TComboBox>("cbTPType");
@@ -550,10 +553,8 @@ void TfmInfo::LoadTP()
     for (const auto& field : EngineerFields()) bound.push_back(field.Control);
     for (const auto& control : bound) {
         const db::TValue& value = qTP_->FieldByName(control.Column).Value();
-        if (control.Kind == TBoundKind::bkDate)
-            ShowDate(Get<ui::TDateEdit>(control.Name), value);
-        else
-            Get<ui::TEdit>(control.Name).SetText(value.AsString());
+        if (control.Kind == TBoundKind::bkDate) ShowDate(Get<ui::TDateEdit>(control.Name), value);
+        else Get<ui::TEdit>(control.Name).SetText(value.AsString());
     }
     auto& types = Get<ui::TComboBox>("cbTPType");
     const int type = static_cast<int>(qTP_->FieldByName("Тип").AsInteger());
@@ -564,8 +565,8 @@ void TfmInfo::LoadTP()
     Get<ui::TComboBox>("cbDogType").SetValueText(ContractRule(qTP_->FieldByName("Тип_договора").AsString()));
     const std::string srf = qTP_->FieldByName("SRF").AsString();
     const auto found = std::find(regionIds_.begin(), regionIds_.end(), srf);
-    Get<ui::TComboBox>("cbRegion").SetItemIndex(found == regionIds_.end() ? -1
-                                                                          : static_cast<int>(found - regionIds_.begin()));
+    Get<ui::TComboBox>("cbRegion")
+        .SetItemIndex(found == regionIds_.end() ? -1 : static_cast<int>(found - regionIds_.begin()));
     filling_ = wasFilling;
 }
 
@@ -769,9 +770,8 @@ void TfmInfo::DocAction(int tag)
     case 0:
     case 1:
         if (!Installed(Handle(), editors_.EditBasicDocument, kNoDocumentEditor)) return;
-        EditByKey(list, tag == 1, [&](std::string& id) {
-            return editors_.EditBasicDocument(Handle(), *con_, *conSpr_, id, WinScale);
-        });
+        EditByKey(list, tag == 1,
+                  [&](std::string& id) { return editors_.EditBasicDocument(Handle(), *con_, *conSpr_, id, WinScale); });
         break;
     case 2: DeleteDocuments(); break;
     case 3:
@@ -842,7 +842,7 @@ void TfmInfo::GeoAction(int tag)
         if (!editors_.EditRow(Handle(), MI.get(), *con_, "Геопункты", rows, tag == 1, WinScale)) return;
         const std::int64_t key = CurrentKey(list);
         MirrorCurrentGeoPoint();
-        OpenList(list, key);   // the kind's name is a column of the statement, not of the row edited
+        OpenList(list, key); // the kind's name is a column of the statement, not of the row edited
         break;
     }
     case 2: {
@@ -910,9 +910,7 @@ void TfmInfo::CoordSysAction(int tag)
         editors_.EditCoordSys(Handle(), MI.get(), *conSpr_, rows, tag == 1, WinScale);
         break;
     case 2:
-        if (rows.IsEmpty() ||
-            !Ask(Handle(), "Вы действительно хотите удалить систему координат?"))
-            return;
+        if (rows.IsEmpty() || !Ask(Handle(), "Вы действительно хотите удалить систему координат?")) return;
         rows.Delete();
         break;
     case 5:
@@ -944,9 +942,7 @@ void TfmInfo::OksAction(int tag)
         break;
     }
     case 2: {
-        if (rows.IsEmpty() ||
-            !Ask(Handle(), "Вы действительно хотите удалить выбранный объект недвижимости?"))
-            return;
+        if (rows.IsEmpty() || !Ask(Handle(), "Вы действительно хотите удалить выбранный объект недвижимости?")) return;
         if (!MI) throw TError("Объект недвижимости не удален: карта проекта недоступна.");
         DeleteOks(*con_, *MI, CurrentKey(list));
         OpenList(list, 0);
@@ -1007,11 +1003,11 @@ std::string TfmInfo::ExpandCause(const std::string& text)
             con_->Scalar("Select Top 1 Location_ID From OKSLocations Where OKS_ID = :OKS_ID Order By Nn, ID", key)
                 .AsString();
         if (!location.empty())
-            values.Address = editors_.AddressText ? std::optional(editors_.AddressText(*con_, *conSpr_, location))
-                                                  : std::nullopt;
+            values.Address =
+                editors_.AddressText ? std::optional(editors_.AddressText(*con_, *conSpr_, location)) : std::nullopt;
         values.Method = LookupValue(*con_, "d_OKSMethods", "Content", "ID", objects.FieldByName("Method").Value());
-        for (const auto& row :
-             QueryRows(*con_, "Select Cadastral_Number From OKSPrevNumbers Where OKS_ID = :OKS_ID Order By Nn, ID", key))
+        for (const auto& row : QueryRows(
+                 *con_, "Select Cadastral_Number From OKSPrevNumbers Where OKS_ID = :OKS_ID Order By Nn, ID", key))
             values.PrevNumbers.push_back(row[0]);
         values.CadastralNumber = objects.FieldByName("Cadastral_Number").AsString();
         const auto parts = QueryRows(*con_, "Select Number From OKSSub Where OKS_ID = :OKS_ID Order By Nn, ID", key);
@@ -1021,8 +1017,7 @@ std::string TfmInfo::ExpandCause(const std::string& text)
     }
     const std::string expanded = ExpandCauseTemplate(text, values);
     if (!values.Address && expanded.find("%oks_addr") != std::string::npos)
-        ShowMessage(Handle(),
-                    "Вместо %oks_addr адрес объекта не подставлен: составление текста адреса не установлено.",
+        ShowMessage(Handle(), "Вместо %oks_addr адрес объекта не подставлен: составление текста адреса не установлено.",
                     kCaptionInfo);
     return expanded;
 }

@@ -69,8 +69,9 @@ bool MirrorGeoPoint(TMapInfo& mi, const TGeoPoint& point)
         mi.SetCoordSys("Table", std::string(kGeoPointsTable));
         mi.CreatePoint(iiVariable, object.Name(), point.Y, point.X, GeoPointSymbol(point.Type));
         SelectPoint(mi, point.Id);
-        const std::vector<std::string> columns {"Тип", "Название", "X", "Y", "Состояние_наружное_знака",
-                                                "Состояние_центра_знака", "Состояние_марки_знака", "obj"};
+        const std::vector<std::string> columns {
+            "Тип", "Название", "X", "Y", "Состояние_наружное_знака", "Состояние_центра_знака", "Состояние_марки_знака",
+            "obj"};
         const std::vector<std::string> values {TMapInfo::QuotedStr(std::to_string(point.Type)),
                                                TMapInfo::QuotedStr(point.Name),
                                                mi.RoundMIStr(point.Y, "0.01"),

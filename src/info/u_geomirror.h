@@ -22,9 +22,9 @@ struct TGeoPoint {
     std::string Name;
     double X = 0;
     double Y = 0;
-    std::string OuterState;    // Состояние_наружное_знака
-    std::string CentreState;   // Состояние_центра_знака
-    std::string MarkState;     // Состояние_марки_знака
+    std::string OuterState; // Состояние_наружное_знака
+    std::string CentreState; // Состояние_центра_знака
+    std::string MarkState; // Состояние_марки_знака
 };
 
 // The point of the current row of a dataset over Геопункты.

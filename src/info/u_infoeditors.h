@@ -13,22 +13,22 @@ namespace vardel {
 
 // How the reference-book picker hands the picked row to the window.
 enum class TSprPickMode {
-    pmAppendRows,      // one new row of Target per row the user marks, columns copied by name
-    pmFieldsByName,    // each field of Fields from the picked row's column of the same name
-    pmFieldsByIndex,   // each field of Fields from the picked row's column at the same place of Positions
+    pmAppendRows, // one new row of Target per row the user marks, columns copied by name
+    pmFieldsByName, // each field of Fields from the picked row's column of the same name
+    pmFieldsByIndex, // each field of Fields from the picked row's column at the same place of Positions
 };
 
 // What the general-information window asks of the picker "Справочник".
 struct TSprPickRequest {
     TSprPickMode Mode = TSprPickMode::pmFieldsByName;
     std::string AppPath;
-    db::TDatabase* Ref = nullptr;      // the open reference database
-    std::string Table;                 // the reference table shown
-    db::TDataset* Target = nullptr;    // receives the values: its current row, in edit or insert state, or
-                                       // the appended rows
-    std::vector<std::string> Fields;   // the target fields of the two field modes
-    std::vector<int> Positions;        // pmFieldsByIndex: for each field, the 0-based place of its source among
-                                       // the table's columns as "Select * From Table" gives them
+    db::TDatabase* Ref = nullptr; // the open reference database
+    std::string Table; // the reference table shown
+    db::TDataset* Target = nullptr; // receives the values: its current row, in edit or insert state, or
+        // the appended rows
+    std::vector<std::string> Fields; // the target fields of the two field modes
+    std::vector<int> Positions; // pmFieldsByIndex: for each field, the 0-based place of its source among
+        // the table's columns as "Select * From Table" gives them
     TMapInfo* MI = nullptr;
     int WinScale = 100;
 };
@@ -38,12 +38,10 @@ struct TSprPickRequest {
 // and its button says so instead of doing anything.
 struct TInfoEditors {
     // "Сведения о заказчике": the Clients row `id` ("" for a new one, then its key on return).
-    std::function<bool(ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id,
-                       int winScale)>
+    std::function<bool(ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id, int winScale)>
         EditClient;
     // "Исходный документ": the Basic_Documents row `id` ("" for a new one, then its key on return).
-    std::function<bool(ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id,
-                       int winScale)>
+    std::function<bool(ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id, int winScale)>
         EditBasicDocument;
     // "Перечень исходных документов": true when entries were copied into the project.
     std::function<bool(ui::TWindowHandle owner, db::TDatabase& ref, db::TDatabase& prj, int winScale)>

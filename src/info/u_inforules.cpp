@@ -30,9 +30,8 @@ std::string Joined(const std::vector<std::string>& items, const std::string& sep
 const std::vector<std::string>& WorkKinds()
 {
     static const std::vector<std::string> kinds {
-        "Создание объекта недвижимости", "Образование объекта недвижимости",
-        "Образование части объекта недвижимости", "Изменение объекта недвижимости",
-        "Изменение части объекта недвижимости"};
+        "Создание объекта недвижимости", "Образование объекта недвижимости", "Образование части объекта недвижимости",
+        "Изменение объекта недвижимости", "Изменение части объекта недвижимости"};
     return kinds;
 }
 
@@ -55,12 +54,9 @@ TRegionChoice RegionRule(const std::vector<std::string>& ids, const std::string&
 std::string GeoPointSymbol(int type)
 {
     static const std::pair<int, const char*> kSymbols[] = {
-        {0, "Symbol(33, 0, 14, \"ZEvizoridi\", 0, 0)"},
-        {5, "Symbol(33, 0, 14, \"ZEvizoridi\", 0, 0)"},
-        {1, "Symbol(34, 0, 14, \"ZEvizoridi\", 0, 0)"},
-        {2, "Symbol(36, 0, 14, \"ZEvizoridi\", 0, 0)"},
-        {3, "Symbol(41, 0,  6, \"MapInfo Cartographic\", 0, 0)"},
-        {4, "Symbol(40, 0,  9)"},
+        {0, "Symbol(33, 0, 14, \"ZEvizoridi\", 0, 0)"},           {5, "Symbol(33, 0, 14, \"ZEvizoridi\", 0, 0)"},
+        {1, "Symbol(34, 0, 14, \"ZEvizoridi\", 0, 0)"},           {2, "Symbol(36, 0, 14, \"ZEvizoridi\", 0, 0)"},
+        {3, "Symbol(41, 0,  6, \"MapInfo Cartographic\", 0, 0)"}, {4, "Symbol(40, 0,  9)"},
     };
     for (const auto& [kind, symbol] : kSymbols)
         if (kind == type) return symbol;
@@ -91,8 +87,7 @@ std::string JoinFormulas(const std::vector<int>& ticked)
     std::vector<std::string> chosen;
     const auto& formulas = ErrorFormulas();
     for (size_t i = 0; i < formulas.size(); ++i)
-        if (std::find(ticked.begin(), ticked.end(), static_cast<int>(i)) != ticked.end())
-            chosen.push_back(formulas[i]);
+        if (std::find(ticked.begin(), ticked.end(), static_cast<int>(i)) != ticked.end()) chosen.push_back(formulas[i]);
     return Joined(chosen, ",\r\n");
 }
 

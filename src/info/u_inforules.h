@@ -41,14 +41,14 @@ std::string JoinFormulas(const std::vector<int>& ticked);
 // What the placeholders of a stock text of the cadastral works stand for, read for the plan and its
 // current object.
 struct TCauseValues {
-    std::string PlanKind;                  // %oks_type: the plan kind's title, lower-cased
-    int ObjectCount = 0;                   // %oks_count
-    std::optional<std::string> Address;    // %oks_addr; nothing when it cannot be composed here
-    std::string Method;                    // %oks_build: the method of formation
-    std::vector<std::string> PrevNumbers;  // %oks_cads
-    std::string CadastralNumber;           // %oks_cad
-    std::string PartNumber;                // %prt_cad: the first part's number
-    int PremisesCount = 0;                 // %flt_count
+    std::string PlanKind; // %oks_type: the plan kind's title, lower-cased
+    int ObjectCount = 0; // %oks_count
+    std::optional<std::string> Address; // %oks_addr; nothing when it cannot be composed here
+    std::string Method; // %oks_build: the method of formation
+    std::vector<std::string> PrevNumbers; // %oks_cads
+    std::string CadastralNumber; // %oks_cad
+    std::string PartNumber; // %prt_cad: the first part's number
+    int PremisesCount = 0; // %flt_count
 };
 // The blank the user fills in for %oks_param.
 inline constexpr const char* kParamBlank = "______________";

@@ -15,73 +15,57 @@ namespace vardel {
 namespace {
 
 // A table copied with an object: its rows of the source object (under an extra condition) become
-// rows of the copy.
+// rows of the copy. Columns are listed as the statements name them.
 struct TCopiedTable {
     const char* Table;
-    std::vector<const char*> Columns;
+    const char* Columns;
     const char* Condition = "";
 };
 
-const std::vector<const char*>& OksColumns()
-{
-    static const std::vector<const char*> columns {
-        "OKS_Type", "OKS_State", "Cadastral_Number", "Cadastral_Number_OKS", "Cadastral_Number_Flat", "Method",
-        "OKS_Name", "Ass_Code", "Ass_Name", "Ass_Prj", "Ass_UnifiedComplex", "Ass_Flat", "Ass_FlatType",
-        "Ass_FlatAssets", "WaterObjectName", "Levels", "Levels_ug", "Year_Built", "Year_Used", "Century_Period",
-        "Readiness", "Geopoint_Opred", "Formula", "H1", "H2", "CNas_Number", "CNas_Type", "CNas_Name",
-        "CNas_Document_RF", "CNas_Document", "OKS_Number_Type"};
-    return columns;
-}
-
-const std::vector<const char*>& CulturalColumns()
-{
-    static const std::vector<const char*> columns {"Cultural_Type", "RegNumber",     "Cultural_Obj",
-                                                   "Cultural_Name", "Ensure", "DetailsDocument_ID"};
-    return columns;
-}
-
-const std::vector<const char*>& LocationColumns()
-{
-    static const std::vector<const char*> columns {
-        "Is_Address", "Address_Kind", "RussianFederation", "Region", "District_Name", "District_Type", "City_Name",
-        "City_Type", "Urban_District_Name", "Urban_District_Type", "SovietVillage_Name", "SovietVillage_Type",
-        "Locality_Name", "Locality_Type", "PlanningElement_Name", "PlanningElement_Type", "Street_Name",
-        "Street_Type", "Level1_Value", "Level1_Type", "Level2_Value", "Level2_Type", "Level3_Value", "Level3_Type",
-        "Apartment_Value", "Apartment_Type", "NumberRoom", "Other", "Note_Value", "Code_FIAS", "Code_OKATO",
-        "Code_OKTMO", "Code_KLADR", "Postal_Code", "EGR_Date", "Document_ID"};
-    return columns;
-}
+constexpr const char* kOksColumns =
+    "OKS_Type, OKS_State, Cadastral_Number, Cadastral_Number_OKS, Cadastral_Number_Flat, Method, OKS_Name, Ass_Code, "
+    "Ass_Name, Ass_Prj, Ass_UnifiedComplex, Ass_Flat, Ass_FlatType, Ass_FlatAssets, WaterObjectName, Levels, "
+    "Levels_ug, Year_Built, Year_Used, Century_Period, Readiness, Geopoint_Opred, Formula, H1, H2, CNas_Number, "
+    "CNas_Type, CNas_Name, CNas_Document_RF, CNas_Document, OKS_Number_Type";
+constexpr const char* kCulturalColumns =
+    "Cultural_Type, RegNumber, Cultural_Obj, Cultural_Name, Ensure, DetailsDocument_ID";
+constexpr const char* kLocationColumns =
+    "Is_Address, Address_Kind, RussianFederation, Region, District_Name, District_Type, City_Name, City_Type, "
+    "Urban_District_Name, Urban_District_Type, SovietVillage_Name, SovietVillage_Type, Locality_Name, Locality_Type, "
+    "PlanningElement_Name, PlanningElement_Type, Street_Name, Street_Type, Level1_Value, Level1_Type, Level2_Value, "
+    "Level2_Type, Level3_Value, Level3_Type, Apartment_Value, Apartment_Type, NumberRoom, Other, Note_Value, "
+    "Code_FIAS, Code_OKATO, Code_OKTMO, Code_KLADR, Postal_Code, EGR_Date, Document_ID";
+constexpr const char* kFileColumns = "File_Name, File_Kind, File_Obj";
 
 const std::vector<TCopiedTable>& ChildTables()
 {
     // The distance tables also hold rows of premises (Owner_Kind 1) whose keys may equal the object's.
     static const std::vector<TCopiedTable> tables {
-        {"OKSBlocks", {"Nn", "Cadastral_Block"}},
-        {"OKSOldNumbers", {"Nn", "Kind", "Number", "Number_Date", "Organ"}},
-        {"OKSParcels", {"Nn", "Cadastral_Number"}},
-        {"OKSPrevNumbers", {"Nn", "Cadastral_Number"}},
-        {"OKSKeyParameters", {"Nn", "KeyType", "KeyValue", "KeyInaccuracy"}},
-        {"OKSObjectPermittedUses", {"ObjectPermittedUse"}},
-        {"SchemeDisposition", {"File_Name", "File_Kind", "File_Obj"}},
-        {"DiagramContour", {"File_Name", "File_Kind", "File_Obj"}},
-        {"SchemeGeodesicPlotting", {"File_Name", "File_Kind", "File_Obj"}},
-        {"SpecificMarkDistances", {"Nn", "Owner_Kind", "NumberMark", "NumberPoint", "Distance"}, " and Owner_Kind = 0"},
-        {"CharacterPointDistances", {"Nn", "Owner_Kind", "NumberPoint1", "NumberPoint2", "Distance"},
-         " and Owner_Kind = 0"},
+        {"OKSBlocks", "Nn, Cadastral_Block"},
+        {"OKSOldNumbers", "Nn, Kind, Number, Number_Date, Organ"},
+        {"OKSParcels", "Nn, Cadastral_Number"},
+        {"OKSPrevNumbers", "Nn, Cadastral_Number"},
+        {"OKSKeyParameters", "Nn, KeyType, KeyValue, KeyInaccuracy"},
+        {"OKSObjectPermittedUses", "ObjectPermittedUse"},
+        {"SchemeDisposition", kFileColumns},
+        {"DiagramContour", kFileColumns},
+        {"SchemeGeodesicPlotting", kFileColumns},
+        {"SpecificMarkDistances", "Nn, Owner_Kind, NumberMark, NumberPoint, Distance", " and Owner_Kind = 0"},
+        {"CharacterPointDistances", "Nn, Owner_Kind, NumberPoint1, NumberPoint2, Distance", " and Owner_Kind = 0"},
     };
     return tables;
 }
 
-std::string ColumnList(const std::vector<const char*>& columns)
+// The names of a column list.
+std::vector<std::string> Names(std::string_view list)
 {
-    std::string text;
-    for (const char* column : columns) text += (text.empty() ? "" : ", ") + std::string(column);
-    return text;
-}
-
-std::vector<std::string> Names(const std::vector<const char*>& columns)
-{
-    return {columns.begin(), columns.end()};
+    std::vector<std::string> names;
+    for (size_t start = 0; start < list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        names.push_back(os::Trim(list.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return names;
 }
 
 bool Empty(const db::TValue& value) { return value.IsNull() || os::Trim(value.AsString()).empty(); }
@@ -94,16 +78,15 @@ std::int64_t NextNn(db::TDatabase& prj, const std::string& table)
 }
 
 // A fresh copy of the row `id` of `table`; Null when the link is empty or its row is gone.
-db::TValue CopyRow(db::TDatabase& prj, const std::string& table, const std::vector<const char*>& columns,
-                   const db::TValue& id, bool numbered)
+db::TValue CopyRow(db::TDatabase& prj, const std::string& table, const std::string& list, const db::TValue& id,
+                   bool numbered)
 {
     if (Empty(id)) return {};
     if (prj.Scalar("Select Count(*) From " + table + " Where ID = :ID", {{"ID", id}}).AsInteger() == 0) return {};
-    const std::string list = ColumnList(columns);
     if (numbered)
-        return db::TValue(prj.ExecuteInsert(
-            "Insert Into " + table + " (Nn, " + list + ") Select :Nn, " + list + " From " + table + " Where ID = :ID",
-            {{"Nn", db::TValue(NextNn(prj, table))}, {"ID", id}}));
+        return db::TValue(prj.ExecuteInsert("Insert Into " + table + " (Nn, " + list + ") Select :Nn, " + list +
+                                                " From " + table + " Where ID = :ID",
+                                            {{"Nn", db::TValue(NextNn(prj, table))}, {"ID", id}}));
     return db::TValue(prj.ExecuteInsert("Insert Into " + table + " (" + list + ") Select " + list + " From " + table +
                                             " Where ID = :ID",
                                         {{"ID", id}}));
@@ -154,9 +137,9 @@ std::vector<std::string> DeleteContours(TMapInfo& mi, const TContourTables& tabl
             mi.ErrorState(true, std::string("таблица ") + table + " не открыта");
             return {};
         }
-    mi.Exec("Select * From %s Where %s in (%s) Into %s NoSelect",
-            {std::string(tables.Contours), std::string(tables.OwnerColumn), NumberList(owners),
-             std::string(kSelection)});
+    mi.Exec(
+        "Select * From %s Where %s in (%s) Into %s NoSelect",
+        {std::string(tables.Contours), std::string(tables.OwnerColumn), NumberList(owners), std::string(kSelection)});
     std::vector<std::string> contours;
     mi.Fetch(kSelection, fdFirst);
     while (mi.IsSuccess && !mi.EOT(kSelection)) {
@@ -185,9 +168,9 @@ std::vector<std::string> DeleteContours(TMapInfo& mi, const TContourTables& tabl
 
 std::vector<std::string> CopiedColumns(const std::string& table)
 {
-    if (table == "OKS") return Names(OksColumns());
-    if (table == "Culturals") return Names(CulturalColumns());
-    if (table == "Locations") return Names(LocationColumns());
+    if (table == "OKS") return Names(kOksColumns);
+    if (table == "Culturals") return Names(kCulturalColumns);
+    if (table == "Locations") return Names(kLocationColumns);
     if (table == "OKSLocations") return {"Nn"};
     for (const auto& child : ChildTables())
         if (table == child.Table) return Names(child.Columns);
@@ -214,19 +197,19 @@ std::int64_t CopyOks(db::TDatabase& prj, std::int64_t source)
         if (Empty(id)) return db::TValue();
         const auto known = locations.find(id.AsString());
         if (known != locations.end()) return known->second;
-        return locations[id.AsString()] = CopyRow(prj, "Locations", LocationColumns(), id, false);
+        return locations[id.AsString()] = CopyRow(prj, "Locations", kLocationColumns, id, false);
     };
-    const db::TValue cultural = CopyRow(prj, "Culturals", CulturalColumns(), row.FieldByName("Cultural_ID").Value(),
-                                        true);
+    const db::TValue cultural =
+        CopyRow(prj, "Culturals", kCulturalColumns, row.FieldByName("Cultural_ID").Value(), true);
     const db::TValue declared = copyLocation(row.FieldByName("Location_OKS_ID").Value());
-    const std::string columns = ColumnList(OksColumns());
-    const std::int64_t target = prj.ExecuteInsert(
-        "Insert Into OKS (Nn, Cultural_ID, Location_OKS_ID, " + columns +
-            ") Select :Nn, :Cultural_ID, :Location_OKS_ID, " + columns + " From OKS Where ID = :Source",
-        {{"Nn", db::TValue(NextNn(prj, "OKS"))},
-         {"Cultural_ID", cultural},
-         {"Location_OKS_ID", declared},
-         {"Source", db::TValue(source)}});
+    const std::string columns = kOksColumns;
+    const std::int64_t target = prj.ExecuteInsert("Insert Into OKS (Nn, Cultural_ID, Location_OKS_ID, " + columns +
+                                                      ") Select :Nn, :Cultural_ID, :Location_OKS_ID, " + columns +
+                                                      " From OKS Where ID = :Source",
+                                                  {{"Nn", db::TValue(NextNn(prj, "OKS"))},
+                                                   {"Cultural_ID", cultural},
+                                                   {"Location_OKS_ID", declared},
+                                                   {"Source", db::TValue(source)}});
     const db::TParams keys {{"Source", db::TValue(source)}, {"Target", db::TValue(target)}};
 
     for (db::TDataset links(prj, "Select Nn, Location_ID From OKSLocations Where OKS_ID = :Source Order By Nn, ID",
@@ -238,7 +221,7 @@ std::int64_t CopyOks(db::TDatabase& prj, std::int64_t source)
                     {{"Nn", links.FieldByName("Nn").Value()}, {"Target", db::TValue(target)}, {"Location_ID", copy}});
     }
     for (const auto& child : ChildTables()) {
-        const std::string list = ColumnList(child.Columns);
+        const std::string list = child.Columns;
         prj.Execute(std::string("Insert Into ") + child.Table + " (OKS_ID, " + list + ") Select :Target, " + list +
                         " From " + child.Table + " Where OKS_ID = :Source" + child.Condition + " Order By ID",
                     keys);
@@ -279,8 +262,8 @@ void DeleteRows(db::TDatabase& prj, const TOksDeletion& plan)
 {
     const auto run = [&](const std::string& sql, std::int64_t key) { prj.Execute(sql, {{"ID", db::TValue(key)}}); };
     for (const auto flat : plan.Premises) {
-        for (const char* table : {"FlatsOldNumbers", "FlatPrevNumbers", "FlatsPositionInObject",
-                                  "FlatObjectPermittedUses"})
+        for (const char* table :
+             {"FlatsOldNumbers", "FlatPrevNumbers", "FlatsPositionInObject", "FlatObjectPermittedUses"})
             run(std::string("Delete From ") + table + " Where Flat_ID = :ID", flat);
         for (const char* table : {"SpecificMarkDistances", "CharacterPointDistances"})
             run(std::string("Delete From ") + table + " Where OKS_ID = :ID and Owner_Kind = 1", flat);
@@ -294,10 +277,10 @@ void DeleteRows(db::TDatabase& prj, const TOksDeletion& plan)
         run("Delete From CompositeConstruction_KeyParameters Where Cc_ID = :ID", composite);
         run("Delete From CompositeConstruction Where ID = :ID", composite);
     }
-    for (const char* table : {"OKSLocations", "OKSKeyParameters", "OKSWalls", "OKSBlocks", "OKSParcels",
-                              "OKSOldNumbers", "OKSOldNumbersFlat", "OKSPrevNumbers", "OKSPositionInObject",
-                              "OKSObjectPermittedUses", "SchemeGeodesicPlotting", "SchemeDisposition",
-                              "DiagramContour"})
+    for (const char* table :
+         {"OKSLocations", "OKSKeyParameters", "OKSWalls", "OKSBlocks", "OKSParcels", "OKSOldNumbers",
+          "OKSOldNumbersFlat", "OKSPrevNumbers", "OKSPositionInObject", "OKSObjectPermittedUses",
+          "SchemeGeodesicPlotting", "SchemeDisposition", "DiagramContour"})
         run(std::string("Delete From ") + table + " Where OKS_ID = :ID", plan.Id);
     for (const char* table : {"SpecificMarkDistances", "CharacterPointDistances"})
         run(std::string("Delete From ") + table + " Where OKS_ID = :ID and Owner_Kind = 0", plan.Id);
@@ -332,7 +315,8 @@ void DeleteOks(db::TDatabase& prj, TMapInfo& mi, std::int64_t id)
     mi.ShowErrors = showErrors;
     if (!mapped)
         throw TError("Объект недвижимости не удален: на карте остаются его контуры и точки (таблицы ОКС, ОКС_точки, "
-                     "ОКС_части, ОКС_части_точки), изменить их не удалось: " + failure);
+                     "ОКС_части, ОКС_части_точки), изменить их не удалось: " +
+                     failure);
     transaction.Commit();
 }
 

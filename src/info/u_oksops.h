@@ -28,12 +28,12 @@ std::int64_t CopyOks(db::TDatabase& prj, std::int64_t source);
 // What deleting an object removes besides its row, found before anything is deleted.
 struct TOksDeletion {
     std::int64_t Id = 0;
-    std::vector<std::int64_t> Premises;      // Flats of the object
-    std::vector<std::int64_t> Parts;         // OKSSub of the object: Номер_части of ОКС_части
-    std::vector<std::int64_t> Composites;    // CompositeConstruction of the object
-    std::vector<db::TValue> Locations;       // addresses of the object and of its premises
-    std::vector<db::TValue> Culturals;       // heritage records of the object and of its premises
-    std::vector<std::int64_t> MapOwners;     // Номер_ОН of its contours and marks: the object, its premises
+    std::vector<std::int64_t> Premises; // Flats of the object
+    std::vector<std::int64_t> Parts; // OKSSub of the object: Номер_части of ОКС_части
+    std::vector<std::int64_t> Composites; // CompositeConstruction of the object
+    std::vector<db::TValue> Locations; // addresses of the object and of its premises
+    std::vector<db::TValue> Culturals; // heritage records of the object and of its premises
+    std::vector<std::int64_t> MapOwners; // Номер_ОН of its contours and marks: the object, its premises
 };
 TOksDeletion PlanOksDeletion(db::TDatabase& prj, std::int64_t id);
 

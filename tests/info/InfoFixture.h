@@ -23,8 +23,8 @@ public:
     os::TTempFolder Folder {"info"};
     std::shared_ptr<ui::THeadlessUi> Ui = std::make_shared<ui::THeadlessUi>();
     std::shared_ptr<mapengine::IMapInfoApp> Engine;
-    std::string App;   // ending with a separator
-    std::string Prj;   // ending with a separator
+    std::string App; // ending with a separator
+    std::string Prj; // ending with a separator
     std::unique_ptr<TMapInfo> MI;
     std::unique_ptr<db::TDatabase> PrjDb;
     std::unique_ptr<db::TDatabase> RefDb;

@@ -33,8 +33,8 @@ TEST_F(TGeoMirrorTest, APointIsDrawnInMapAxesAndItsColumnsRoundedToACentimetre)
     point.Id = 5;
     point.Type = 2;
     point.Name = "Пункт \"Север\"";
-    point.X = 6120345.678;   // northing
-    point.Y = 2201234.567;   // easting
+    point.X = 6120345.678; // northing
+    point.Y = 2201234.567; // easting
     point.OuterState = "сохранился";
     point.CentreState = "утрачен";
     point.MarkState = "разрушен (поврежден)";
@@ -50,14 +50,14 @@ TEST_F(TGeoMirrorTest, APointIsDrawnInMapAxesAndItsColumnsRoundedToACentimetre)
     EXPECT_EQ(Cell("Состояние_наружное_знака"), "сохранился");
     EXPECT_EQ(Cell("Состояние_центра_знака"), "утрачен");
     EXPECT_EQ(Cell("Состояние_марки_знака"), "разрушен (поврежден)");
-    EXPECT_EQ(F.Eval("TableInfo(Геодезические_построения, 9)"), "F");   // saved
+    EXPECT_EQ(F.Eval("TableInfo(Геодезические_построения, 9)"), "F"); // saved
 }
 
 TEST_F(TGeoMirrorTest, EachKindIsDrawnWithItsSymbol)
 {
     const struct {
         int Type;
-        const char* Code;   // the symbol's shape code as the clause gives it
+        const char* Code; // the symbol's shape code as the clause gives it
     } cases[] = {{0, "33"}, {1, "34"}, {2, "36"}, {3, "41"}, {4, "40"}, {5, "33"}};
     std::int64_t id = 100;
     for (const auto& c : cases) {

@@ -16,8 +16,10 @@ TEST(InfoCli, TheWindowRunsByScriptAndTheListsArePrinted)
     os::TTempFolder folder("info-cli");
     const std::string app = (folder.Path() / "app").string(), prj = (folder.Path() / "prj").string();
     ASSERT_EQ(Vardel(folder, "setup-app '" + app + "'").Status, 0);
-    const auto made = Vardel(folder, "create --app '" + app + "' --folder '" + prj + "' --region 77 --coordsys "
-                                     "'CoordSys Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63'");
+    const auto made =
+        Vardel(folder, "create --app '" + app + "' --folder '" + prj +
+                           "' --region 77 --coordsys "
+                           "'CoordSys Earth Projection 8, 1001, \"m\", 37.5, 0, 1, 1300000, -4511057.63'");
     ASSERT_EQ(made.Status, 0) << made.Err;
     const std::string project = " --app '" + app + "' --project '" + prj + "'";
     const struct {
@@ -29,8 +31,7 @@ TEST(InfoCli, TheWindowRunsByScriptAndTheListsArePrinted)
     } cases[] = {
         {"a text and a button without its editor",
          "--set edDogNo=17-К --set cbApp='Изменение объекта недвижимости' --click sbOksAdd --click bbClose", 0,
-         "Объекты недвижимости\t0\n",
-         "Информация: Редактор объектов недвижимости не установлен."},
+         "Объекты недвижимости\t0\n", "Информация: Редактор объектов недвижимости не установлен."},
         {"a control the window lacks", "--set edNoSuchField=1", 1, "",
          "В окне \"Информация о техническом плане\" нет элемента \"edNoSuchField\"."},
         {"a wrong answer", "--answer maybe", 2, "", "--answer принимает yes, no, ok или cancel: maybe"},

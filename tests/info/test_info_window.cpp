@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -20,16 +19,6 @@ namespace vardel::test {
 namespace {
 
 using ui::TMsgAnswer;
-
-std::string Today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
-}
 
 // Sets the columns of the current row of `rows` (in edit or insert state).
 void SetFields(db::TDataset& rows, const std::map<std::string, db::TValue>& values)
@@ -93,7 +82,7 @@ TEST_F(TInfoWindowTest, ShowingTheWindowCompletesTheTPRow)
         db::TValue SRF, Contract, GeoDate;
         const char* StoredSRF;
         const char* StoredContract;
-        const char* StoredGeoDate;   // its beginning; "today" for the date of the run
+        const char* StoredGeoDate; // its beginning; "today" for the date of the run
     } cases[] = {
         {"a used region and full data", "77", "Контракт", "2026-10-15", "77", "Контракт", "2026-10-15"},
         {"a region not used", "78", "Договор", "2026-10-15", "50", "Договор", "2026-10-15"},
@@ -110,7 +99,7 @@ TEST_F(TInfoWindowTest, ShowingTheWindowCompletesTheTPRow)
         F.RunWindow();
         EXPECT_EQ(TP("SRF"), c.StoredSRF);
         EXPECT_EQ(TP("Тип_договора"), c.StoredContract);
-        const std::string date = std::string(c.StoredGeoDate) == "today" ? Today() : c.StoredGeoDate;
+        const std::string date = std::string(c.StoredGeoDate) == "today" ? F.Value("Select Date()") : c.StoredGeoDate;
         EXPECT_EQ(TP("Дата_геопунктов").substr(0, 10), date);
         EXPECT_TRUE(F.Messages("Ошибка").empty()) << F.Messages("Ошибка").front();
     }
@@ -157,14 +146,16 @@ TEST_F(TInfoWindowTest, EveryControlWritesItsColumnAtOnce)
     editors.EditObject = [&](ui::TWindowHandle, TMapInfo*, db::TDatabase&, db::TDatabase&, const std::string&,
                              const std::string&, int, int, int&, int) {
         db::TDatabase file(ConnectionString(F.Prj, kPrjDatabase));
-        for (const auto& c : cases) seen[c.Column] = file.Scalar(std::string("Select ") + c.Column + " From TP").AsString();
+        for (const auto& c : cases)
+            seen[c.Column] = file.Scalar(std::string("Select ") + c.Column + " From TP").AsString();
         return false;
     };
     for (const auto& c : cases) F.Ui->Set(c.Control, c.Value);
     F.Ui->Click("sbOksAdd");
     F.RunWindow(editors);
     EXPECT_TRUE(F.Messages("Ошибка").empty()) << F.Messages("Ошибка").front();
-    for (const auto& c : cases) EXPECT_EQ(seen[c.Column].substr(0, std::string(c.Stored).size()), c.Stored) << c.Control;
+    for (const auto& c : cases)
+        EXPECT_EQ(seen[c.Column].substr(0, std::string(c.Stored).size()), c.Stored) << c.Control;
 }
 
 TEST_F(TInfoWindowTest, ThePlanKindReachesTheObjectEditorWithTheKindOfWorks)
@@ -172,7 +163,7 @@ TEST_F(TInfoWindowTest, ThePlanKindReachesTheObjectEditorWithTheKindOfWorks)
     SetTP("Тип", 40);
     SetTP("Вид_заявления", 2);
     const auto id = F.Insert("Insert Into OKS (Nn, OKS_Type) Values (1, 40)");
-    std::vector<std::array<int, 3>> calls;   // plan kind, kind of works, object
+    std::vector<std::array<int, 3>> calls; // plan kind, kind of works, object
     TInfoEditors editors;
     editors.EditObject = [&](ui::TWindowHandle, TMapInfo* mi, db::TDatabase&, db::TDatabase&, const std::string& app,
                              const std::string& prj, int tpType, int work, int& oks, int) {
@@ -245,14 +236,14 @@ TEST_F(TInfoWindowTest, CustomersAreAddedEditedPickedAndDeleted)
         EXPECT_EQ(request.Table, "Заказчики_ТП");
         return PickFirstRow(request);
     };
-    F.Ui->Click("sbClientAdd");      // Иванов, Nn 7
-    F.Ui->Click("sbClientSpr");      // Acme Ltd, Nn 8
-    F.Ui->DblClick("grClients");     // the picked one is current: edited
+    F.Ui->Click("sbClientAdd"); // Иванов, Nn 7
+    F.Ui->Click("sbClientSpr"); // Acme Ltd, Nn 8
+    F.Ui->DblClick("grClients"); // the picked one is current: edited
     F.Ui->Set("grClients", "0");
     F.Ui->Answer(TMsgAnswer::maNo);
     F.Ui->Click("sbClientDel");
     F.Ui->Answer(TMsgAnswer::maYes);
-    F.Ui->Click("sbClientDel");      // Иванов and his address go
+    F.Ui->Click("sbClientDel"); // Иванов and his address go
     F.RunWindow(editors);
 
     ASSERT_EQ(edited.size(), 2u);
@@ -299,11 +290,11 @@ TEST_F(TInfoWindowTest, UpAndDownWorkOnEveryOrderedListWhateverItsNumbers)
         std::vector<std::string> keys;
         for (const int nn : {4, 4, 9, 20}) keys.push_back(std::to_string(F.Insert(list.Insert, {{"Nn", nn}})));
         F.Ui->Set(list.Grid, "1");
-        F.Ui->Click(list.Down);   // the second of the two 4s goes below the 9
-        F.Ui->Click(list.Down);   // and to the end
-        F.Ui->Click(list.Down);   // nothing below it
+        F.Ui->Click(list.Down); // the second of the two 4s goes below the 9
+        F.Ui->Click(list.Down); // and to the end
+        F.Ui->Click(list.Down); // nothing below it
         F.Ui->Set(list.Grid, "0");
-        F.Ui->Click(list.Up);     // nothing above it
+        F.Ui->Click(list.Up); // nothing above it
         F.RunWindow();
         EXPECT_EQ(Column(std::string("Select ID From ") + list.Table + " Order By Nn, ID"),
                   (std::vector<std::string> {keys[0], keys[2], keys[3], keys[1]}));
@@ -319,7 +310,8 @@ TEST_F(TInfoWindowTest, InputDocumentsAreFoundAndDeletedWithTheirDocuments)
     const auto add = [&](int nn, const char* name, const char* series, const char* number) {
         const auto document = F.Insert("Insert Into Documents (NameDoc, Series, Number) Values (:N, :S, :D)",
                                        {{"N", name}, {"S", series}, {"D", number}});
-        return F.Insert("Insert Into Basic_Documents (Nn, Document_ID) Values (:Nn, :D)", {{"Nn", nn}, {"D", document}});
+        return F.Insert("Insert Into Basic_Documents (Nn, Document_ID) Values (:Nn, :D)",
+                        {{"Nn", nn}, {"D", document}});
     };
     add(1, "Разрешение на строительство", "RU", "77-101");
     add(2, "Проектная документация", "ПД", "55");
@@ -345,7 +337,7 @@ TEST_F(TInfoWindowTest, InputDocumentsAreFoundAndDeletedWithTheirDocuments)
     F.Ui->Set("grDocs", "0,1");
     F.Ui->Answer(TMsgAnswer::maYes);
     F.Ui->Click("sbDocDel");
-    F.Ui->Set("grDocs", "1");   // the shared one, now the second row
+    F.Ui->Set("grDocs", "1"); // the shared one, now the second row
     F.Ui->Answer(TMsgAnswer::maYes);
     F.Ui->Click("sbDocDel");
     F.RunWindow(editors);
@@ -467,7 +459,7 @@ TEST_F(TInfoWindowTest, ObjectsAreCopiedAndDeletedFromTheList)
     const auto first = F.Insert("Insert Into OKS (Nn, OKS_Type, Cadastral_Number) Values (1, 10, '77:01:1:1')");
     F.Insert("Insert Into OKS (Nn, OKS_Type) Values (2, 20)");
     F.AddContour(false, first, "K1");
-    F.Ui->Click("sbOksCopy");          // the first is current: its copy becomes the third, and current
+    F.Ui->Click("sbOksCopy"); // the first is current: its copy becomes the third, and current
     F.Ui->Set("grOks", "0");
     F.Ui->Answer(TMsgAnswer::maNo);
     F.Ui->Click("sbOksDel");
@@ -502,8 +494,10 @@ TEST_F(TInfoWindowTest, AnObjectThatCannotBeDeletedStaysWithTheReason)
 TEST_F(TInfoWindowTest, AStockTextOfTheWorksIsExpandedForTheCurrentObject)
 {
     SetTP("Тип", 10);
-    const auto first = F.Insert("Insert Into OKS (Nn, OKS_Type, Cadastral_Number, Method) Values (1, 10, '77:1:1:1', 1)");
-    const auto second = F.Insert("Insert Into OKS (Nn, OKS_Type, Cadastral_Number, Method) Values (2, 10, '77:1:1:2', 2)");
+    const auto first =
+        F.Insert("Insert Into OKS (Nn, OKS_Type, Cadastral_Number, Method) Values (1, 10, '77:1:1:1', 1)");
+    const auto second =
+        F.Insert("Insert Into OKS (Nn, OKS_Type, Cadastral_Number, Method) Values (2, 10, '77:1:1:2', 2)");
     (void)first;
     const auto location = F.Insert("Insert Into Locations (Region) Values ('77')");
     F.Insert("Insert Into OKSLocations (Nn, OKS_ID, Location_ID) Values (1, :O, :L)", {{"O", second}, {"L", location}});
@@ -583,19 +577,18 @@ TEST_F(TInfoWindowTest, TheSelfRegulatoryOrganisationAndTheFormulasAreInsertedIn
 {
     SetTP("Заключение_КИ", "Заключение.");
     SetTP("КИ_СРО", "Ассоциация \"КИ\"");
-    F.Ui->Click("sbCadResSRO");   // at the cursor, the beginning
+    F.Ui->Click("sbCadResSRO"); // at the cursor, the beginning
     F.Ui->Click("sbFormula");
     F.Ui->Set("fmFormulas.cbFormula8", "1");
     F.Ui->Set("fmFormulas.cbFormula1", "1");
     F.Ui->Click("fmFormulas.bbInsert");
     F.Ui->Click("sbFormula");
     F.Ui->Set("fmFormulas.cbFormula2", "1");
-    F.Ui->Click("fmFormulas.bbCancel");   // nothing inserted
-    F.Ui->Click("sbFormula");             // nothing ticked: nothing inserted
+    F.Ui->Click("fmFormulas.bbCancel"); // nothing inserted
+    F.Ui->Click("sbFormula"); // nothing ticked: nothing inserted
     F.Ui->Click("fmFormulas.bbInsert");
     F.RunWindow();
-    EXPECT_EQ(TP("Заключение_КИ"),
-              "Ассоциация \"КИ\".\r\nMt = √(m_0²+m_1²),\r\nm_p = m_s√(a²+b²)\r\nЗаключение.");
+    EXPECT_EQ(TP("Заключение_КИ"), "Ассоциация \"КИ\".\r\nMt = √(m_0²+m_1²),\r\nm_p = m_s√(a²+b²)\r\nЗаключение.");
 }
 
 // ---- a whole session ---------------------------------------------------------------------------------
@@ -623,7 +616,7 @@ TEST_F(TInfoWindowTest, ASessionThroughTheExportFrame)
     F.Ui->Set("pcMain", "Заключение кадастрового инженера");
     F.Ui->Click("sbCadResSpr");
     F.Ui->Click("bbClose");
-    F.Ui->Set("edDogNo", "after close");   // the window is gone: left over
+    F.Ui->Set("edDogNo", "after close"); // the window is gone: left over
     RunInfoDialog(F.Engine, 0, F.App, F.Prj, editors);
 
     EXPECT_EQ(TP("SRF"), "50");

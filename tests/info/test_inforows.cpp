@@ -34,7 +34,7 @@ TEST(InfoRows, MovesRenumberTheListInItsShownOrderFirst)
     using V = std::vector<std::optional<int>>;
     const struct {
         const char* What;
-        V Nn;   // of the rows 1, 2, 3 (keys in insertion order)
+        V Nn; // of the rows 1, 2, 3 (keys in insertion order)
         std::int64_t Key;
         int Step;
         bool Moved;
@@ -58,7 +58,8 @@ TEST(InfoRows, MovesRenumberTheListInItsShownOrderFirst)
         db::TDatabase db;
         db.OpenFile(folder.Path() / "t.mdb");
         db.Execute("Create Table Clients (ID INTEGER PRIMARY KEY, Nn INTEGER)");
-        for (const auto& nn : c.Nn) db.Execute("Insert Into Clients (Nn) Values (:Nn)", {{"Nn", nn ? db::TValue(*nn) : db::TValue()}});
+        for (const auto& nn : c.Nn)
+            db.Execute("Insert Into Clients (Nn) Values (:Nn)", {{"Nn", nn ? db::TValue(*nn) : db::TValue()}});
         const std::vector<std::int64_t> shown = ShownOrder(db).Keys;
         const bool moved = MoveListRow(db, "Clients", shown, c.Key, c.Step);
         EXPECT_EQ(moved, c.Moved);
@@ -140,7 +141,7 @@ TEST(InfoRows, ASharedRowIsDeletedOnlyWhenNothingPointsToIt)
             EXPECT_TRUE(DeleteIfUnreferenced(*f.PrjDb, kind.Kind, db::TValue(id)));
             EXPECT_EQ(f.Count(kind.Table, "ID = :ID", {{"ID", id}}), 0);
         }
-        EXPECT_FALSE(DeleteIfUnreferenced(*f.PrjDb, kind.Kind, db::TValue()));   // an empty link
+        EXPECT_FALSE(DeleteIfUnreferenced(*f.PrjDb, kind.Kind, db::TValue())); // an empty link
     }
 }
 

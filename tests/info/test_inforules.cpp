@@ -9,10 +9,10 @@ namespace {
 
 TEST(InfoRules, FixedListsHoldTheSystemsItemsInOrder)
 {
-    EXPECT_EQ(WorkKinds(), (std::vector<std::string> {
-                               "Создание объекта недвижимости", "Образование объекта недвижимости",
-                               "Образование части объекта недвижимости", "Изменение объекта недвижимости",
-                               "Изменение части объекта недвижимости"}));
+    EXPECT_EQ(WorkKinds(),
+              (std::vector<std::string> {"Создание объекта недвижимости", "Образование объекта недвижимости",
+                                         "Образование части объекта недвижимости", "Изменение объекта недвижимости",
+                                         "Изменение части объекта недвижимости"}));
     EXPECT_EQ(ContractKinds(), (std::vector<std::string> {"Договор", "Контракт"}));
 }
 
@@ -21,7 +21,8 @@ TEST(InfoRules, AnEmptyContractKindBecomesTheFirstOneAndAnyOtherIsKept)
     const struct {
         const char* Stored;
         const char* Shown;
-    } cases[] = {{"", "Договор"}, {"Договор", "Договор"}, {"Контракт", "Контракт"}, {"Договор подряда", "Договор подряда"}};
+    } cases[] = {
+        {"", "Договор"}, {"Договор", "Договор"}, {"Контракт", "Контракт"}, {"Договор подряда", "Договор подряда"}};
     for (const auto& c : cases) EXPECT_EQ(ContractRule(c.Stored), c.Shown) << c.Stored;
 }
 
@@ -34,11 +35,9 @@ TEST(InfoRules, RegionRuleKeepsAUsedRegionAndOtherwiseTakesTheFirst)
         int Index;
         const char* Code;
     } cases[] = {
-        {used, "77", 1, "77"},
-        {used, "78", 2, "78"},
-        {used, "", 0, "50"},      // nothing stored
-        {used, "01", 0, "50"},    // a region not in use
-        {{}, "77", -1, ""},       // no region used at all: nothing chosen, nothing stored
+        {used, "77", 1, "77"}, {used, "78", 2, "78"}, {used, "", 0, "50"}, // nothing stored
+        {used, "01", 0, "50"}, // a region not in use
+        {{}, "77", -1, ""}, // no region used at all: nothing chosen, nothing stored
     };
     for (const auto& c : cases) {
         const TRegionChoice choice = RegionRule(c.Ids, c.Stored);
@@ -67,22 +66,26 @@ TEST(InfoRules, EachKindOfGeodeticPointHasItsSymbol)
 
 TEST(InfoRules, TheFormulaWindowOffersTwelveCaptionsInTwoGroups)
 {
-    const std::vector<std::string> expected {
-        "Mt = √(m_0²+m_1²)",
-        "Mt = √(m_н²+m_п²+m_к²)",
-        "Mt = √(m_т²+m_пр²)",
-        "m_1 = (m_β/ρ*sinγ)√(d_1²+d_2²)",
-        "m_1 = (m_β/ρ*sin(γ+δ)√((d_1*d_1/a)²+(d_2*d_3/b)²)",
-        "m_1 = √(m_d²+m_β²*d²/ρ²)",
-        "Mt = √(m_s²+m_g²)",
-        "m_p = m_s√(a²+b²)",
-        "m_p = (m_s/2)√(a²+h²)",
-        "m_p_эт = √Σᵢ₌₁ⁿ m_f²",
-        "m_p = √Σᵢ₌₁ᶜ m_p_эт²",
-        "m_p = 0.35m_t*√Σᵢ₌₁ⁿ((yᵢ₊₁-yᵢ₋₁)² + (xᵢ₊₁-xᵢ₋₁)²)",
+    const struct {
+        int Number; // as the window lists them, from 1
+        const char* Caption;
+    } cases[] = {
+        {1, "Mt = √(m_0²+m_1²)"},
+        {2, "Mt = √(m_н²+m_п²+m_к²)"},
+        {3, "Mt = √(m_т²+m_пр²)"},
+        {4, "m_1 = (m_β/ρ*sinγ)√(d_1²+d_2²)"},
+        {5, "m_1 = (m_β/ρ*sin(γ+δ)√((d_1*d_1/a)²+(d_2*d_3/b)²)"},
+        {6, "m_1 = √(m_d²+m_β²*d²/ρ²)"},
+        {7, "Mt = √(m_s²+m_g²)"},
+        {8, "m_p = m_s√(a²+b²)"},
+        {9, "m_p = (m_s/2)√(a²+h²)"},
+        {10, "m_p_эт = √Σᵢ₌₁ⁿ m_f²"},
+        {11, "m_p = √Σᵢ₌₁ᶜ m_p_эт²"},
+        {12, "m_p = 0.35m_t*√Σᵢ₌₁ⁿ((yᵢ₊₁-yᵢ₋₁)² + (xᵢ₊₁-xᵢ₋₁)²)"},
     };
-    EXPECT_EQ(ErrorFormulas(), expected);
-    EXPECT_EQ(kPointFormulaCount, 7);   // the first group ends with the last "Mt" formula
+    ASSERT_EQ(ErrorFormulas().size(), std::size(cases));
+    for (const auto& c : cases) EXPECT_EQ(ErrorFormulas()[static_cast<size_t>(c.Number - 1)], c.Caption) << c.Number;
+    EXPECT_EQ(kPointFormulaCount, 7); // the first group ends with the last "Mt" formula
 }
 
 TEST(InfoRules, TickedFormulasAreJoinedInTheirListOrder)
@@ -94,7 +97,7 @@ TEST(InfoRules, TickedFormulasAreJoinedInTheirListOrder)
         {{}, ""},
         {{0}, "Mt = √(m_0²+m_1²)"},
         {{0, 7}, "Mt = √(m_0²+m_1²),\r\nm_p = m_s√(a²+b²)"},
-        {{7, 0}, "Mt = √(m_0²+m_1²),\r\nm_p = m_s√(a²+b²)"},   // the order of the list, not of the ticks
+        {{7, 0}, "Mt = √(m_0²+m_1²),\r\nm_p = m_s√(a²+b²)"}, // the order of the list, not of the ticks
         {{10, 9}, "m_p_эт = √Σᵢ₌₁ⁿ m_f²,\r\nm_p = √Σᵢ₌₁ᶜ m_p_эт²"},
     };
     for (const auto& c : cases) EXPECT_EQ(JoinFormulas(c.Ticked), c.Text);
@@ -116,9 +119,9 @@ TEST(InfoRules, StockTextPlaceholdersAreReplacedInTheirOrder)
         const char* Expected;
     } cases[] = {
         {"Подготовка технического плана %oks_type", "Подготовка технического плана здания"},
-        {"%oks_type и %oks_type", "здания и здания"},   // every occurrence
+        {"%oks_type и %oks_type", "здания и здания"}, // every occurrence
         {"%oks_count объекта", "2 объекта"},
-        {"%oks_count и %oks_count", "2 и %oks_count"},   // the others only at their first occurrence
+        {"%oks_count и %oks_count", "2 и %oks_count"}, // the others only at their first occurrence
         {"по адресу: %oks_addr", "по адресу: г. Москва, ул. Ленина, д. 5"},
         {"способом %oks_build", "способом Раздел"},
         {"из %oks_cads", "из 77:01:0001001:11, 77:01:0001001:12"},
@@ -127,7 +130,7 @@ TEST(InfoRules, StockTextPlaceholdersAreReplacedInTheirOrder)
         {"часть %prt_cad", "часть чзу1"},
         {"%flt_count помещений", "3 помещений"},
         {"площадью %oks_param кв. м", "площадью ______________ кв. м"},
-        {"%OKS_TYPE", "%OKS_TYPE"},   // case matters
+        {"%OKS_TYPE", "%OKS_TYPE"}, // case matters
         {"без подстановок", "без подстановок"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandCauseTemplate(c.Text, v), c.Expected) << c.Text;
@@ -135,12 +138,12 @@ TEST(InfoRules, StockTextPlaceholdersAreReplacedInTheirOrder)
 
 TEST(InfoRules, PlaceholdersOfAnObjectWithoutDataBecomeEmptyAndAnUnknownAddressStays)
 {
-    TCauseValues v;   // no previous numbers, no part, no premises, the address not composed
+    TCauseValues v; // no previous numbers, no part, no premises, the address not composed
     v.Address.reset();
     EXPECT_EQ(ExpandCauseTemplate("[%oks_cads][%oks_cad][%prt_cad][%flt_count][%oks_count]", v), "[][][][0][0]");
     EXPECT_EQ(ExpandCauseTemplate("по адресу %oks_addr", v), "по адресу %oks_addr");
     v.PrevNumbers = {"A", "B"};
-    EXPECT_EQ(ExpandCauseTemplate("%oks_cads.", v), "A, B.");   // one comma and blank between, none after
+    EXPECT_EQ(ExpandCauseTemplate("%oks_cads.", v), "A, B."); // one comma and blank between, none after
 }
 
 } // namespace

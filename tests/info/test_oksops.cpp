@@ -73,7 +73,8 @@ TRichObject AddRichObject(TInfoFixture& f, int nn)
              {{"O", o.Id}, {"L", o.SecondAddress}});
     f.Insert("Insert Into OKSBlocks (Nn, OKS_ID, Cadastral_Block) Values (1, :O, '77:01:0001001')", key);
     f.Insert("Insert Into OKSOldNumbers (Nn, OKS_ID, Kind, Number, Number_Date, Organ) "
-             "Values (1, :O, '01', '12345', '2001-02-03', 'БТИ')", key);
+             "Values (1, :O, '01', '12345', '2001-02-03', 'БТИ')",
+             key);
     f.Insert("Insert Into OKSParcels (Nn, OKS_ID, Cadastral_Number) Values (1, :O, '77:01:0001001:5')", key);
     f.Insert("Insert Into OKSPrevNumbers (Nn, OKS_ID, Cadastral_Number) Values (1, :O, '77:01:0001001:11')", key);
     f.Insert("Insert Into OKSPrevNumbers (Nn, OKS_ID, Cadastral_Number) Values (2, :O, '77:01:0001001:12')", key);
@@ -84,9 +85,11 @@ TRichObject AddRichObject(TInfoFixture& f, int nn)
                      " (OKS_ID, File_Name, File_Kind, File_Obj) Values (:O, 'a.pdf', 'PDF', 'x')",
                  key);
     f.Insert("Insert Into SpecificMarkDistances (Nn, OKS_ID, Owner_Kind, NumberMark, NumberPoint, Distance) "
-             "Values (1, :O, 0, 1, 2, 3.5)", key);
+             "Values (1, :O, 0, 1, 2, 3.5)",
+             key);
     f.Insert("Insert Into CharacterPointDistances (Nn, OKS_ID, Owner_Kind, NumberPoint1, NumberPoint2, Distance) "
-             "Values (1, :O, 0, 1, 2, 4.5)", key);
+             "Values (1, :O, 0, 1, 2, 4.5)",
+             key);
     f.Insert("Insert Into OKSWalls (OKS_ID, Wall) Values (:O, '01')", key);
     o.Premises = f.Insert("Insert Into Flats (Nn, OKS_ID, Flat_Type, Location_ID) Values (1, :O, 1, :L)",
                           {{"O", o.Id}, {"L", o.SecondAddress}});
@@ -136,8 +139,8 @@ TEST(OksCopy, TheCopyGetsFreshRowsWhoseKeysComeFromTheirInserts)
     ASSERT_NE(copy, source.Id);
     const db::TParams key {{"C", copy}};
     EXPECT_EQ(f.Value("Select Nn From OKS Where ID = :C", key), "8");
-    for (const char* column : {"OKS_Type", "Cadastral_Number", "OKS_Name", "WaterObjectName", "Geopoint_Opred",
-                               "CNas_Name", "Levels"})
+    for (const char* column :
+         {"OKS_Type", "Cadastral_Number", "OKS_Name", "WaterObjectName", "Geopoint_Opred", "CNas_Name", "Levels"})
         EXPECT_EQ(f.Value(std::string("Select ") + column + " From OKS Where ID = :C", key),
                   f.Value(std::string("Select ") + column + " From OKS Where ID = :S", {{"S", source.Id}}))
             << column;
@@ -151,7 +154,8 @@ TEST(OksCopy, TheCopyGetsFreshRowsWhoseKeysComeFromTheirInserts)
     EXPECT_EQ(f.Value("Select Nn From Culturals Where ID = :I", {{"I", cultural}}), "101");
 
     // its own addresses, one copy per address, in their order; the declaration's is the first one's copy
-    const auto links = QueryRows(*f.PrjDb, "Select Nn, Location_ID From OKSLocations Where OKS_ID = :C Order By Nn", key);
+    const auto links =
+        QueryRows(*f.PrjDb, "Select Nn, Location_ID From OKSLocations Where OKS_ID = :C Order By Nn", key);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(f.Count("Locations"), locationsBefore + 2);
     for (const auto& link : links) {
@@ -168,9 +172,12 @@ TEST(OksCopy, TheCopyGetsFreshRowsWhoseKeysComeFromTheirInserts)
 
     // the child rows, and only the object's own distances
     for (const auto& table : CopiedChildTables())
-        EXPECT_EQ(f.Count(table, "OKS_ID = :C", key), f.Count(table, "OKS_ID = :S and " +
-                  std::string(HasColumn(*f.PrjDb, table, "Owner_Kind") ? "Owner_Kind = 0" : "1=1"),
-                  {{"S", source.Id}})) << table;
+        EXPECT_EQ(f.Count(table, "OKS_ID = :C", key),
+                  f.Count(table,
+                          "OKS_ID = :S and " +
+                              std::string(HasColumn(*f.PrjDb, table, "Owner_Kind") ? "Owner_Kind = 0" : "1=1"),
+                          {{"S", source.Id}}))
+            << table;
     EXPECT_EQ(f.Count("SpecificMarkDistances", "OKS_ID = :C and Owner_Kind = 1", key), 0);
     EXPECT_EQ(f.Value("Select Organ From OKSOldNumbers Where OKS_ID = :C", key), "БТИ");
     // what is not copied
@@ -181,9 +188,9 @@ TEST(OksCopy, AFailureLeavesNoHalfCopy)
 {
     TInfoFixture f;
     const TRichObject source = AddRichObject(f, 1);
-    f.PrjDb->Execute("Drop Table DiagramContour");   // copied after the object, its addresses and most children
-    const std::vector<std::string> tables {"OKS", "Locations", "Culturals", "OKSLocations", "OKSBlocks",
-                                           "OKSKeyParameters", "SchemeDisposition"};
+    f.PrjDb->Execute("Drop Table DiagramContour"); // copied after the object, its addresses and most children
+    const std::vector<std::string> tables {"OKS",       "Locations",        "Culturals",        "OKSLocations",
+                                           "OKSBlocks", "OKSKeyParameters", "SchemeDisposition"};
     std::vector<std::int64_t> before;
     for (const auto& table : tables) before.push_back(f.Count(table));
     EXPECT_ERROR(CopyOks(*f.PrjDb, source.Id), "DiagramContour");
@@ -276,7 +283,7 @@ TEST_F(TOksDeleteTest, NothingKeepsPointingToADeletedObject)
     EXPECT_EQ(F.Count("Locations", "ID = :L", {{"L", o.SecondAddress}}), 1);
     EXPECT_EQ(F.Count("Culturals", "ID = :C", {{"C", o.Cultural}}), 0);
     EXPECT_EQ(F.Count("Culturals", "ID = :C", {{"C", other.Cultural}}), 1);
-    EXPECT_EQ(F.Count("Documents", "ID = :D", {{"D", o.Document}}), 1);   // documents are kept
+    EXPECT_EQ(F.Count("Documents", "ID = :D", {{"D", o.Document}}), 1); // documents are kept
 
     EXPECT_EQ(MapCount("ОКС", "ID_контура in (\"K1\", \"K2\")"), 0);
     EXPECT_EQ(MapCount("ОКС_точки", "ID_контура in (\"K1\", \"K2\")"), 0);
@@ -285,7 +292,7 @@ TEST_F(TOksDeleteTest, NothingKeepsPointingToADeletedObject)
     EXPECT_EQ(MapCount("ОКС", "ID_контура = \"K9\""), 1);
     EXPECT_EQ(MapCount("ОКС_точки", "ID_контура = \"K9\""), 1);
     EXPECT_EQ(MapCount("ОКС_части_точки", "ID_контура = \"P9\""), 1);
-    EXPECT_FALSE(F.Eval("TableInfo(ОКС, 9)") == "T");   // saved
+    EXPECT_FALSE(F.Eval("TableInfo(ОКС, 9)") == "T"); // saved
 }
 
 TEST_F(TOksDeleteTest, AnObjectWhoseContoursCannotBeRemovedIsKeptWhole)
@@ -298,7 +305,7 @@ TEST_F(TOksDeleteTest, AnObjectWhoseContoursCannotBeRemovedIsKeptWhole)
     EXPECT_EQ(F.Count("Flats", "OKS_ID = :O", {{"O", o.Id}}), 1);
     EXPECT_EQ(F.Count("Locations", "ID = :L", {{"L", o.Address}}), 1);
     EXPECT_EQ(MapCount("ОКС", "ID_контура = \"K1\""), 1);
-    EXPECT_TRUE(F.MI->IsSuccess);   // the window's map goes on working
+    EXPECT_TRUE(F.MI->IsSuccess); // the window's map goes on working
 }
 
 } // namespace
