@@ -158,6 +158,21 @@ TEST_F(TInfoWindowTest, EveryControlWritesItsColumnAtOnce)
         EXPECT_EQ(seen[c.Column].substr(0, std::string(c.Stored).size()), c.Stored) << c.Control;
 }
 
+TEST_F(TInfoWindowTest, AContractKindTypedAwayBecomesTheFirstKind)
+{
+    const struct {
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {{"Контракт", "Контракт"}, {"Договор подряда", "Договор подряда"}, {"", "Договор"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        SetTP("Тип_договора", "Контракт");
+        F.Ui->Set("cbDogType", c.Typed);
+        F.RunWindow();
+        EXPECT_EQ(TP("Тип_договора"), c.Stored);
+    }
+}
+
 TEST_F(TInfoWindowTest, ThePlanKindReachesTheObjectEditorWithTheKindOfWorks)
 {
     SetTP("Тип", 40);
