@@ -55,4 +55,7 @@ void AddImportCommands(std::vector<TCommand>& commands);
 // The commands of drawing sheets and floor plans.
 void AddDrawingCommands(std::vector<TCommand>& commands);
 
+// The command of the window of the general information of a plan.
+void AddInfoCommands(std::vector<TCommand>& commands);
+
 } // namespace vardel::app

@@ -53,6 +53,7 @@ const std::vector<TCommand>& Commands()
         AddProjectCommands(all);
         AddImportCommands(all);
         AddDrawingCommands(all);
+        AddInfoCommands(all);
         return all;
     }();
     return commands;

@@ -46,6 +46,10 @@ VARDEL_EXPORT void SignDialog(uint64_t parent, const char* appPath);
  * transfers its objects into the project's cadastral map tables. */
 VARDEL_EXPORT void ImportDialog(void* mapInfo, uint64_t parent, int32_t prog, const char* appPath);
 
+/* The window "Информация о техническом плане" of the project `prjPath`: the plan's general data, its
+ * customers, documents, geodetic data, coordinate systems and objects. */
+VARDEL_EXPORT void InfoDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
+
 /* The export window "Экспорт в XML": writes the technical-plan package of the project `prjPath`. */
 VARDEL_EXPORT void TPXmlDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
 
