@@ -3,6 +3,7 @@
 #include "ProjectMap.h"
 
 #include "common/u_config.h"
+#include "host/InstalledEditors.h"
 #include "info/f_info.h"
 #include "platform/db/Database.h"
 
@@ -18,7 +19,7 @@ int InfoCommand(const TCommandLine& line)
 {
     TProjectMap map(line, os::TLockMode::lmExclusive);
     if (!map.MI->IsSuccess) return 1;
-    RunInfoDialog(map.App, 0, map.AppPath, map.PrjPath);
+    RunInfoDialog(map.App, 0, map.AppPath, map.PrjPath, host::InstalledInfoEditors());
     map.Save();
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     static const char* const kLists[][2] = {

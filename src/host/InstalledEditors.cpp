@@ -1,0 +1,64 @@
+#include "host/InstalledEditors.h"
+
+#include "cards/f_clientedit.h"
+#include "cards/f_sprcoordsys.h"
+#include "cards/f_sprcoordsysedit.h"
+#include "refbooks/f_basicdocedit.h"
+#include "refbooks/f_document.h"
+#include "refbooks/f_spr.h"
+#include "refbooks/f_sprbasicdocs.h"
+#include "refbooks/f_spredit.h"
+
+namespace vardel::host {
+
+namespace {
+
+// The identity document of a customer: a document card of the technical plan's kinds, in the group
+// of identity documents.
+constexpr int kIdentityPrgMask = 2;
+constexpr const char* kIdentityGroup = "0100";
+
+TSprRequest SprRequestOf(const TSprPickRequest& pick)
+{
+    TSprRequest request;
+    request.Kind = pick.Mode == TSprPickMode::pmAppendRows ? TSprKind::skSelectDataSet : TSprKind::skSelectFields;
+    request.FieldSearch = pick.Mode == TSprPickMode::pmFieldsByIndex ? TFieldSerch::fsByIndex : TFieldSerch::fsByName;
+    request.MI = pick.MI;
+    request.AppPath = pick.AppPath;
+    request.Table = pick.Table;
+    request.Connection = pick.Ref;
+    request.Target = pick.Target;
+    request.Fields = pick.Fields;
+    request.Index = pick.Positions;
+    request.WinScale = pick.WinScale;
+    return request;
+}
+
+} // namespace
+
+TInfoEditors InstalledInfoEditors()
+{
+    TInfoEditors editors;
+    editors.EditClient = [](ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id,
+                            int winScale) {
+        const TDocumentEditor identity = [&](ui::TWindowHandle card, std::string& documentId) {
+            return RunDocumentCard(card, kIdentityPrgMask, prj, ref, documentId, kIdentityGroup, "", winScale);
+        };
+        return RunClientEdit(owner, "", prj, ref, id, winScale, identity);
+    };
+    editors.EditBasicDocument = [](ui::TWindowHandle owner, db::TDatabase& prj, db::TDatabase& ref, std::string& id,
+                                   int winScale) { return RunBasicDocEdit(owner, prj, ref, id, winScale); };
+    editors.StockBasicDocuments = [](ui::TWindowHandle owner, db::TDatabase& ref, db::TDatabase& prj, int winScale) {
+        return RunSprBasicDocs(owner, ref, prj, winScale);
+    };
+    editors.PickFromSpr = [](ui::TWindowHandle owner, const TSprPickRequest& pick) {
+        return RunSpr(owner, SprRequestOf(pick));
+    };
+    editors.EditRow = RunSprEdit;
+    editors.EditCoordSys = RunCoordSysEdit;
+    editors.ChooseCoordSystems = RunCoordSysList;
+    editors.AddressText = LocationText;
+    return editors;
+}
+
+} // namespace vardel::host
