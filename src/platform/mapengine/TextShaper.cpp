@@ -1,6 +1,7 @@
 #include "platform/mapengine/TextShaper.h"
 
 #include "platform/mapengine/Style.h"
+#include "platform/mapengine/Value.h"
 #include "platform/os/Error.h"
 
 #include <pango/pangocairo.h>
