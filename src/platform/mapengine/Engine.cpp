@@ -158,7 +158,7 @@ std::shared_ptr<TTable> TMapEngine::TableArgument(const TExpr& expr, const TScop
     }
     const TValue value = Evaluate(expr, scope);
     if (value.Kind == vkNumber) {
-        const int index = static_cast<int>(value.Number);
+        const int index = IntegerOf(value.Number);
         if (index < 1 || index > static_cast<int>(tables_.size()))
             throw TError("Неверный номер таблицы: " + value.AsText());
         return tables_[index - 1];

@@ -30,7 +30,7 @@ public:
     TValue Arg(size_t i) const { return engine_.Evaluate(*expr_.Args[i], scope_); }
     double Number(size_t i) const { return Arg(i).AsNumber(); }
     std::string Text(size_t i) const { return Arg(i).AsText(); }
-    int Integer(size_t i) const { return static_cast<int>(std::lround(Number(i))); }
+    int Integer(size_t i) const { return IntegerOf(std::round(Number(i))); }
     std::shared_ptr<TTable> Table(size_t i) const { return engine_.TableArgument(*expr_.Args[i], scope_); }
     TObjectPtr Object(size_t i) const { return engine_.ObjectArg(*expr_.Args[i], scope_); }
     TObjectPtr SessionObject(size_t i) const { return InSession(Object(i)); }   // in the session's system

@@ -104,7 +104,7 @@ public:
     // Fills a region with the brush: `box` is its box on the page.
     void Fill(const TStyleClause& brush, const TObject& object, const TView& view, const TPixelBox& box)
     {
-        const int pattern = static_cast<int>(brush.Number(0, 1));
+        const int pattern = IntegerOf(brush.Number(0, 1));
         if (pattern <= 1) return;
         if (pattern == 2 && object.Parts.size() <= kMaxFilledRings) {
             if (!filler_->Begin(box.X0, box.Y0, box.X1, box.Y1)) return;
@@ -128,7 +128,7 @@ public:
     // Draws the lines of an object (a region's border when `closed`) with the pen.
     void Stroke(const TStyleClause& pen, const TObject& object, const TView& view, bool closed, const TPixelBox& box)
     {
-        const int pattern = static_cast<int>(pen.Number(1, 2));
+        const int pattern = IntegerOf(pen.Number(1, 2));
         if (pattern <= 1) return;
         const double width = PenPixels(pen, dpi_);
         if (pattern == 2) {
@@ -149,7 +149,7 @@ public:
 
     void Symbol(const TStyleClause& symbol, double x, double y)
     {
-        const int code = static_cast<int>(symbol.Number(0, 35));
+        const int code = IntegerOf(symbol.Number(0, 35));
         const double size = symbol.Number(2, 12) * dpi_ / 72;
         const double r = size / 2;
         if (code == 31) return;

@@ -115,15 +115,15 @@ void TMapEngine::CreateTable(TTokenStream& tokens)
         if (type == "char") {
             tokens.ExpectSymbol("(");
             column.Type = ctChar;
-            column.Width = static_cast<int>(tokens.ExpectNumber());
+            column.Width = IntegerOf(tokens.ExpectNumber());
             tokens.ExpectSymbol(")");
             if (column.Width < 1 || column.Width > 254) throw TError("Неверная ширина колонки " + column.Name);
         } else if (type == "decimal") {
             tokens.ExpectSymbol("(");
             column.Type = ctDecimal;
-            column.Width = static_cast<int>(tokens.ExpectNumber());
+            column.Width = IntegerOf(tokens.ExpectNumber());
             tokens.ExpectSymbol(",");
-            column.Decimals = static_cast<int>(tokens.ExpectNumber());
+            column.Decimals = IntegerOf(tokens.ExpectNumber());
             tokens.ExpectSymbol(")");
         } else if (type == "integer") column.Type = ctInteger;
         else if (type == "smallint") column.Type = ctSmallInt;
@@ -433,7 +433,7 @@ std::vector<int> TMapEngine::MatchingRows(TTable& table, TExpr* where)
     // Where RowID = n: the one row
     if (where->Kind == ekBinary && where->Name == "=" && where->Args[0]->IsName("rowid") &&
         where->Args[1]->Kind == ekLiteral) {
-        const int row = static_cast<int>(where->Args[1]->Literal.AsNumber());
+        const int row = IntegerOf(where->Args[1]->Literal.AsNumber());
         if (row >= 1 && row <= count && !table.IsDeleted(row)) rows.push_back(row);
         return rows;
     }
@@ -526,7 +526,7 @@ void TMapEngine::Fetch(TTokenStream& tokens)
 {
     const std::string how = FoldKey(tokens.ExpectName());
     int rec = 0;
-    if (how == "rec") rec = static_cast<int>(tokens.ExpectNumber());
+    if (how == "rec") rec = IntegerOf(tokens.ExpectNumber());
     tokens.Expect("from");
     auto table = RequireTable(tokens.ExpectName());
     tokens.ExpectEnd();
@@ -668,7 +668,7 @@ void TMapEngine::CreateObject(TTokenStream& tokens, const std::string& kind)
         tokens.ExpectSymbol(")");
         return p;
     };
-    auto count = [&tokens, this]() { return static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber()); };
+    auto count = [&tokens, this]() { return IntegerOf(Evaluate(*ParseExpression(tokens), {}).AsNumber()); };
     auto points = [&](int n) {
         std::vector<TXY> nodes;
         for (int i = 0; i < n; ++i) nodes.push_back(point());
@@ -822,7 +822,7 @@ void TMapEngine::CreateBuffer(TTokenStream& tokens)
             haveWidth = true;
             if (tokens.Accept("units")) units = tokens.ExpectString();
         } else if (tokens.Accept("resolution")) {
-            resolution = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+            resolution = IntegerOf(Evaluate(*ParseExpression(tokens), {}).AsNumber());
         } else {
             tokens.Fail("неизвестный параметр Create Object As Buffer");
         }
@@ -862,9 +862,9 @@ void TMapEngine::AlterObject(TTokenStream& tokens)
     auto object = std::make_shared<TObject>(*InSession(variable->Value.Object));
     auto position = [&tokens, this](int& part, int& node) {
         if (!tokens.Accept("position")) return false;
-        part = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        part = IntegerOf(Evaluate(*ParseExpression(tokens), {}).AsNumber());
         tokens.ExpectSymbol(",");
-        node = static_cast<int>(Evaluate(*ParseExpression(tokens), {}).AsNumber());
+        node = IntegerOf(Evaluate(*ParseExpression(tokens), {}).AsNumber());
         return true;
     };
     auto point = [&tokens, this]() {
@@ -914,7 +914,7 @@ void TMapEngine::AlterObject(TTokenStream& tokens)
             tokens.Fail("ожидается Add, Set или Remove");
         }
     } else if (tokens.Accept("info")) {
-        const int code = static_cast<int>(tokens.ExpectNumber());
+        const int code = IntegerOf(tokens.ExpectNumber());
         tokens.ExpectSymbol(",");
         std::string value;
         if ((tokens.IsWord("pen") || tokens.IsWord("brush") || tokens.IsWord("symbol") || tokens.IsWord("font")) &&
@@ -927,7 +927,7 @@ void TMapEngine::AlterObject(TTokenStream& tokens)
         else if (code == 3) (object->Kind == okText ? object->Text : object->Brush) = value;
         else throw TError("Неверный код Alter Object Info: " + std::to_string(code));
     } else if (tokens.Accept("geography")) {
-        const int code = static_cast<int>(tokens.ExpectNumber());
+        const int code = IntegerOf(tokens.ExpectNumber());
         tokens.ExpectSymbol(",");
         const double value = Evaluate(*ParseExpression(tokens), {}).AsNumber();
         if (code < 1 || code > 4) throw TError("Неверный код Alter Object Geography: " + std::to_string(code));

@@ -248,8 +248,8 @@ void ReadStyle(const char* styleText, TObject& object)
         const std::string w = Param(pen, "w");
         int width = 1;
         if (w.size() > 2 && w.substr(w.size() - 2) == "pt")
-            width = 10 + static_cast<int>(std::lround(ParseNumber(w) * 10));
-        else if (!w.empty()) width = static_cast<int>(ParseNumber(w));
+            width = 10 + IntegerOf(std::round(ParseNumber(w) * 10));
+        else if (!w.empty()) width = IntegerOf(ParseNumber(w));
         object.Pen =
             "Pen (" + std::to_string(width) + "," + pattern + "," + std::to_string(Color(Param(pen, "c"))) + ")";
     }
@@ -263,7 +263,7 @@ void ReadStyle(const char* styleText, TObject& object)
     if (const auto symbol = Tool(style, "SYMBOL"); !symbol.empty()) {
         const std::string id = Param(symbol, "id");
         const long color = Color(Param(symbol, "c"));
-        const int size = static_cast<int>(ParseNumber(Param(symbol, "s")));
+        const int size = IntegerOf(ParseNumber(Param(symbol, "s")));
         if (const auto font = Param(symbol, "f"); !font.empty()) {
             object.Symbol = "Symbol (" + IdNumber(id, "font-sym-") + "," + std::to_string(color) + "," +
                             std::to_string(size) + "," + font + ",0," + FormatNumber(ParseNumber(Param(symbol, "a"))) +
@@ -698,7 +698,7 @@ std::string WriteFresh(const TTable& table, const fs::path& file, const std::sha
                                      std::atoi(d.substr(4, 2).c_str()), std::atoi(d.substr(6, 2).c_str()));
             } else if (column.Type == ctFloat || column.Type == ctDecimal)
                 feature.SetField(static_cast<int>(c), value.AsNumber());
-            else feature.SetField(static_cast<int>(c), static_cast<int>(std::lround(value.AsNumber())));
+            else feature.SetField(static_cast<int>(c), IntegerOf(std::round(value.AsNumber())));
         }
         if (const auto object = crs ? Transformed(table.ObjectAt(row), crs) : nullptr) {
             // The file keeps integer coordinates within the bounds: anything outside would

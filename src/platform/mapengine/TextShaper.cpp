@@ -1,6 +1,7 @@
 #include "platform/mapengine/TextShaper.h"
 
 #include "platform/mapengine/Style.h"
+#include "platform/mapengine/Value.h"
 #include "platform/os/Error.h"
 
 #include <pango/pangocairo.h>
@@ -93,7 +94,7 @@ void TTextShaper::SetFont(const std::string& fontText)
     family += ",DejaVu Serif,DejaVu Sans";   // fallback for the fonts the system names
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, family.c_str());
-    const int style = static_cast<int>(font.Number(1));
+    const int style = IntegerOf(font.Number(1));
     if (style & 1) pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
     if (style & 2) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
     const double points = font.Number(2, 9) > 0 ? font.Number(2, 9) : 9;

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vardel::mapengine {
 
@@ -89,6 +90,15 @@ double PrintedValue(double value)
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-5 && magnitude < 1e15 && os::ShortDecimal(value)) return value;
     return ParseNumber(FormatNumber(value));
+}
+
+int IntegerOf(double number)
+{
+    // the comparison is false for NaN too
+    if (!(number > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+          number < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+        throw TError("Число вне допустимого диапазона целых: " + FormatNumber(number));
+    return static_cast<int>(number);
 }
 
 double ParseNumber(std::string_view text)

@@ -39,6 +39,10 @@ std::string FormatNumber(double value);
 // The value as it reads back from its printed text: ParseNumber(FormatNumber(value)).
 double PrintedValue(double value);
 
+// A number where the language takes an integer (a table, row, node or style number, a width), its
+// fraction cut off; a number outside the range of int (or not a number) throws TError naming it.
+int IntegerOf(double number);
+
 // The leading number of a text, as Val() reads it (0 when there is none).
 double ParseNumber(std::string_view text);
 

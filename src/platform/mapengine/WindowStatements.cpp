@@ -86,7 +86,7 @@ std::string StyleSetText(const TStyleSet& style)
 
 int TMapEngine::WindowArgument(const TValue& id)
 {
-    const int number = static_cast<int>(std::lround(id.AsNumber()));
+    const int number = IntegerOf(std::round(id.AsNumber()));
     if (windows_.Find(number)) return number;
     if (number >= 1 && number <= windows_.Count()) return windows_.At(number - 1).Id;
     throw WindowNotFound(id.AsText(), windows_);
@@ -343,7 +343,7 @@ void TMapEngine::SetLabel(TLabelSettings& label, TTokenStream& tokens)
         } else if (tokens.Accept("partialsegments")) {
             label.PartialSegments = ReadOnOff(tokens);
         } else if (tokens.Accept("offset")) {
-            label.Offset = static_cast<int>(tokens.ExpectNumber());
+            label.Offset = IntegerOf(tokens.ExpectNumber());
         } else if (tokens.Accept("max")) {
             if (!tokens.AtEnd() && tokens.Peek().Kind == tkNumber) tokens.ExpectNumber();
         } else if (tokens.Accept("visibility")) {

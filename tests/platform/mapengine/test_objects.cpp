@@ -135,7 +135,10 @@ TEST_F(TObjects, ExtractConvertAndBuffer)
     Do("Create Point Into Variable w (0, 0)");
     Do("Create Object As Buffer From w Into Variable v Width 1 Units \"m\" Resolution 64");
     EXPECT_NEAR(std::stod(Eval("Area(v, \"sq m\")")), 3.14159, 0.01);
-    // a resolution in the millions would take minutes and gigabytes: refused (found by fuzzing)
+    // numbers where an integer is taken must fit one; a resolution in the millions would take minutes
+    // and gigabytes (both found by fuzzing)
+    for (const char* wrong : {"EOT(1E50)", "EOT(-3E9)", "ObjectNodeX(w, 1E10, 1)"})
+        EXPECT_THAT(EvalError(wrong), HasSubstr("Число вне допустимого диапазона целых: ")) << wrong;
     EXPECT_THAT(EvalError("Str$(Buffer(w, 1E6, 1, \"m\"))"),
                 HasSubstr("Слишком большое разрешение буфера: 1000000 (допустимо до 1000)"));
     EXPECT_THAT(DoError("w = ExtractNodes(v, 2, 1, 2, 0)"), HasSubstr("Неверный номер полигона: 2"));
