@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# A technical plan from scratch, through the windows only: lays down an application folder, creates a
+# project, and enters the plan's general information, the cadastral engineer, a customer of each
+# kind, an input document with its PDF file, two geodetic points, a measuring device and a coordinate
+# system with `vardel info` and its window options (no SQL, no sample project).
+#   scripts/from-scratch.sh [WORK_DIR]
+# Everything is written under WORK_DIR (default from-scratch/ in the repository). At the end the
+# project is read back: the exit status is 0 only when the database and the map hold what was typed.
+# With VARDEL_BIN set to a built `vardel` nothing is installed or built (the test suite runs it so);
+# VARDEL_SHARED_DIR names the folder of the published schemas (default ../shared).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+work=$(realpath -m "${1:-$root/from-scratch}")
+
+if [ -z "${VARDEL_BIN:-}" ]; then
+  scripts/setup.sh >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$(nproc)" --target vardel vardel-sign >/dev/null
+fi
+vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
+
+mkdir -p "$work"
+app="$work/app"
+project="$work/project-$(date +%Y%m%d-%H%M%S)"
+"$vardel" setup-app "$app" --region 77 >/dev/null
+# The published schemas are not shipped with the module: take them from the shared folder beside the
+# repository when the application folder has none; their code lists fill the reference database.
+shared="${VARDEL_SHARED_DIR:-$root/../shared}"
+if [ ! -f "$app/Схемы/TP_v07/TP_v07.xsd" ] && [ -d "$shared/schemas/TP_v07" ]; then
+  ln -sfn "$(realpath "$shared/schemas/TP_v07")" "$app/Схемы/TP_v07"
+fi
+if [ ! -f "$app/Схемы/TP_v07/TP_v07.xsd" ]; then
+  echo "Нет схем TP_v07: положите их в \"$app/Схемы/TP_v07\" и запустите снова." >&2
+  exit 1
+fi
+"$vardel" import-dictionaries --app "$app" "$app/Схемы/TP_v07" >/dev/null
+"$vardel" create --app "$app" --folder "$project" --region 77 --coordsys 77.1 >/dev/null
+echo "Проект: $project"
+
+# The scanned permit the input document carries: a one-page PDF.
+permit="$work/Разрешение на строительство.pdf"
+printf '%s\n' '%PDF-1.4' '1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj' \
+  '2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj' \
+  '3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >> endobj' \
+  'trailer << /Root 1 0 R >>' '%%EOF' >"$permit"
+
+info=(
+  # general information
+  --set cbApp="Создание объекта недвижимости"
+  --set mmCause="Технический план подготовлен в связи с созданием здания"
+  --set cbDogType=Договор --set edDogNo=17/2026 --set dtDogDate=01.12.2026 --set dtBuiltDate=14.12.2026
+  # the cadastral engineer
+  --set edCIFamilyName=Петров --set edCIFirstName=Петр --set edCIPatronymic=Петрович
+  --set edCINumber=77-11-123 --set edCIRegNumber=12345 --set edCIPhone="+7 495 123-45-67"
+  --set edCIEMail=petrov@example.ru --set edCIAddress="125009, г. Москва, ул. Тверская, д. 1"
+  --set edCISNILS=11223344595 --set mmCISRO="Ассоциация кадастровых инженеров"
+  --set edCISRONumber=001 --set dtCISRODate=01.02.2020
+  # a customer of each kind
+  --click sbClientAdd --set cbClientType=0 --set edFamilyName=Иванов --set edFirstName=Иван
+  --set edPatronymic=Иванович --set edSNILS=11223344595 --click bbOK
+  --click sbClientAdd --set cbClientType=1 --set edOrganizationName='ООО "Ромашка"' --set edINN=7701234567
+  --set edOGRN=1027700000001 --click bbOK
+  --click sbClientAdd --set cbClientType=2 --set edOrganizationName="Администрация района"
+  --set edINN=7709876543 --set edOGRN=1037700000002 --click bbOK
+  --click sbClientAdd --set cbClientType=3 --set edOrganizationName="Acme Ltd" --set edINN=9909000001
+  --set edOGRN=UK778899 --set edCountry=Великобритания --set edRegNumber=UK-778899 --set deRegDate=15.01.2010
+  --click bbOK
+  # an input document with its file
+  --click sbDocAdd --click bbDocument --set cbGroup="Правоустанавливающие и правоудостоверяющие документы"
+  --set cbKind="Разрешение на строительство" --set edNumber=77-101-2026
+  --set deDate=03.02.2026 --file "$permit" --click bbAttach --click bbOK
+  --set cbIsInputData=1 --click bbOK
+  # the coordinate system, from the reference list of the plan's subject; two geodetic points in it
+  # and a measuring device
+  --click sbCSSpr --set dbgCoordSys=0 --click bbSelect
+  --set dtpGeoDate=10.12.2026
+  --click sbGeoAdd --set cbТип=0 --set cbНаименование_сети="Государственная геодезическая сеть" --set edКласс_сети="3 класс"
+  --set edНазвание="Тушино" --set edX=12345.67 --set edY=23456.78 --set cbСостояние_наружное_знака=сохранился
+  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-77 зона 1"
+  --click bbSave
+  --click sbGeoAdd --set cbТип=0 --set cbНаименование_сети="Государственная геодезическая сеть" --set edКласс_сети="4 класс"
+  --set edНазвание="Строгино" --set edX=13345.67 --set edY=21456.78 --set cbСостояние_наружное_знака=сохранился
+  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-77 зона 1"
+  --click bbSave
+  --click sbDevAdd --set edНаименование="Тахеометр электронный" --set edСертификат=1234567
+  --set mmСвидетельство="Свидетельство о поверке № С-1/2026" --click bbSave
+  --click bbClose
+)
+"$vardel" info --app "$app" --project "$project" "${info[@]}" >/dev/null
+echo "Общие сведения введены через окно \"Информация о техническом плане\"."
+
+# What the project holds now, against what was typed.
+failed=0
+expect() { # WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    printf 'Не совпадает: %s\n  введено:  %s\n  записано: %s\n' "$1" "$2" "$3" >&2
+    failed=1
+  fi
+}
+query() { sqlite3 -separator ' | ' "$project/Тех_план.mdb" "$1"; }
+expect "общие сведения" "Петров | 11223344595 | 17/2026 | 2026-12-01 | 0 | 2026-12-10" \
+  "$(query "Select КИ_Фамилия, КИ_СНИЛС, Номер_договора, substr(Дата_договора, 1, 10), Вид_заявления,
+            substr(Дата_геопунктов, 1, 10) From TP")"
+expect "заказчики" "$(printf '%s\n' '0 | Иванов | Иван | ' '1 |  |  | ООО "Ромашка"' \
+  '2 |  |  | Администрация района' '3 |  |  | Acme Ltd')" \
+  "$(query "Select Client_Type, ifnull(Person_FamilyName, ''), ifnull(Person_FirstName, ''),
+            ifnull(Organization_Name, '') From Clients Order By Nn")"
+expect "исходный документ" "Разрешение на строительство | 77-101-2026 | $(wc -c <"$permit")" \
+  "$(query "Select NameDoc, Number, length(AppliedFile) From Basic_Documents b Join Documents d
+            On b.Document_ID = d.ID Where b.IsInputData")"
+expect "геопункты" "$(printf '%s\n' 'Тушино | 12345.67 | 23456.78 | 77.1' 'Строгино | 13345.67 | 21456.78 | 77.1')" \
+  "$(query "Select Название, X, Y, CsCode From Геопункты Order By ID")"
+expect "средства измерения" "Тахеометр электронный | 1234567" \
+  "$(query "Select Наименование, Сертификат From Средства_измерения")"
+expect "системы координат" "77.1 | МСК-77 зона 1" "$(query "Select ID, Content From CoordSystems")"
+# the map keeps map axes: x is the surveyor's Y
+expect "карта \"Геодезические_построения\"" "$(printf '%s\n' 'Тушино 23456.78 12345.67' 'Строгино 21456.78 13345.67')" \
+  "$("$vardel" mapbasic --project "$project" 'Open Table "Геодезические_построения.tab"' \
+     'Set CoordSys Table Геодезические_построения' \
+     'Select * From Геодезические_построения Order By ID Into q NoSelect' 'Fetch First From q' \
+     '=q.Название + " " + CentroidX(q.obj) + " " + CentroidY(q.obj)' 'Fetch Next From q' \
+     '=q.Название + " " + CentroidX(q.obj) + " " + CentroidY(q.obj)')"
+[ "$failed" = 0 ] || exit 1
+echo "База проекта и карта содержат введенное."
+"$vardel" info --app "$app" --project "$project" --click bbClose
