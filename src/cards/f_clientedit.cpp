@@ -3,6 +3,7 @@
 #include "cards/u_cardwindow.h"
 
 #include "common/u_config.h"
+#include "common/u_rowtexts.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/ListControls.h"
@@ -63,53 +64,12 @@ constexpr TDocumentText kDocumentTexts[] = {
     {"lbDocOrgan", "Кем выдан", "edDocOrgan"},
 };
 
-// Elements of an address after the country and the region: name then type for the divisions, type
-// then name from the locality down.
-struct TAddressElement {
-    const char* Name;
-    const char* Type;
-    bool TypeFirst;
-};
-
-constexpr TAddressElement kAddressElements[] = {
-    {"District_Name", "District_Type", false},
-    {"City_Name", "City_Type", false},
-    {"SovietVillage_Name", "SovietVillage_Type", false},
-    {"Urban_District_Name", "Urban_District_Type", false},
-    {"Locality_Name", "Locality_Type", true},
-    {"PlanningElement_Name", "PlanningElement_Type", true},
-    {"Street_Name", "Street_Type", true},
-    {"Level1_Value", "Level1_Type", true},
-    {"Level2_Value", "Level2_Type", true},
-    {"Level3_Value", "Level3_Type", true},
-    {"Apartment_Value", "Apartment_Type", true},
-};
-
 bool Given(const std::string& text) { return !os::TrimView(text).empty(); }
 
 std::string Trimmed(db::TDataset& row, std::string_view column)
 {
     const db::TField* field = row.FindField(column);
     return field ? os::Trim(field->AsString()) : std::string();
-}
-
-// The date a field holds as text, "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy"; nothing for another text.
-std::optional<std::chrono::year_month_day> DateOf(const db::TField& field)
-{
-    const std::string text = os::Trim(field.AsString());
-    const auto number = [&text](size_t at, size_t count) {
-        return os::ParseNumber<int>(std::string_view(text).substr(at, count)).value_or(0);
-    };
-    const auto make = [&number](size_t year, size_t month, size_t day) {
-        return std::chrono::year_month_day {std::chrono::year(number(year, 4)),
-                                            std::chrono::month(static_cast<unsigned>(number(month, 2))),
-                                            std::chrono::day(static_cast<unsigned>(number(day, 2)))};
-    };
-    std::optional<std::chrono::year_month_day> date;
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') date = make(0, 5, 8);
-    else if (text.size() == 10 && text[2] == '.' && text[5] == '.') date = make(6, 3, 0);
-    if (date && !date->ok()) date.reset();
-    return date;
 }
 
 std::string IsoDate(const std::chrono::year_month_day& date)
@@ -123,7 +83,7 @@ std::string IsoDate(const std::chrono::year_month_day& date)
 // A date as the system shows it, "dd.mm.yyyy"; a text that is no date as it is.
 std::string ShortDate(const db::TField& field)
 {
-    const auto date = DateOf(field);
+    const auto date = FieldDate(field);
     if (!date) return os::Trim(field.AsString());
     char text[16];
     std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(date->day()),
@@ -165,30 +125,6 @@ TClientCheck CheckClient(const TClientFields& fields)
                    ? check.FIO
                    : check.OrganizationName && check.OrganizationINN && check.OrganizationCountry;
     return check;
-}
-
-std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId)
-{
-    const auto key = KeyOf(locationId);
-    if (!key) return {};
-    db::TDataset row(prj, "Select * From Locations Where ID = :ID", {{"ID", db::TValue(*key)}});
-    if (row.IsEmpty()) return {};
-    if (std::string note = Trimmed(row, "Note_Value"); !note.empty()) return note;
-
-    std::string text;
-    const auto add = [&text](const std::string& piece) {
-        if (!piece.empty()) text += ", " + piece;
-    };
-    add(Trimmed(row, "RussianFederation"));
-    if (const std::string region = Trimmed(row, "Region"); !region.empty())
-        add(LookupValue(ref, "dRegionSRF", "Content", "ID", db::TValue(region)));
-    for (const TAddressElement& element : kAddressElements) {
-        const std::string name = Trimmed(row, element.Name), type = Trimmed(row, element.Type);
-        if (!name.empty()) add(element.TypeFirst ? type + " " + name : name + " " + type);
-    }
-    if (const std::string room = Trimmed(row, "NumberRoom"); !room.empty()) add("ком. " + room);
-    add(Trimmed(row, "Other"));
-    return text.empty() ? text : text.substr(2);
 }
 
 TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEditor editDocument)
@@ -266,7 +202,7 @@ void TfmClientEdit::FormShow()
     for (const std::span<const TBoundEdit> edits :
          {std::span<const TBoundEdit>(kPersonEdits), std::span<const TBoundEdit>(kOrganizationEdits)})
         for (const TBoundEdit& e : edits) Get<ui::TEdit>(e.Control).SetText(q_->FieldByName(e.Column).AsString());
-    Get<ui::TDateEdit>("deRegDate").SetDate(DateOf(q_->FieldByName("Organization_RegDate")));
+    Get<ui::TDateEdit>("deRegDate").SetDate(FieldDate(q_->FieldByName("Organization_RegDate")));
     ShowAddress();
     ShowDocument();
     IsBeginEdit = true;

@@ -45,11 +45,6 @@ struct TClientCheck {
 };
 TClientCheck CheckClient(const TClientFields& fields);
 
-// The one-line text of the address "Locations" row `locationId` of the project ("" when there is
-// none): its free description when it has one, otherwise its elements from the country down,
-// separated by ", " (region names from "dRegionSRF" of the reference database).
-std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId);
-
 // The card "Сведения о заказчике": one row of the project's "Clients".
 class TfmClientEdit : public ui::TForm {
 public:

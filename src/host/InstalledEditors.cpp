@@ -3,6 +3,7 @@
 #include "cards/f_clientedit.h"
 #include "cards/f_sprcoordsys.h"
 #include "cards/f_sprcoordsysedit.h"
+#include "common/u_rowtexts.h"
 #include "refbooks/f_basicdocedit.h"
 #include "refbooks/f_document.h"
 #include "refbooks/f_spr.h"

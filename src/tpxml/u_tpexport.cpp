@@ -381,39 +381,6 @@ std::string Cleaned(const db::TField& field)
     return Clean(field.AsString());
 }
 
-namespace {
-
-std::optional<std::chrono::year_month_day> MakeDate(std::optional<int> y, std::optional<int> m, std::optional<int> d)
-{
-    if (!y || !m || !d) return std::nullopt;
-    const std::chrono::year_month_day date {std::chrono::year(*y), std::chrono::month(static_cast<unsigned>(*m)),
-                                            std::chrono::day(static_cast<unsigned>(*d))};
-    if (!date.ok()) return std::nullopt;
-    return date;
-}
-
-} // namespace
-
-std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
-{
-    const db::TValue& value = field.Value();
-    if (value.IsNull()) return std::nullopt;
-    if (value.IsInteger() || value.IsFloat()) {
-        const double days = std::floor(value.AsFloat());
-        const auto base = std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
-        return std::chrono::year_month_day(base + std::chrono::days(static_cast<long>(days)));
-    }
-    const std::string text(os::Trim(value.AsString()));
-    const auto digits = [&text](size_t at, size_t count) {
-        return os::ParseNumber<int>(std::string_view(text).substr(at, count));
-    };
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
-        return MakeDate(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
-        return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
-    return std::nullopt;
-}
-
 std::string IsoDate(const std::optional<std::chrono::year_month_day>& date)
 {
     if (!date) return {};

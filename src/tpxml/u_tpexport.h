@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/u_rowtexts.h"
 #include "common/u_config.h"
 #include "mapinfo/u_mapinfo.h"
 #include "platform/db/Database.h"
@@ -157,9 +158,6 @@ std::string Trimmed(const db::TField& field);
 std::string FieldText(db::TDataset& ds, std::string_view name);
 std::string Cleaned(const db::TField& field);
 
-// The date a field holds (a "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy" text, or a day number counted
-// from 1899-12-30); nullopt when it is empty or not a date.
-std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
 // "yyyy-mm-dd", or "" for no date.
 std::string IsoDate(const std::optional<std::chrono::year_month_day>& date);
 std::string IsoDate(const db::TField& field);

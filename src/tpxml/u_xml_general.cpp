@@ -189,7 +189,7 @@ void WritePerson(TTPExport& ex, xml::TNode client)
         return;
     }
     const db::TField& location = c.FieldByName("Person_Location_ID");
-    AddText(node, "Address", location.IsNull() ? std::string() : AddressLine(ex, location.AsInteger()));
+    AddText(node, "Address", location.IsNull() ? std::string() : LocationText(ex.Prj(), ex.Ref(), location.AsString()));
     const db::TField& document = c.FieldByName("Person_Document_ID");
     if (!document.IsNull()) WriteDocumentByKey(ex, node, "Document", document.AsInteger());
 }
@@ -639,45 +639,6 @@ std::string WriteDocumentElement(TTPExport& ex, xml::TNode parent, const std::st
 void WriteDocumentByKey(TTPExport& ex, xml::TNode parent, const std::string& name, std::int64_t id)
 {
     if (const auto doc = ReadDocument(ex, id)) DocumentElement(ex, parent, name, *doc, nullptr);
-}
-
-std::string AddressLine(TTPExport& ex, std::int64_t locationId)
-{
-    db::TDataset loc(ex.Prj(), "Select * From Locations Where ID = :ID", {{"ID", db::TValue(locationId)}});
-    if (loc.IsEmpty()) return {};
-    if (const std::string note = FieldText(loc, "Note_Value"); !note.empty()) return note;
-    std::string text;
-    const auto add = [&](const std::string& piece) {
-        if (!piece.empty()) text += ", " + piece;
-    };
-    const auto nameType = [&](const char* prefix) {
-        const std::string name = FieldText(loc, std::string(prefix) + "_Name");
-        const std::string type = FieldText(loc, std::string(prefix) + "_Type");
-        if (!name.empty()) text += ", " + name + " " + type;
-    };
-    const auto typeName = [&](const char* prefix, const char* valueSuffix) {
-        const std::string value = FieldText(loc, std::string(prefix) + valueSuffix);
-        const std::string type = FieldText(loc, std::string(prefix) + "_Type");
-        if (!value.empty()) text += ", " + type + " " + value;
-    };
-    add(FieldText(loc, "RussianFederation"));
-    if (const std::string region = FieldText(loc, "Region"); !region.empty())
-        add(LookupValue(ex.Ref(), "dRegionSRF", "Content", "ID", db::TValue(region)));
-    nameType("District");
-    nameType("City");
-    nameType("SovietVillage");
-    nameType("Urban_District");
-    typeName("Locality", "_Name");
-    typeName("PlanningElement", "_Name");
-    typeName("Street", "_Name");
-    typeName("Level1", "_Value");
-    typeName("Level2", "_Value");
-    typeName("Level3", "_Value");
-    typeName("Apartment", "_Value");
-    if (const std::string room = FieldText(loc, "NumberRoom"); !room.empty()) text += ", ком. " + room;
-    if (const std::string other = FieldText(loc, "Other"); !other.empty()) text += ", " + other;
-    if (text.rfind(", ", 0) == 0) text.erase(0, 2);
-    return text;
 }
 
 } // namespace vardel::tpxml

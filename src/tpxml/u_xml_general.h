@@ -60,8 +60,4 @@ std::string WriteDocumentElement(TTPExport& ex, xml::TNode parent, const std::st
 // no such row.
 void WriteDocumentByKey(TTPExport& ex, xml::TNode parent, const std::string& name, std::int64_t id);
 
-// The one-line text of the address `locationId` (Locations of the project, subject names from
-// the reference database); "" for none.
-std::string AddressLine(TTPExport& ex, std::int64_t locationId);
-
 } // namespace vardel::tpxml

@@ -2,6 +2,7 @@
 #include "CardsFixture.h"
 
 #include "cards/f_clientedit.h"
+#include "common/u_rowtexts.h"
 #include "platform/ui/ListControls.h"
 
 namespace vardel::test {

@@ -24,9 +24,8 @@ const std::filesystem::path& Golden()
         const std::string app = (folder.Path() / "app" / "").string();
         data::SetupAppFolder(folder.Path() / "app");
         db::TDatabase ref(ConnectionString(app, kRefDatabase));
-        ref.Execute("Insert Into CoordSystems (ID, SRF, Content, CsZone, Projection) "
-                    "Values ('77.1', '77', 'МСК-77 зона 1', '1', :P)",
-                    {{"P", db::TValue(std::string(kClause))}});
+        // the seeded system of the subject, in the projection these tests draw in
+        ref.Execute("Update CoordSystems Set Projection = :P Where ID = '77.1'", {{"P", db::TValue(std::string(kClause))}});
         ref.Execute("Update dRegionsRF Set Used = 1 Where ID In ('50', '77')");
         TMapInfo mi(std::make_shared<mapengine::TMapEngine>(), app);
         TNewProject project {app, (folder.Path() / "project" / "").string(), "77", "", "", kClause, "2.0"};

@@ -214,6 +214,7 @@ TEST_F(TSprEditTest, GeodeticPointListsOfTheReferenceOrTheProject)
     PrjDb->Execute("Update d_GeoNets Set Наименование = 'Съемочное обоснование проекта' Where ID = 2");
     const char* coordSystems = "Insert Into CoordSystems (ID, SRF, Content) Values "
                                "('77.1', '77', 'МСК-77 зона 1'), ('50.1', '50', 'МСК-50 зона 1')";
+    RefDb->Execute("Delete From CoordSystems");   // the seeded ones: only these two are listed
     RefDb->Execute(coordSystems);
     PrjDb->Execute(coordSystems);
     RefDb->Execute("Update dRegionsRF Set Used = 1 Where ID = '77'");

@@ -1,0 +1,97 @@
+#include "common/u_rowtexts.h"
+
+#include "common/u_config.h"
+#include "platform/os/Text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+namespace vardel {
+
+namespace {
+
+std::optional<std::chrono::year_month_day> MakeDate(std::optional<int> y, std::optional<int> m, std::optional<int> d)
+{
+    if (!y || !m || !d) return std::nullopt;
+    const std::chrono::year_month_day date {std::chrono::year(*y), std::chrono::month(static_cast<unsigned>(*m)),
+                                            std::chrono::day(static_cast<unsigned>(*d))};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+// Elements of an address after the country and the region: name then type for the divisions, type
+// then name from the locality down.
+struct TAddressElement {
+    const char* Name;
+    const char* Type;
+    bool TypeFirst;
+};
+
+constexpr TAddressElement kAddressElements[] = {
+    {"District_Name", "District_Type", false},
+    {"City_Name", "City_Type", false},
+    {"SovietVillage_Name", "SovietVillage_Type", false},
+    {"Urban_District_Name", "Urban_District_Type", false},
+    {"Locality_Name", "Locality_Type", true},
+    {"PlanningElement_Name", "PlanningElement_Type", true},
+    {"Street_Name", "Street_Type", true},
+    {"Level1_Value", "Level1_Type", true},
+    {"Level2_Value", "Level2_Type", true},
+    {"Level3_Value", "Level3_Type", true},
+    {"Apartment_Value", "Apartment_Type", true},
+};
+
+std::string Trimmed(db::TDataset& row, std::string_view column)
+{
+    const db::TField* field = row.FindField(column);
+    return field ? os::Trim(field->AsString()) : std::string();
+}
+
+} // namespace
+
+std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
+{
+    const db::TValue& value = field.Value();
+    if (value.IsNull()) return std::nullopt;
+    if (value.IsInteger() || value.IsFloat()) {
+        const double days = std::floor(value.AsFloat());
+        const auto base = std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
+        return std::chrono::year_month_day(base + std::chrono::days(static_cast<long>(days)));
+    }
+    const std::string text(os::Trim(value.AsString()));
+    const auto digits = [&text](size_t at, size_t count) {
+        return os::ParseNumber<int>(std::string_view(text).substr(at, count));
+    };
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-')
+        return MakeDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
+        return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
+    return std::nullopt;
+}
+
+std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId)
+{
+    const auto key = os::ParseNumber<std::int64_t>(os::Trim(locationId));
+    if (!key) return {};
+    db::TDataset row(prj, "Select * From Locations Where ID = :ID", {{"ID", db::TValue(*key)}});
+    if (row.IsEmpty()) return {};
+    if (std::string note = Trimmed(row, "Note_Value"); !note.empty()) return note;
+
+    std::string text;
+    const auto add = [&text](const std::string& piece) {
+        if (!piece.empty()) text += ", " + piece;
+    };
+    add(Trimmed(row, "RussianFederation"));
+    if (const std::string region = Trimmed(row, "Region"); !region.empty())
+        add(LookupValue(ref, "dRegionSRF", "Content", "ID", db::TValue(region)));
+    for (const TAddressElement& element : kAddressElements) {
+        const std::string name = Trimmed(row, element.Name), type = Trimmed(row, element.Type);
+        if (!name.empty()) add(element.TypeFirst ? type + " " + name : name + " " + type);
+    }
+    if (const std::string room = Trimmed(row, "NumberRoom"); !room.empty()) add("ком. " + room);
+    add(Trimmed(row, "Other"));
+    return text.empty() ? text : text.substr(2);
+}
+
+} // namespace vardel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace vardel {
+
+// The date a field holds (a "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy" text, or a day number counted
+// from 1899-12-30); nullopt when it is empty or not a date.
+std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
+
+// The one-line text of the address "Locations" row `locationId` of the project ("" when there is
+// none): its free description when it has one, otherwise its elements from the country down,
+// separated by ", " (region names from "dRegionSRF" of the reference database).
+std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId);
+
+} // namespace vardel
