@@ -66,12 +66,6 @@ constexpr TDocumentText kDocumentTexts[] = {
 
 bool Given(const std::string& text) { return !os::TrimView(text).empty(); }
 
-std::string Trimmed(db::TDataset& row, std::string_view column)
-{
-    const db::TField* field = row.FindField(column);
-    return field ? os::Trim(field->AsString()) : std::string();
-}
-
 std::string IsoDate(const std::chrono::year_month_day& date)
 {
     char text[16];
