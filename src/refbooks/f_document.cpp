@@ -1,6 +1,7 @@
 #include "refbooks/f_document.h"
 
 #include "common/u_messages.h"
+#include "common/u_viewfiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"

@@ -1,17 +1,13 @@
 #include "refbooks/u_docfiles.h"
 
 #include "common/u_messages.h"
+#include "common/u_viewfiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
-#include "platform/os/Process.h"
-#include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
-#include "platform/ui/HeadlessUi.h"
 
-#include <chrono>
-#include <mutex>
 
 namespace vardel::refbooks {
 
@@ -76,26 +72,6 @@ bool ClearAsked(ui::TWindowHandle owner, TAttachedFile& file, const char* questi
     return true;
 }
 
-// The private folder of the files opened for viewing: one per process, removed with the process.
-const fs::path& ViewFolder()
-{
-    static std::once_flag made;
-    static std::unique_ptr<os::TTempFolder> folder;
-    std::call_once(made, [] { folder = std::make_unique<os::TTempFolder>("vardel-view"); });
-    return folder->Path();
-}
-
-// `name` cut to the length a file name may have, its extension kept.
-std::string FittedFileName(std::string name)
-{
-    if (name.size() <= os::kMaxFileNameBytes) return name;
-    const auto dot = name.rfind('.');
-    const std::string extension =
-        dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : std::string();
-    const std::string_view stem(name.data(), name.size() - extension.size());
-    return std::string(os::CutAtCharBoundary(stem, os::kMaxFileNameBytes - extension.size())) + extension;
-}
-
 } // namespace
 
 bool PickImage(ui::TWindowHandle owner, TAttachedFile& file)
@@ -132,32 +108,9 @@ fs::path WriteAppliedFile(db::TDatabase& db, const std::string& id)
                      {{"ID", key ? db::TValue(*key) : db::TValue(id)}});
     if (row.IsEmpty()) throw TError("Документ с ключом \"" + id + "\" не найден.");
     if (row.FieldByName("AppliedFile").IsNull()) throw TError("К документу \"" + id + "\" не прикреплен образ.");
-    std::string name = os::PortableFileName(row.FieldByName("AppliedFile_Name").AsString());
-    if (name.empty()) {
-        const std::string type = os::PortableFileName(os::LowerCase(row.FieldByName("AppliedFile_Type").AsString()));
-        name = type.empty() ? "Документ" : "Документ." + type;
-    }
-    // Each document has a folder of its own, so that two documents with one file name can be open at once.
-    const fs::path folder = ViewFolder() / std::to_string(row.FieldByName("ID").AsInteger());
-    fs::create_directories(folder);
-    const fs::path file = folder / FittedFileName(name);
-    row.FieldByName("AppliedFile").SaveToFile(file);
-    return file;
-}
-
-void ShellOpen(ui::TWindowHandle owner, const fs::path& file)
-{
-    if (auto* headless = dynamic_cast<ui::THeadlessUi*>(&ui::Ui())) {
-        headless->Dialogs.push_back({"shell", file.string(), file.string()});
-        return;
-    }
-    const auto result = os::RunProcess({"xdg-open", file.string()}, {}, std::chrono::milliseconds(10000));
-    if (!result.Succeeded())
-        ShowMessage(
-            owner,
-            "Не удалось открыть файл \"" + file.string() + "\": " +
-                (result.Started ? "программа завершилась с кодом " + std::to_string(result.ExitCode) : result.Error),
-            kCaptionError);
+    return WriteViewFile(row.FieldByName("AppliedFile"), std::to_string(row.FieldByName("ID").AsInteger()),
+                         row.FieldByName("AppliedFile_Name").AsString(), row.FieldByName("AppliedFile_Type").AsString(),
+                         "Документ");
 }
 
 } // namespace vardel::refbooks

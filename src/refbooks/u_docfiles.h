@@ -64,15 +64,9 @@ bool ClearSignature(ui::TWindowHandle owner, TAttachedFile& file);
 // The text that shows an attached image: "<type> <file name>", or "Отсутствует".
 std::string AppliedText(TAppliedState state, const std::string& type, const std::string& name);
 
-// Writes the image stored in the Documents row `id` of `db` into the module's private temporary
-// folder (made once per process, removed when it ends) under the bare file name it was stored with
-// (no folders, nothing that leaves the folder), and answers the file's path. Throws TError when the
-// row or its image is missing.
+// Writes the image stored in the Documents row `id` of `db` for viewing (WriteViewFile: the module's
+// private temporary folder, under the bare file name it was stored with) and answers the file's path.
+// Throws TError when the row or its image is missing.
 std::filesystem::path WriteAppliedFile(db::TDatabase& db, const std::string& id);
-
-// Opens `file` with the program the desktop gives its type (the system's "open" action). A window
-// layer without a screen only records the request: a dialog record of the kind "shell" whose title
-// and answer are the path. A failure to start the program is shown in a message box "Ошибка".
-void ShellOpen(ui::TWindowHandle owner, const std::filesystem::path& file);
 
 } // namespace vardel::refbooks
