@@ -4,6 +4,7 @@
 #include "cards/f_sprcoordsys.h"
 #include "cards/f_sprcoordsysedit.h"
 #include "common/u_rowtexts.h"
+#include "objects/f_oksinfo.h"
 #include "refbooks/f_basicdocedit.h"
 #include "refbooks/f_document.h"
 #include "refbooks/f_spr.h"
@@ -18,6 +19,8 @@ namespace {
 // of identity documents.
 constexpr int kIdentityPrgMask = 2;
 constexpr const char* kIdentityGroup = "0100";
+// The heritage document of an object: a document card of the technical plan's kinds, in no group.
+constexpr int kHeritagePrgMask = 2;
 
 TSprRequest SprRequestOf(const TSprPickRequest& pick)
 {
@@ -59,6 +62,17 @@ TInfoEditors InstalledInfoEditors()
     editors.EditCoordSys = RunCoordSysEdit;
     editors.ChooseCoordSystems = RunCoordSysList;
     editors.AddressText = LocationText;
+    editors.EditObject = [](ui::TWindowHandle owner, TMapInfo* mi, db::TDatabase& prj, db::TDatabase& ref,
+                            const std::string& appPath, const std::string& prjPath, int tpType, int work, int& id,
+                            int winScale) {
+        TObjectEditors objects;
+        objects.EditDocument = [](ui::TWindowHandle card, db::TDatabase& p, db::TDatabase& r, std::string& documentId,
+                                  int scale) {
+            return RunDocumentCard(card, kHeritagePrgMask, p, r, documentId, "", "", scale);
+        };
+        objects.AddressText = LocationText;
+        return RunOksInfo(owner, mi, prj, ref, appPath, prjPath, tpType, work, id, winScale, objects);
+    };
     return editors;
 }
 

@@ -29,9 +29,9 @@ TEST(InfoCli, TheWindowRunsByScriptAndTheListsArePrinted)
         const char* Out;
         const char* Err;
     } cases[] = {
-        {"a text and a button without its editor",
+        {"a text and the object editor opened from its list, left without creating",
          "--set edDogNo=17-К --set cbApp='Изменение объекта недвижимости' --click sbOksAdd --click bbClose", 0,
-         "Объекты недвижимости\t0\n", "Информация: Редактор объектов недвижимости не установлен."},
+         "Объекты недвижимости\t0\n", ""},
         {"a control the window lacks", "--set edNoSuchField=1", 1, "",
          "В окне \"Информация о техническом плане\" нет элемента \"edNoSuchField\"."},
         {"a wrong answer", "--answer maybe", 2, "", "--answer принимает yes, no, ok или cancel: maybe"},
