@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "common/u_messages.h"
+#include "common/u_ownernumber.h"
 #include "derived/u_derived.h"
 
 #include <gmock/gmock.h>
@@ -220,6 +221,169 @@ TEST(AreaInaccuracy, OfTheOwnersFormedAndExistingRegionsWithPoints)
         EXPECT_TRUE(t.F.MI->IsSuccess) << t.F.MI->ErrorStr;
         EXPECT_EQ(t.F.Eval("NumTables()"), tables) << "a query was left open";
     }
+}
+
+
+// ---- distances of a car-parking space ----------------------------------------------------------
+
+TEST_F(DerivedTest, PointDistancesWalkEachContourBackToItsFirstPoint)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TMapFixture&)> Draw;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<std::string> old = {"1: 7-8 99"};
+    const TCase cases[] = {
+        {"four points",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", {{0, 0}, {10, 0}, {10, 10}, {0, 5}});
+         },
+         {"1: 1-2 10", "2: 2-3 10", "3: 3-4 11.18", "4: 4-1 5"}},
+        {"one point: the old rows go, none come",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "ММ", "сущ", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", {{0, 0}});
+         },
+         {}},
+        {"two contours numbered on",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", {{0, 0}, {3, 4}});
+             t.Contour("ОКС", 5, "ММ", "обр", 0.1, "P\"2", {Square(20, 0, 10)});
+             t.Points("P\"2", {{20, 0}, {20, 2}}, 11);
+         },
+         {"1: 1-2 5", "2: 2-1 5", "3: 11-12 2", "4: 12-11 2"}},
+        {"no car-parking contour: nothing changes",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "", "обр", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", Square(0, 0, 10));
+         },
+         {"1: 7-8 99"}},
+        {"a deleted contour is no car-parking contour",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "ММ", "удал", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", Square(0, 0, 10));
+         },
+         {"1: 7-8 99"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMapFixture t;
+        t.OldRows("CharacterPointDistances", "NumberPoint1, NumberPoint2", 5);
+        c.Draw(t);
+        EXPECT_TRUE(CharacterPointDistances(*t.F.MI, *t.F.PrjDb, 5, 5));
+        EXPECT_EQ(t.PointRows(5), c.Rows);
+        EXPECT_THAT(t.F.Messages(), IsEmpty());
+    }
+}
+
+TEST_F(DerivedTest, PremisesRowsAreKeptApartFromTheObjectsOfTheSameKey)
+{
+    OldRows("CharacterPointDistances", "NumberPoint1, NumberPoint2", 3);
+    Contour("ОКС", PremisesOwnerNumber(1, 3), "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+    Points("P1", {{0, 0}, {0, 6}});
+    EXPECT_TRUE(CharacterPointDistances(*F.MI, *F.PrjDb, PremisesOwnerNumber(1, 3), 3));
+    EXPECT_THAT(PointRows(3, 1), ElementsAre("1: 1-2 6", "2: 2-1 6"));
+    EXPECT_THAT(PointRows(3, 0), ElementsAre("1: 7-8 99"));
+}
+
+TEST_F(DerivedTest, MarkDistancesGoMarkByMarkOverEveryPoint)
+{
+    Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+    Points("P1", Square(0, 0, 10));
+    Contour("ОКС", 5, "МЕТ", "обр", 0.05, "M2", {}, "2", 0, -3);
+    Contour("ОКС", 5, "МЕТ", "обр", 0.05, "M1", {}, "1", 0, 13);
+    OldRows("SpecificMarkDistances", "NumberMark, NumberPoint", 5);
+    EXPECT_TRUE(SpecificMarkDistances(*F.MI, *F.PrjDb, 5, 5));
+    EXPECT_THAT(MarkRows(5), ElementsAre("1: 1-1 13", "2: 1-2 16.4", "3: 1-3 10.44", "4: 1-4 3", "5: 2-1 3",
+                                         "6: 2-2 10.44", "7: 2-3 16.4", "8: 2-4 13"));
+}
+
+TEST_F(DerivedTest, MarkDistancesNeedMarksAndContours)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TMapFixture&)> Draw;
+    };
+    const TCase cases[] = {
+        {"marks without a contour",
+         [](TMapFixture& t) { t.Contour("ОКС", 5, "МЕТ", "обр", 0.05, "M1", {}, "1", 0, 13); }},
+        {"a contour without marks",
+         [](TMapFixture& t) {
+             t.Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+             t.Points("P1", Square(0, 0, 10));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMapFixture t;
+        t.OldRows("SpecificMarkDistances", "NumberMark, NumberPoint", 5);
+        c.Draw(t);
+        EXPECT_TRUE(SpecificMarkDistances(*t.F.MI, *t.F.PrjDb, 5, 5));
+        EXPECT_THAT(t.MarkRows(5), ElementsAre("1: 7-8 99"));
+    }
+}
+
+// A mark without its number stops the computation after the first mark was measured: the old rows stay
+// whole, none of the new ones is written.
+TEST_F(DerivedTest, MarkNumberedZeroIsReportedAndLeavesTheOldRows)
+{
+    Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+    Points("P1", Square(0, 0, 10));
+    Contour("ОКС", 5, "МЕТ", "обр", 0.05, "M1", {}, "1", 0, 13);
+    Contour("ОКС", 5, "МЕТ", "обр", 0.05, "M0", {}, "", 0, -3);
+    OldRows("SpecificMarkDistances", "NumberMark, NumberPoint", 5);
+    EXPECT_FALSE(SpecificMarkDistances(*F.MI, *F.PrjDb, 5, 5));
+    EXPECT_THAT(F.Messages(kCaptionError),
+                ElementsAre("Номер специальной метки не указан.\r\nНомер метки указывается в поле \"Номер_контура\"."));
+    EXPECT_THAT(MarkRows(5), ElementsAre("1: 7-8 99"));
+}
+
+// A failed map statement has been shown by the wrapper: nothing is replaced.
+TEST_F(DerivedTest, AFailedMapLeavesTheRows)
+{
+    Contour("ОКС", 5, "ММ", "обр", 0.1, "P1", {Square(0, 0, 10)});
+    Points("P1", Square(0, 0, 10));
+    OldRows("CharacterPointDistances", "NumberPoint1, NumberPoint2", 5);
+    F.MI->Exec("Close Table ОКС_точки");
+    EXPECT_FALSE(CharacterPointDistances(*F.MI, *F.PrjDb, 5, 5));
+    EXPECT_FALSE(F.MI->IsSuccess);
+    EXPECT_THAT(PointRows(5), ElementsAre("1: 7-8 99"));
+}
+
+// ---- blocks and parcels ------------------------------------------------------------------------
+
+TEST_F(DerivedTest, BlocksAndParcelsUnderTheOwnersContoursElseUnderTheParts)
+{
+    Cadastral("ГКН_Кварталы", "Квартал", "\"77:01:0001002\"", Square(-100, -100, 100));
+    Cadastral("ГКН_Кварталы", "Квартал", "\"77:01:0001001\"", Square(0, -100, 100));
+    Cadastral("ГКН_Кварталы", "Квартал", "\"77:01:0001003\"", Square(1000, 1000, 100));
+    Cadastral("ГКН_Участки", "Квартал, Номер", "\"77:01:0001001\", \"12\"", Square(0, -100, 100));
+    Cadastral("ГКН_Участки", "Квартал, Номер", "\"77:01:0001002\", \"7\"", Square(-100, -100, 100));
+    Cadastral("ГКН_Участки", "Квартал, Номер", "\"77:01:0001003\", \"1\"", Square(1000, 1000, 100));
+    // the owner's contours straddle the first two blocks, twice
+    Contour("ОКС", 5, "", "обр", 0.1, "A1", {Square(-10, -50, 20)});
+    Contour("ОКС", 5, "", "обр", 0.1, "A2", {Square(-10, -80, 20)});
+    // another owner's, and a part's far away
+    Contour("ОКС", 6, "", "обр", 0.1, "B1", {Square(1010, 1010, 20)});
+    Contour("ОКС_части", 9, "", "обр", 0.1, "C1", {Square(1020, 1020, 20)});
+
+    EXPECT_THAT(BlocksOfOwner(*F.MI, 5), ElementsAre("77:01:0001001", "77:01:0001002"));
+    EXPECT_THAT(ParcelsOfOwner(*F.MI, 5), ElementsAre("77:01:0001001:12", "77:01:0001002:7"));
+    // an owner with no contour under a block takes those under the parts
+    EXPECT_THAT(BlocksOfOwner(*F.MI, 7), ElementsAre("77:01:0001003"));
+    EXPECT_THAT(ParcelsOfOwner(*F.MI, 7), ElementsAre("77:01:0001003:1"));
+    EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
+}
+
+TEST_F(DerivedTest, NoBlockNoParcelUnderAnyContour)
+{
+    Contour("ОКС", 5, "", "обр", 0.1, "A1", {Square(0, 0, 20)});
+    EXPECT_THAT(BlocksOfOwner(*F.MI, 5), IsEmpty());
+    EXPECT_THAT(ParcelsOfOwner(*F.MI, 5), IsEmpty());
+    EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
 }
 
 } // namespace
