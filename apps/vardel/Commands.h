@@ -58,4 +58,7 @@ void AddDrawingCommands(std::vector<TCommand>& commands);
 // The command of the window of the general information of a plan.
 void AddInfoCommands(std::vector<TCommand>& commands);
 
+// The command that loads an object's contours from a survey catalogue.
+void AddContourCommands(std::vector<TCommand>& commands);
+
 } // namespace vardel::app

@@ -54,6 +54,7 @@ const std::vector<TCommand>& Commands()
         AddImportCommands(all);
         AddDrawingCommands(all);
         AddInfoCommands(all);
+        AddContourCommands(all);
         return all;
     }();
     return commands;
