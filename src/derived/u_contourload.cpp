@@ -51,6 +51,8 @@ TCatalogue ReadExchangeFile(TMapInfo& mi, const std::string& file)
     catalogue.File = file;
     std::map<std::pair<double, double>, std::int64_t> numbers;
     const TMIVariable object(mi);
+    // the nodes as the contours table will hold them, whatever system the file is in
+    mi.SetCoordSys("Table", std::string(kContoursTable));
     int row = 0;
     mi.Fetch(alias, fdFirst);
     while (mi.IsSuccess && !mi.EOT(alias)) {

@@ -159,6 +159,19 @@ TEST_F(ContourLoadTest, AContourWithAHole)
     EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
 }
 
+// An exchange file: each region a contour, its nodes numbered in order, a node met again keeping its number.
+TEST_F(ContourLoadTest, ExchangeFileRegionsAreContours)
+{
+    const TCatalogue catalogue = ReadCatalogueFile(*F.MI, Catalogue("survey.mif"));
+    EXPECT_EQ(Shape(catalogue), "1,2,3,4 / 5,6,7 | 2,8,3");
+    const TCataloguePoint& second = catalogue.Contours.at(0).Rings.at(0).at(1);
+    EXPECT_EQ(second.X, 460000);   // northing from the map's y
+    EXPECT_EQ(second.Y, 2200020);
+    EXPECT_EQ(LoadContours(*F.MI, catalogue, Load()), 2);
+    EXPECT_EQ(Points().size(), 10u);
+    EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
+}
+
 TEST_F(ContourLoadTest, TwoContoursReplaceTheOwnersOldOnesAndKeepItsMarksAndOthers)
 {
     EXPECT_EQ(LoadContours(*F.MI, ReadCatalogueFile(*F.MI, Catalogue("hole.txt")), Load()), 1);
