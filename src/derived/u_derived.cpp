@@ -147,27 +147,48 @@ bool Replaced(TMapInfo& mi, const std::function<void()>& replace)
     }
 }
 
-// The trimmed values of column `column` of "q_uch" after `select`, or after `fallback` when `select`
-// gives none; ascending without repeats.
-std::vector<std::string> UnderContours(TMapInfo& mi, const std::string& select, const std::string& fallback,
-                                       const char* table, const char* column, std::int64_t ownerNumber)
+// A look-up of what lies under the contours: the owner's first, else every part's.
+struct TUnderContours {
+    const char* Select;     // %0 the layer, %1 the contours, %2 the owner, %3 the query
+    const char* Fallback;   // %0 the layer, %1 the parts' contours, %2 the query
+    const char* Layer;
+    const char* Column;     // of the query, trimmed
+};
+
+constexpr TUnderContours kBlocksUnder {
+    "Select Квартал from %0:s, %1:s Where Len(Квартал) > 0 and %0:s.Obj Intersects %1:s.Obj and Номер_ОН = %2:d "
+    "Order By Квартал Group By Квартал Into %3:s NoSelect",
+    "Select Квартал from %0:s, %1:s Where Len(Квартал) > 0 and %0:s.Obj Intersects %1:s.Obj Order By Квартал "
+    "Group By Квартал Into %2:s NoSelect",
+    kBlocksTable, "Квартал"};
+
+constexpr TUnderContours kParcelsUnder {
+    "Select Квартал+\":\"+Номер from %0:s, %1:s Where %0:s.Obj Intersects %1:s.Obj and Номер_ОН = %2:d "
+    "Order By Col1 Group By Col1 Into %3:s NoSelect",
+    "Select Квартал+\":\"+Номер from %0:s, %1:s Where %0:s.Obj Intersects %1:s.Obj Order By Col1 Group By Col1 "
+    "Into %2:s NoSelect",
+    kParcelsTable, "Col1"};
+
+// The values of the look-up, ascending without repeats.
+std::vector<std::string> UnderContours(TMapInfo& mi, const TUnderContours& look, std::int64_t ownerNumber)
 {
     const std::string alias = "q_uch";
-    mi.Exec(select, {std::string(table), std::string(kContoursTable), ownerNumber, alias});
-    std::vector<std::string> values;
-    {
+    auto values = [&] {
+        std::vector<std::string> found;
         TMapQuery query(mi, alias);
-        for (query.First(); query.Rows() > 0 && !query.End(); query.Next()) values.push_back(query.Text(column));
+        for (query.First(); query.Rows() > 0 && !query.End(); query.Next()) found.push_back(query.Text(look.Column));
+        return found;
+    };
+    mi.Exec(look.Select, {std::string(look.Layer), std::string(kContoursTable), ownerNumber, alias});
+    std::vector<std::string> found = values();
+    if (found.empty()) {
+        mi.Exec(look.Fallback, {std::string(look.Layer), std::string(kPartsTable), alias});
+        found = values();
     }
-    if (values.empty()) {
-        mi.Exec(fallback, {std::string(table), std::string(kPartsTable), alias});
-        TMapQuery query(mi, alias);
-        for (query.First(); query.Rows() > 0 && !query.End(); query.Next()) values.push_back(query.Text(column));
-    }
-    std::erase(values, std::string());
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
+    std::erase(found, std::string());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 } // namespace
@@ -279,22 +300,12 @@ bool SpecificMarkDistances(TMapInfo& mi, db::TDatabase& prj, std::int64_t ownerN
 
 std::vector<std::string> BlocksOfOwner(TMapInfo& mi, std::int64_t ownerNumber)
 {
-    return UnderContours(mi,
-                         "Select Квартал from %0:s, %1:s Where Len(Квартал) > 0 and %0:s.Obj Intersects %1:s.Obj and "
-                         "Номер_ОН = %2:d Order By Квартал Group By Квартал Into %3:s NoSelect",
-                         "Select Квартал from %0:s, %1:s Where Len(Квартал) > 0 and %0:s.Obj Intersects %1:s.Obj "
-                         "Order By Квартал Group By Квартал Into %2:s NoSelect",
-                         kBlocksTable, "Квартал", ownerNumber);
+    return UnderContours(mi, kBlocksUnder, ownerNumber);
 }
 
 std::vector<std::string> ParcelsOfOwner(TMapInfo& mi, std::int64_t ownerNumber)
 {
-    return UnderContours(mi,
-                         "Select Квартал+\":\"+Номер from %0:s, %1:s Where %0:s.Obj Intersects %1:s.Obj and "
-                         "Номер_ОН = %2:d Order By Col1 Group By Col1 Into %3:s NoSelect",
-                         "Select Квартал+\":\"+Номер from %0:s, %1:s Where %0:s.Obj Intersects %1:s.Obj "
-                         "Order By Col1 Group By Col1 Into %2:s NoSelect",
-                         kParcelsTable, "Col1", ownerNumber);
+    return UnderContours(mi, kParcelsUnder, ownerNumber);
 }
 
 } // namespace vardel
