@@ -110,7 +110,8 @@ public:
 
 private:
     // The region of `rings` (or, with none, the point (x, y)) into `variable`, in the system of `table`.
-    void Draw(const std::string& table, const std::string& variable, const std::vector<TRing>& rings, double x, double y)
+    void Draw(const std::string& table, const std::string& variable, const std::vector<TRing>& rings, double x,
+              double y)
     {
         TMapInfo& mi = *F.MI;
         mi.Exec("Set CoordSys Table " + table);
