@@ -60,5 +60,7 @@ void AddInfoCommands(std::vector<TCommand>& commands);
 
 // The command of the object editor.
 void AddObjectCommands(std::vector<TCommand>& commands);
+// The command that loads an object's contours from a survey catalogue.
+void AddContourCommands(std::vector<TCommand>& commands);
 
 } // namespace vardel::app

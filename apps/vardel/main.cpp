@@ -55,6 +55,7 @@ const std::vector<TCommand>& Commands()
         AddDrawingCommands(all);
         AddInfoCommands(all);
         AddObjectCommands(all);
+        AddContourCommands(all);
         return all;
     }();
     return commands;

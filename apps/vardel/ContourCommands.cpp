@@ -1,0 +1,102 @@
+// The contours of an object from the engineer's survey catalogue.
+#include "Commands.h"
+#include "ProjectMap.h"
+
+#include "common/u_config.h"
+#include "common/u_ownernumber.h"
+#include "derived/u_contourload.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+#include "platform/os/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vardel::app {
+
+namespace {
+
+// The values an option takes, as the map tables store them; anything else is a wrong command line.
+std::string Choice(const TCommandLine& line, const std::string& option, const std::vector<std::string>& values,
+                   const std::string& fallback)
+{
+    const std::string value = line.Get(option, fallback);
+    if (std::find(values.begin(), values.end(), value) != values.end()) return value;
+    std::string list;
+    for (const auto& v : values) list += (list.empty() ? "" : ", ") + v;
+    throw TUsageError {"неверное значение --" + option + " \"" + value + "\" (" + list + ")"};
+}
+
+// The owner's rows must be in the project: a contour of a missing object would be exported by nobody.
+std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommandLine& line)
+{
+    if (prj.Scalar("Select Count(*) From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger() == 0)
+        throw TError("Объект недвижимости с ключом " + std::to_string(object) + " не найден в проекте.");
+    if (!line.Has("part")) return object;
+    const std::int64_t flat = line.GetInt("part", 0);
+    if (prj.Scalar("Select Count(*) From Flats Where ID = :ID and OKS_ID = :OKS",
+                   {{"ID", db::TValue(flat)}, {"OKS", db::TValue(object)}})
+            .AsInteger() == 0)
+        throw TError("Помещение с ключом " + std::to_string(flat) + " не найдено в объекте " + std::to_string(object) +
+                     ".");
+    return PremisesOwnerNumber(object, flat);
+}
+
+// The coordinate system the contours are written in: the one asked for, or the project's first.
+std::string CoordSystem(db::TDatabase& prj, const TCommandLine& line)
+{
+    if (line.Has("coordsys")) {
+        const std::string id = line.Get("coordsys");
+        if (prj.Scalar("Select Count(*) From CoordSystems Where ID = :ID", {{"ID", db::TValue(id)}}).AsInteger() == 0)
+            throw TError("Система координат \"" + id + "\" не найдена в проекте.");
+        return id;
+    }
+    const std::string id = os::Trim(prj.Scalar("Select Min(ID) From CoordSystems").AsString());
+    if (id.empty()) throw TError("В проекте нет ни одной системы координат: добавьте ее в окне \"Информация о "
+                                 "техническом плане\".");
+    return id;
+}
+
+int ContoursCommand(const TCommandLine& line)
+{
+    TContourLoad load;
+    load.ContourKind = Choice(line, "kind", {"обр", "сущ"}, "обр");
+    load.Position = Choice(line, "position", {"КС", "НЗ", "ПЗ"}, "НЗ");
+    load.OwnerKind = Choice(line, "owner", {"ЗД", "СОР", "ОНС", "ПОМ", "ММ"}, line.Has("part") ? "ПОМ" : "ЗД");
+    const auto mt = os::ParseNumber<double>(line.Get("mt", "0.1"));
+    if (!mt || *mt <= 0) throw TUsageError {"--mt: средняя квадратическая погрешность в метрах, больше нуля"};
+    load.Mt = *mt;
+
+    TProjectMap map(line, os::TLockMode::lmExclusive);
+    if (!map.MI->IsSuccess) return 1;
+    db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
+    load.OwnerNumber = OwnerNumber(prj, line.GetInt("object", 0), line);
+    load.CoordSystem = CoordSystem(prj, line);
+    const std::string file = line.Positional().front();
+    const int count = LoadContours(*map.MI, ReadCatalogueFile(*map.MI, file), load);
+    std::printf("Контуров: %d (Номер_ОН %lld)\n", count, static_cast<long long>(load.OwnerNumber));
+    return 0;
+}
+
+} // namespace
+
+void AddContourCommands(std::vector<TCommand>& commands)
+{
+    commands.push_back(
+        {"contours",
+         "контуры объекта и их характерные точки из каталога координат",
+         {{AppOption(), ProjectOption(),
+           {"object", "N", "ключ объекта недвижимости (OKS.ID)", TValueKind::vkInteger, true},
+           {"part", "N", "ключ помещения или машино-места в объекте (Flats.ID)", TValueKind::vkInteger},
+           {"kind", "обр|сущ", "вид контуров (по умолчанию обр)", TValueKind::vkText},
+           {"position", "КС|НЗ|ПЗ", "расположение (по умолчанию НЗ)", TValueKind::vkText},
+           {"owner", "ЗД|СОР|ОНС|ПОМ|ММ", "вид объекта (по умолчанию ЗД, с --part ПОМ)", TValueKind::vkText},
+           {"mt", "M", "средняя квадратическая погрешность точек, м (по умолчанию 0.1)", TValueKind::vkText},
+           {"coordsys", "ID", "система координат проекта (по умолчанию первая)", TValueKind::vkText}},
+          {"FILE", "каталог: строки \"имя X Y\" (.txt, .csv) или файл обмена .mif", 1, 1}},
+         "Прежние контуры объекта (кроме специальных меток) заменяются; при ошибке в каталоге не меняется ничего.\n"
+         "Формат каталога описан в README (раздел \"Contours from a survey catalogue\").",
+         ContoursCommand});
+}
+
+} // namespace vardel::app

@@ -1,0 +1,208 @@
+#include "derived/u_contourload.h"
+
+#include "common/u_format.h"
+#include "platform/os/Encoding.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/TempFolder.h"
+#include "platform/os/Text.h"
+
+#include <filesystem>
+#include <map>
+
+namespace vardel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kContoursTable = "ОКС";
+constexpr const char* kPointsTable = "ОКС_точки";
+constexpr const char* kSpecialMark = "МЕТ";
+
+std::string Q(const std::string& text) { return TMapInfo::QuotedStr(text); }
+
+// The text of a file in UTF-8: as it is when it is UTF-8, else read in the ANSI code page.
+std::string TextOf(const std::string& file)
+{
+    const std::string bytes = os::ReadFile(file);
+    try {
+        os::Convert(bytes, "UTF-8", "UTF-8");
+        return bytes;
+    } catch (const TError&) {
+        return os::FromAnsi(bytes);
+    }
+}
+
+// An exchange file through the engine's import into a table of a scratch folder; each region a contour.
+TCatalogue ReadExchangeFile(TMapInfo& mi, const std::string& file)
+{
+    const os::TTempFolder scratch("vardel-catalogue");
+    const std::string alias = "q_catalogue";
+    const std::string table = (scratch.Path() / (alias + ".tab")).string();
+    mi.ImportMIF(file, table, true);
+    mi.OpenTable(table, 0, alias);
+    if (!mi.IsSuccess) {
+        const std::string error = mi.ErrorStr;
+        mi.ErrorState(false, "");
+        throw TError(FormatStr("Файл \"%s\" не прочитан: %s", {file, error}));
+    }
+    TCatalogue catalogue;
+    catalogue.File = file;
+    std::map<std::pair<double, double>, std::int64_t> numbers;
+    const TMIVariable object(mi);
+    // the nodes as the contours table will hold them, whatever system the file is in
+    mi.SetCoordSys("Table", std::string(kContoursTable));
+    int row = 0;
+    mi.Fetch(alias, fdFirst);
+    while (mi.IsSuccess && !mi.EOT(alias)) {
+        ++row;
+        mi.Exec("%s = %s.obj", {object.Name(), alias});
+        if (mi.Eval("Str$(%s)", {object.Name()}).AsString == "Region") {
+            TCatalogueContour contour;
+            const int polygons = mi.ObjectInfo(object.Name(), 21).AsInteger;
+            for (int k = 1; k <= polygons; ++k) {
+                std::vector<TCataloguePoint> ring;
+                const int nodes = mi.ObjectInfo(object.Name(), 21 + k).AsInteger;
+                for (int i = 1; i <= nodes; ++i) {
+                    const double east = mi.ObjectNodeX(object.Name(), k, i);
+                    const double north = mi.ObjectNodeY(object.Name(), k, i);
+                    if (!ring.empty() && ring.front().X == north && ring.front().Y == east) break;
+                    const auto [at, added] =
+                        numbers.emplace(std::make_pair(north, east), std::int64_t(numbers.size() + 1));
+                    ring.push_back({std::to_string(at->second), at->second, north, east, row});
+                }
+                CheckCatalogueRing(ring, file);
+                contour.Rings.push_back(std::move(ring));
+            }
+            catalogue.Contours.push_back(std::move(contour));
+        }
+        mi.Fetch(alias, fdNext);
+    }
+    const bool success = mi.IsSuccess;
+    const std::string error = mi.ErrorStr;
+    mi.ErrorState(false, "");
+    mi.CloseTable(alias, ctRollback);
+    if (!success) throw TError(FormatStr("Файл \"%s\" не прочитан: %s", {file, error}));
+    if (catalogue.Contours.empty()) RefuseCatalogue(file, 1, "в файле нет ни одного полигона.");
+    return catalogue;
+}
+
+// The bounds of the table's coordinate system: a point outside them cannot be stored.
+struct TBounds {
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+};
+
+TBounds TableBounds(TMapInfo& mi, const std::string& table)
+{
+    return {mi.TableInfo(table, 25).AsFloat, mi.TableInfo(table, 26).AsFloat, mi.TableInfo(table, 27).AsFloat,
+            mi.TableInfo(table, 28).AsFloat};
+}
+
+void CheckBounds(const TCatalogue& catalogue, const TBounds& bounds)
+{
+    if (bounds.MinX >= bounds.MaxX || bounds.MinY >= bounds.MaxY) return;   // a system without bounds
+    for (const auto& contour : catalogue.Contours)
+        for (const auto& ring : contour.Rings)
+            for (const auto& point : ring)
+                if (point.Y < bounds.MinX || point.Y > bounds.MaxX || point.X < bounds.MinY || point.X > bounds.MaxY)
+                    RefuseCatalogue(catalogue.File, point.Line,
+                                    FormatStr("точка \"%s\" (X %g, Y %g) лежит вне границ таблицы %s: X от %g до %g, "
+                                              "Y от %g до %g.",
+                                              {point.Name, point.X, point.Y, std::string(kContoursTable),
+                                               bounds.MinY, bounds.MaxY, bounds.MinX, bounds.MaxX}));
+}
+
+// The identifiers the owner's contours take: "<owner>-<n>", skipping those another owner has.
+std::string FreeContourId(TMapInfo& mi, std::int64_t owner, int& n)
+{
+    for (;;) {
+        const std::string id = std::to_string(owner) + "-" + std::to_string(++n);
+        mi.Exec("Select * From %s Where ID_контура = %s Into q_id NoSelect", {std::string(kContoursTable), Q(id)});
+        const int taken = mi.TableInfo("q_id", 8).AsInteger;
+        mi.CloseTable("q_id", ctRollback);
+        if (taken == 0 || !mi.IsSuccess) return id;
+    }
+}
+
+// The owner's old contours and their points go.
+void DeleteOwnerContours(TMapInfo& mi, std::int64_t owner)
+{
+    mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_ОН <> %s Into q_old NoSelect",
+            {std::string(kContoursTable), owner, Q(kSpecialMark)});
+    std::vector<std::string> ids;
+    mi.Fetch("q_old", fdFirst);
+    while (mi.IsSuccess && !mi.EOT("q_old")) {
+        ids.push_back(os::Trim(mi.Eval("q_old.ID_контура").AsString));
+        mi.Fetch("q_old", fdNext);
+    }
+    mi.CloseTable("q_old", ctRollback);
+    for (const auto& id : ids)
+        mi.Exec("Delete From %s Where ID_контура = %s", {std::string(kPointsTable), Q(id)});
+    mi.Exec("Delete From %s Where Номер_ОН = %d and Тип_ОН <> %s",
+            {std::string(kContoursTable), owner, Q(kSpecialMark)});
+}
+
+void WriteContour(TMapInfo& mi, const TCatalogueContour& contour, const TContourLoad& load, int nn,
+                  const std::string& id, const std::string& object)
+{
+    // the map's x is the easting, its y the northing
+    std::string region = FormatStr("Create Region Into Variable %s %d", {object, std::int64_t(contour.Rings.size())});
+    for (const auto& ring : contour.Rings) {
+        region += FormatStr(" %d", {std::int64_t(ring.size())});
+        for (const auto& point : ring) region += FormatStr(" (%g, %g)", {point.Y, point.X});
+    }
+    mi.SetCoordSys("Table", std::string(kContoursTable));
+    mi.Exec(region);
+    mi.Exec("Insert Into %s (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
+            "Система_координат, ID_контура, obj) Values (%d, %d, %s, %s, %s, %s, %s, %g, %s, %s, %s)",
+            {std::string(kContoursTable), std::int64_t(nn), load.OwnerNumber, Q(load.OwnerKind), Q(std::to_string(nn)),
+             Q(load.ContourKind), Q(load.Position), Q(load.Method), load.Mt, Q(load.CoordSystem), Q(id), object});
+    mi.SetCoordSys("Table", std::string(kPointsTable));
+    std::int64_t pointNn = 0;
+    for (size_t k = 0; k < contour.Rings.size(); ++k)
+        for (const auto& point : contour.Rings[k]) {
+            mi.Exec("Create Point Into Variable %s (%g, %g)", {object, point.Y, point.X});
+            mi.Exec("Insert Into %s (Nn, Nпол, Номер_точки, Метод_измерений, Mt, ID_контура, obj) "
+                    "Values (%d, %d, %d, %s, %g, %s, %s)",
+                    {std::string(kPointsTable), ++pointNn, std::int64_t(k + 1), point.Number, Q(load.Method), load.Mt,
+                     Q(id), object});
+        }
+}
+
+} // namespace
+
+TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file)
+{
+    if (os::SameText(fs::path(file).extension().string(), ".mif")) return ReadExchangeFile(mi, file);
+    return ReadCatalogue(TextOf(file), file);
+}
+
+int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load)
+{
+    CheckBounds(catalogue, TableBounds(mi, kContoursTable));
+    if (!mi.IsSuccess) throw TError(mi.ErrorStr);
+    const bool showErrors = mi.ShowErrors;
+    mi.ShowErrors = false;   // the failure is reported once, below, with what was being loaded
+    {
+        const TMIVariable object(mi);
+        DeleteOwnerContours(mi, load.OwnerNumber);
+        int n = 0;
+        int nn = 0;
+        for (const auto& contour : catalogue.Contours)
+            WriteContour(mi, contour, load, ++nn, FreeContourId(mi, load.OwnerNumber, n), object.Name());
+        if (mi.IsSuccess) mi.CommitTables({kContoursTable, kPointsTable});
+    }
+    mi.ShowErrors = showErrors;
+    if (!mi.IsSuccess) {
+        const std::string error = mi.ErrorStr;
+        mi.ErrorState(false, "");
+        for (const char* table : {kContoursTable, kPointsTable})
+            if (mi.FindTable(table)) mi.RollbackTable(table);
+        throw TError(FormatStr("Контуры из файла \"%s\" не загружены: %s\r\nТаблицы %s и %s остались без изменений.",
+                               {catalogue.File, error, std::string(kContoursTable), std::string(kPointsTable)}));
+    }
+    return static_cast<int>(catalogue.Contours.size());
+}
+
+} // namespace vardel

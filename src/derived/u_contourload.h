@@ -1,0 +1,36 @@
+#pragma once
+
+#include "derived/u_catalogue.h"
+#include "mapinfo/u_mapinfo.h"
+
+#include <cstdint>
+#include <string>
+
+// The contours of an object (or of a premises inside it) from a survey catalogue into the map tables
+// "ОКС" and "ОКС_точки", with every column the package export reads.
+namespace vardel {
+
+// How the loaded contours are stored.
+struct TContourLoad {
+    std::int64_t OwnerNumber = 0;   // Номер_ОН, common/u_ownernumber.h
+    std::string OwnerKind;          // Тип_ОН: "ЗД", "СОР", "ОНС", "ПОМ", "ММ"
+    std::string ContourKind = "обр";
+    std::string Position = "НЗ";
+    double Mt = 0.1;
+    std::string Method = "Метод спутниковых геодезических измерений (определений)";
+    std::string CoordSystem;        // CoordSystems.ID of the project
+};
+
+// The catalogue in `file`: a text catalogue (u_catalogue.h), or a MIF/MID exchange file imported by the
+// map engine (each region one contour, its first polygon the outer ring; the points numbered 1, 2, … in
+// the order of the nodes, a node met again keeping its number). Refuses with a TError naming the file and
+// the line (the object of an exchange file).
+TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file);
+
+// Replaces the owner's contours (every contour of its Номер_ОН except special marks "МЕТ") and their
+// points with those of the catalogue and saves both tables together. All or nothing: a point outside the
+// bounds of the table, or a failed statement, leaves both tables as they were and throws TError.
+// Answers the number of contours written.
+int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load);
+
+} // namespace vardel
