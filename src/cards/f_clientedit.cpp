@@ -185,9 +185,9 @@ void TfmClientEdit::FormShow()
                                         db::TParams {{"ID", key ? db::TValue(*key) : db::TValue()}});
     IsInsert = q_->IsEmpty();
     if (IsInsert) {
-        const db::TValue last = con_.Scalar("Select Max(Nn) From Clients");
+        const std::int64_t nn = NextNn(con_, "Clients");
         q_->Insert();
-        q_->FieldByName("Nn").SetValue(db::TValue((last.IsNull() ? 0 : last.AsInteger()) + 1));
+        q_->FieldByName("Nn").SetValue(db::TValue(nn));
     } else {
         q_->Edit();
     }

@@ -70,6 +70,12 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
     return std::nullopt;
 }
 
+std::int64_t NextNn(db::TDatabase& db, const std::string& table)
+{
+    const db::TValue max = db.Scalar("Select Max(Nn) From " + table);
+    return (max.IsNull() ? 0 : max.AsInteger()) + 1;
+}
+
 std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId)
 {
     const auto key = os::ParseNumber<std::int64_t>(os::Trim(locationId));

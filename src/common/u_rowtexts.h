@@ -4,6 +4,7 @@
 #include "platform/db/Dataset.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace vardel {
 // The date a field holds (a "yyyy-mm-dd[ hh:nn:ss]" or "dd.mm.yyyy" text, or a day number counted
 // from 1899-12-30); nullopt when it is empty or not a date.
 std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
+
+// One greater than the largest `Nn` of the program's table `table`: 1 for an empty table (Max of no
+// rows is Null, counted as 0).
+std::int64_t NextNn(db::TDatabase& db, const std::string& table);
 
 // The one-line text of the address "Locations" row `locationId` of the project ("" when there is
 // none): its free description when it has one, otherwise its elements from the country down,

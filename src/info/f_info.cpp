@@ -3,6 +3,8 @@
 #include "common/u_config.h"
 #include "common/u_gridsource.h"
 #include "common/u_messages.h"
+#include "common/u_rowtexts.h"
+#include "common/u_windowkit.h"
 #include "info/f_formulas.h"
 #include "info/u_geomirror.h"
 #include "info/u_inforows.h"
@@ -201,21 +203,6 @@ constexpr const char* kAskDeleteRow = "Вы действительно хоти�
 
 // ---- small helpers ----------------------------------------------------------------------------
 
-ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)
-{
-    auto& label = parent.Add<ui::TLabel>(std::move(name), std::move(caption));
-    label.Bounds = bounds;
-    return label;
-}
-
-template <typename T, typename... TArgs>
-T& AddAt(ui::TControl& parent, std::string name, ui::TBounds bounds, TArgs&&... args)
-{
-    auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
-    control.Bounds = bounds;
-    return control;
-}
-
 // The date a stored value holds ("yyyy-mm-dd…" or "dd.mm.yyyy…"), or none.
 void ShowDate(ui::TDateEdit& edit, const db::TValue& value)
 {
@@ -249,31 +236,6 @@ std::string NowText()
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
-}
-
-bool Ask(ui::TWindowHandle owner, const std::string& question)
-{
-    return ShowMessage(owner, question, kCaptionWarning, ui::TMsgButtons::mbYesNo) == ui::TMsgAnswer::maYes;
-}
-
-// Runs a handler of the window: a failure is shown, and the window goes on.
-template <typename TBody>
-void Guarded(ui::TWindowHandle owner, TBody&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-    }
-}
-
-// Whether an editor is installed; when it is not, the user is told which one is missing.
-template <typename TFunction>
-bool Installed(ui::TWindowHandle owner, const TFunction& editor, const char* missing)
-{
-    if (editor) return true;
-    ShowMessage(owner, missing, kCaptionInfo);
-    return false;
 }
 
 // The places of `columns` among the columns of the reference table `table` (as "Select * From" gives
@@ -752,8 +714,7 @@ std::int64_t TfmInfo::PickClient()
             rows.Cancel();
             return 0;
         }
-        const db::TValue max = con_->Scalar("Select Max(Nn) From Clients");
-        rows.FieldByName("Nn").SetValue(db::TValue((max.IsNull() ? 0 : max.AsInteger()) + 1));
+        rows.FieldByName("Nn").SetValue(db::TValue(NextNn(*con_, "Clients")));
         return rows.Post();
     } catch (...) {
         rows.Cancel();

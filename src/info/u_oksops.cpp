@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "common/u_ownernumber.h"
+#include "common/u_rowtexts.h"
 #include "info/u_inforows.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
@@ -69,13 +70,6 @@ std::vector<std::string> Names(std::string_view list)
 }
 
 bool Empty(const db::TValue& value) { return value.IsNull() || os::Trim(value.AsString()).empty(); }
-
-// One greater than the largest Nn of `table` (1 for an empty table).
-std::int64_t NextNn(db::TDatabase& prj, const std::string& table)
-{
-    const db::TValue max = prj.Scalar("Select Max(Nn) From " + table);
-    return (max.IsNull() ? 0 : max.AsInteger()) + 1;
-}
 
 // A fresh copy of the row `id` of `table`; Null when the link is empty or its row is gone.
 db::TValue CopyRow(db::TDatabase& prj, const std::string& table, const std::string& list, const db::TValue& id,

@@ -4,6 +4,7 @@
 #include "common/u_gridsource.h"
 #include "common/u_lookups.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "common/u_ownernumber.h"
 #include "common/u_rowtexts.h"
 #include "common/u_viewfiles.h"
@@ -142,44 +143,6 @@ constexpr const char* kOtherWall = "061001999000";
 constexpr const char* kNoPremisesEditor = "Редактор помещений не установлен.";
 constexpr const char* kNoDocumentEditor = "Редактор документов не установлен.";
 constexpr const char* kNoMapData = "Расчет по карте не установлен: ";
-
-bool Ask(ui::TWindowHandle owner, const std::string& question)
-{
-    return ShowMessage(owner, question, kCaptionWarning, ui::TMsgButtons::mbYesNo) == ui::TMsgAnswer::maYes;
-}
-
-template <typename TBody>
-void Guarded(ui::TWindowHandle owner, TBody&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ShowMessage(owner, e.what(), kCaptionError);
-    }
-}
-
-template <typename TFunction>
-bool Installed(ui::TWindowHandle owner, const TFunction& function, const std::string& missing)
-{
-    if (function) return true;
-    ShowMessage(owner, missing, kCaptionInfo);
-    return false;
-}
-
-ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)
-{
-    auto& label = parent.Add<ui::TLabel>(std::move(name), std::move(caption));
-    label.Bounds = bounds;
-    return label;
-}
-
-template <typename T, typename... TArgs>
-T& AddAt(ui::TControl& parent, std::string name, ui::TBounds bounds, TArgs&&... args)
-{
-    auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
-    control.Bounds = bounds;
-    return control;
-}
 
 std::string CodeAt(const std::vector<std::string>& codes, const ui::TComboBox& list)
 {

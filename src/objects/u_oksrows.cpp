@@ -76,12 +76,6 @@ db::TValue CopyLocation(db::TDatabase& prj, const db::TValue& id)
 
 } // namespace
 
-std::int64_t NextNn(db::TDatabase& prj, const std::string& table)
-{
-    const db::TValue max = prj.Scalar("Select Max(Nn) From " + table);
-    return (max.IsNull() ? 0 : max.AsInteger()) + 1;
-}
-
 std::vector<std::string> ParcelNumbersIn(const std::string& text)
 {
     static const std::regex pattern(R"(\d{2}:\d{2}:\d{6,7}:\d{1,})");

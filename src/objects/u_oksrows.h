@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/u_rowtexts.h"
 #include "platform/db/Database.h"
 
 #include <cstdint>
@@ -10,9 +11,6 @@
 namespace vardel {
 
 // The rows the object editor writes besides the ones its lists edit.
-
-// One greater than the largest Nn of `table` (one of the program's own tables); 1 when it has no rows.
-std::int64_t NextNn(db::TDatabase& prj, const std::string& table);
 
 // The cadastral numbers of land parcels in a text (the clipboard's): every match of
 // "\d{2}:\d{2}:\d{6,7}:\d{1,}" in order, each once.

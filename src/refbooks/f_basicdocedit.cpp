@@ -3,6 +3,7 @@
 #include "common/u_config.h"
 #include "common/u_format.h"
 #include "common/u_messages.h"
+#include "common/u_rowtexts.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
@@ -123,7 +124,7 @@ private:
             {"Date_Update", DateValue(Get<ui::TDateEdit>("deDateUpdate"))},
         };
         if (isInsert_) {
-            params.push_back({"Nn", db::TValue(con_.Scalar("Select Max(Nn) From Basic_Documents").AsInteger() + 1)});
+            params.push_back({"Nn", db::TValue(NextNn(con_, "Basic_Documents"))});
             ID = std::to_string(con_.ExecuteInsert(
                 "Insert Into Basic_Documents(IsAppendix, IsInputData, Document_ID, Scale, Date_Create, Date_Update, "
                 "Nn) Values(:IsAppendix, :IsInputData, :Document_ID, :Scale, :Date_Create, :Date_Update, :Nn)",

@@ -1,6 +1,7 @@
 #include "refbooks/u_documents.h"
 
 #include "common/u_messages.h"
+#include "common/u_rowtexts.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
@@ -115,7 +116,7 @@ int CopyStockEntries(db::TDatabase& ref, db::TDatabase& prj, const std::vector<s
         if (!entry.FieldByName("Document_ID").IsNull())
             if (const auto key = CopyDocument(ref, prj, entry.FieldByName("Document_ID").AsInteger()))
                 documentKey = db::TValue(*key);
-        const std::int64_t nn = prj.Scalar("Select Max(Nn) From Basic_Documents").AsInteger() + 1;
+        const std::int64_t nn = NextNn(prj, "Basic_Documents");
         prj.ExecuteInsert("Insert Into Basic_Documents(IsAppendix, IsInputData, Document_ID, Scale, Date_Create, "
                           "Date_Update, Nn) Values(:IsAppendix, :IsInputData, :Document_ID, :Scale, :Date_Create, "
                           ":Date_Update, :Nn)",

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/u_messages.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/StdControls.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace vardel {
+
+// The small pieces the data-entry windows are made of.
+
+// Asks `question` with Yes and No, caption "Предупреждение"; true for Yes.
+inline bool Ask(ui::TWindowHandle owner, const std::string& question)
+{
+    return ShowMessage(owner, question, kCaptionWarning, ui::TMsgButtons::mbYesNo) == ui::TMsgAnswer::maYes;
+}
+
+// Runs a handler of a window: a failure is shown ("Ошибка") and the window goes on.
+template <typename TBody>
+void Guarded(ui::TWindowHandle owner, TBody&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowMessage(owner, e.what(), kCaptionError);
+    }
+}
+
+// Whether an editor handed to a window is there; when it is not, the user is told which one is missing.
+template <typename TFunction>
+bool Installed(ui::TWindowHandle owner, const TFunction& editor, const std::string& missing)
+{
+    if (editor) return true;
+    ShowMessage(owner, missing, kCaptionInfo);
+    return false;
+}
+
+// A control of kind T named `name` made in `parent` at `bounds`.
+template <typename T, typename... TArgs>
+T& AddAt(ui::TControl& parent, std::string name, ui::TBounds bounds, TArgs&&... args)
+{
+    auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
+    control.Bounds = bounds;
+    return control;
+}
+
+inline ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)
+{
+    return AddAt<ui::TLabel>(parent, std::move(name), bounds, std::move(caption));
+}
+
+} // namespace vardel
