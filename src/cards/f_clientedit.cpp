@@ -141,7 +141,7 @@ TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEd
         top += 26;
     }
     person.Add<ui::TLabel>("lbSNILSDigits", "(11 цифр)").Bounds = {424, top - 23, 60, 16};
-    AddField(person, "lbAddress", "Адрес", "edAddress", top).ReadOnly = true;
+    AddField(person, "lbAddress", "Адрес", "edAddress", top);
     top += 30;
     person.Add<ui::TLabel>("lbDocument", "Документ, удостоверяющий личность").Bounds = {8, top + 3, 300, 16};
     auto& document = person.Add<ui::TButton>("sbDocument", "...");
@@ -170,7 +170,7 @@ TfmClientEdit::TfmClientEdit(db::TDatabase& prj, db::TDatabase& ref, TDocumentEd
     auto& registered = organization.Add<ui::TDateEdit>("deRegDate");
     registered.Bounds = {160, top, 120, 21};
     registered.OnChange = [this] { deRegDateChange(); };
-    AddField(organization, "lbOrganizationAddress", "Адрес", "edOrganizationAddress", top + 26).ReadOnly = true;
+    AddField(organization, "lbOrganizationAddress", "Адрес", "edOrganizationAddress", top + 26);
 
     AddClosingButtons(*this, "bbOK", "&OK", "bbCancel", "Отмена", 480, 405, [this] { bbOKClick(); }).Enabled = false;
     OnShow = [this] { FormShow(); };
@@ -299,11 +299,26 @@ void TfmClientEdit::sbDocumentClick()
     ShowDocument();
 }
 
+// Until the location editor is installed an address is typed as its text: a changed text becomes a new
+// address row, an emptied one clears the link.
+void TfmClientEdit::TakeAddressText(const char* edit, const char* column)
+{
+    const std::string text = os::Trim(Get<ui::TEdit>(edit).Text());
+    db::TField& field = q_->FieldByName(column);
+    if (text == LocationText(con_, conSpr_, field.AsString())) return;
+    field.SetValue(text.empty() ? db::TValue() : db::TValue(InsertAddressText(con_, text)));
+}
+
 void TfmClientEdit::bbOKClick()
 {
     IsBeginEdit = false;
     try {
+        // the customer and the addresses typed for it are saved together or not at all
+        db::TTransaction saving(con_);
+        TakeAddressText("edAddress", "Person_Location_ID");
+        TakeAddressText("edOrganizationAddress", "Organization_Location_ID");
         const std::int64_t key = q_->Post();
+        saving.Commit();
         // the key the database gave the new row
         if (IsInsert) ID = std::to_string(key);
     } catch (...) {

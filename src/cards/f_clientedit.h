@@ -61,6 +61,7 @@ public:
     void cbClientTypeChange();
     void deRegDateChange();
     void sbDocumentClick();
+    void TakeAddressText(const char* edit, const char* column);
     void bbOKClick();
     void CheckFields();
 

@@ -11,6 +11,8 @@ namespace vardel {
 
 namespace {
 
+constexpr const char* kRussianFederation = "Российская Федерация";
+
 std::optional<std::chrono::year_month_day> MakeDate(std::optional<int> y, std::optional<int> m, std::optional<int> d)
 {
     if (!y || !m || !d) return std::nullopt;
@@ -74,6 +76,16 @@ std::int64_t NextNn(db::TDatabase& db, const std::string& table)
 {
     const db::TValue max = db.Scalar("Select Max(Nn) From " + table);
     return (max.IsNull() ? 0 : max.AsInteger()) + 1;
+}
+
+std::int64_t InsertAddressText(db::TDatabase& prj, const std::string& text)
+{
+    const db::TValue subject = prj.Scalar("Select Top 1 SRF From TP");
+    return prj.ExecuteInsert("Insert Into Locations (Is_Address, RussianFederation, Region, Note_Value) "
+                             "Values (1, :F, :R, :T)",
+                             {{"F", db::TValue(std::string(kRussianFederation))},
+                              {"R", subject.IsNull() || os::Trim(subject.AsString()).empty() ? db::TValue() : subject},
+                              {"T", db::TValue(text)}});
 }
 
 std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::string& locationId)

@@ -18,6 +18,11 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
 // rows is Null, counted as 0).
 std::int64_t NextNn(db::TDatabase& db, const std::string& table);
 
+// Until the location editor is installed an address is kept as its text: a new "Locations" row whose
+// free description is `text`, in the Russian Federation and the plan's subject (`SRF` of the TP row),
+// which the registry's address needs. Answers the row's key.
+std::int64_t InsertAddressText(db::TDatabase& prj, const std::string& text);
+
 // The one-line text of the address "Locations" row `locationId` of the project ("" when there is
 // none): its free description when it has one, otherwise its elements from the country down,
 // separated by ", " (region names from "dRegionSRF" of the reference database).

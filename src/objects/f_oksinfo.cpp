@@ -723,7 +723,7 @@ void TfmOksInfo::LocationAction(int tag)
             // until the location editor is installed an address is kept as its text (the description)
             const std::string text = os::Trim(Get<ui::TEdit>("edAddress").Text());
             if (text.empty()) throw TError("Адрес не добавлен: введите текст адреса (редактор адреса не установлен).");
-            id = std::to_string(con_.ExecuteInsert("Insert Into Locations (Note_Value) Values (:T)", {{"T", db::TValue(text)}}));
+            id = std::to_string(InsertAddressText(con_, text));
         }
         const auto location = os::ParseNumber<std::int64_t>(os::TrimView(id));
         OpenList(list, con_.ExecuteInsert(
