@@ -296,22 +296,48 @@ TEST(LocationText, DescriptionOrElementsFromTheCountryDown)
     for (const char* none : {"", "999", "один"}) EXPECT_EQ(LocationText(prj, ref, none), "") << none;
 }
 
-TEST_F(TClientCard, AddressesAreShownAsText)
+TEST_F(TClientCard, AddressesAreShownAndTypedAsText)
 {
     const std::string home = std::to_string(
         Prj.ExecuteInsert("Insert Into Locations (Region, City_Name, City_Type) Values ('77', 'Москва', 'г')"));
     const std::string abroad =
         std::to_string(Prj.ExecuteInsert("Insert Into Locations (Other) Values ('Франция, Париж, улица Риволи, 1')"));
-    const std::string id = Insert("Insert Into Clients (Nn, Client_Type, Person_FamilyName, Person_Location_ID, "
-                                  "Organization_Location_ID) Values (1, 0, 'Иванов', :Home, :Abroad)",
+    const std::string id = Insert("Insert Into Clients (Nn, Client_Type, Person_FamilyName, Person_FirstName, "
+                                  "Person_Location_ID, Organization_Location_ID) "
+                                  "Values (1, 0, 'Иванов', 'Иван', :Home, :Abroad)",
                                   {{"Home", db::TValue(home)}, {"Abroad", db::TValue(abroad)}});
     TfmClientEdit form(Prj, Ref, Editor());
     form.ID = id;
     form.FormShow();
     EXPECT_EQ(form.Get<ui::TEdit>("edAddress").Text(), "Москва, Москва г");
-    EXPECT_TRUE(form.Get<ui::TEdit>("edAddress").ReadOnly);
     EXPECT_EQ(form.Get<ui::TEdit>("edOrganizationAddress").Text(), "Франция, Париж, улица Риволи, 1");
     form.FormClose();
+
+    // until the location editor exists an address is typed as text: an unchanged text keeps its row, a
+    // changed one becomes a new row in the Russian Federation and the plan's subject, an emptied one
+    // clears the link
+    Prj.Execute("Delete From TP");
+    Prj.Execute("Insert Into TP (SRF) Values ('21')");
+    Ui->Set("edAddress", "г. Чебоксары, ул. Ленина, д. 1");
+    Ui->Click("bbOK");
+    std::string key = id;
+    ASSERT_TRUE(Run(key)) << (Ui->Messages.empty() ? "" : Ui->Messages.back().Text);
+    const auto location = [&] {
+        return Prj.Scalar("Select Person_Location_ID From Clients Where ID = :ID", {{"ID", db::TValue(id)}});
+    };
+    const db::TValue typed = location();
+    db::TDataset row(Prj, "Select RussianFederation, Region, Note_Value From Locations Where ID = :ID",
+                     {{"ID", typed}});
+    ASSERT_FALSE(row.IsEmpty());
+    EXPECT_EQ(row.Field(0).AsString() + "|" + row.Field(1).AsString() + "|" + row.Field(2).AsString(),
+              "Российская Федерация|21|г. Чебоксары, ул. Ленина, д. 1");
+    Ui->Click("bbOK");
+    ASSERT_TRUE(Run(key));
+    EXPECT_EQ(location().AsString(), typed.AsString()) << "an unchanged text makes no new row";
+    Ui->Set("edAddress", "");
+    Ui->Click("bbOK");
+    ASSERT_TRUE(Run(key));
+    EXPECT_TRUE(location().IsNull());
 }
 
 } // namespace
