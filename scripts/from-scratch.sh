@@ -3,6 +3,9 @@
 # project, and enters the plan's general information, the cadastral engineer, a customer of each
 # kind, an input document with its PDF file, two geodetic points, a measuring device and a coordinate
 # system with `vardel info` and its window options (no SQL, no sample project).
+# Then a building: described in the object editor, its contour loaded from a survey catalogue
+# (`vardel contours`), its block and parcel read off an imported plan of territory, and the package
+# exported (`vardel tp-xml`): valid against the published schema, its ordinates the catalogue's points.
 #   scripts/from-scratch.sh [WORK_DIR]
 # Everything is written under WORK_DIR (default from-scratch/ in the repository). At the end the
 # project is read back: the exit status is 0 only when the database and the map hold what was typed.
@@ -23,7 +26,7 @@ vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
 mkdir -p "$work"
 app="$work/app"
 project="$work/project-$(date +%Y%m%d-%H%M%S)"
-"$vardel" setup-app "$app" --region 77 >/dev/null
+"$vardel" setup-app "$app" --region 21 >/dev/null
 # The published schemas are not shipped with the module: take them from the shared folder beside the
 # repository when the application folder has none; their code lists fill the reference database.
 shared="${VARDEL_SHARED_DIR:-$root/../shared}"
@@ -35,7 +38,7 @@ if [ ! -f "$app/Схемы/TP_v07/TP_v07.xsd" ]; then
   exit 1
 fi
 "$vardel" import-dictionaries --app "$app" "$app/Схемы/TP_v07" >/dev/null
-"$vardel" create --app "$app" --folder "$project" --region 77 --coordsys 77.1 >/dev/null
+"$vardel" create --app "$app" --folder "$project" --region 21 --coordsys 21.1 >/dev/null
 echo "Проект: $project"
 
 # The scanned permit the input document carries: a one-page PDF.
@@ -47,7 +50,7 @@ printf '%s\n' '%PDF-1.4' '1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj' \
 
 info=(
   # general information
-  --set cbApp="Создание объекта недвижимости"
+  --set cbTPType=Здание --set cbApp="Создание объекта недвижимости"
   --set mmCause="Технический план подготовлен в связи с созданием здания"
   --set cbDogType=Договор --set edDogNo=17/2026 --set dtDogDate=01.12.2026 --set dtBuiltDate=14.12.2026
   # the cadastral engineer
@@ -64,24 +67,25 @@ info=(
   --click sbClientAdd --set cbClientType=2 --set edOrganizationName="Администрация района"
   --set edINN=7709876543 --set edOGRN=1037700000002 --click bbOK
   --click sbClientAdd --set cbClientType=3 --set edOrganizationName="Acme Ltd" --set edINN=9909000001
-  --set edOGRN=UK778899 --set edCountry=Великобритания --set edRegNumber=UK-778899 --set deRegDate=15.01.2010
+  --set edOGRN=1037700000009 --set edCountry=Великобритания --set edRegNumber=UK-778899 --set deRegDate=15.01.2010
+  --set edOrganizationAddress="Великобритания, Лондон, Бейкер-стрит, 221Б"
   --click bbOK
   # an input document with its file
   --click sbDocAdd --click bbDocument --set cbGroup="Правоустанавливающие и правоудостоверяющие документы"
   --set cbKind="Разрешение на строительство" --set edNumber=77-101-2026
   --set deDate=03.02.2026 --file "$permit" --click bbAttach --click bbOK
-  --set cbIsInputData=1 --click bbOK
+  --set cbIsInputData=1 --set cbIsAppendix=1 --click bbOK
   # the coordinate system, from the reference list of the plan's subject; two geodetic points in it
   # and a measuring device
   --click sbCSSpr --set dbgCoordSys=0 --click bbSelect
   --set dtpGeoDate=10.12.2026
   --click sbGeoAdd --set cbТип=0 --set cbНаименование_сети="Государственная геодезическая сеть" --set edКласс_сети="3 класс"
-  --set edНазвание="Тушино" --set edX=12345.67 --set edY=23456.78 --set cbСостояние_наружное_знака=сохранился
-  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-77 зона 1"
+  --set edНазвание="Тушино" --set edX=408100.12 --set edY=1246000.34 --set cbСостояние_наружное_знака=сохранился
+  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-21 зона 1"
   --click bbSave
   --click sbGeoAdd --set cbТип=0 --set cbНаименование_сети="Государственная геодезическая сеть" --set edКласс_сети="4 класс"
-  --set edНазвание="Строгино" --set edX=13345.67 --set edY=21456.78 --set cbСостояние_наружное_знака=сохранился
-  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-77 зона 1"
+  --set edНазвание="Строгино" --set edX=408500.56 --set edY=1246300.78 --set cbСостояние_наружное_знака=сохранился
+  --set cbСостояние_центра_знака=сохранился --set cbСостояние_марки_знака=сохранился --set cbCsCode="МСК-21 зона 1"
   --click bbSave
   --click sbDevAdd --set edНаименование="Тахеометр электронный" --set edСертификат=1234567
   --set mmСвидетельство="Свидетельство о поверке № С-1/2026" --click bbSave
@@ -109,13 +113,13 @@ expect "заказчики" "$(printf '%s\n' '0 | Иванов | Иван | ' '1
 expect "исходный документ" "Разрешение на строительство | 77-101-2026 | $(wc -c <"$permit")" \
   "$(query "Select NameDoc, Number, length(AppliedFile) From Basic_Documents b Join Documents d
             On b.Document_ID = d.ID Where b.IsInputData")"
-expect "геопункты" "$(printf '%s\n' 'Тушино | 12345.67 | 23456.78 | 77.1' 'Строгино | 13345.67 | 21456.78 | 77.1')" \
+expect "геопункты" "$(printf '%s\n' 'Тушино | 408100.12 | 1246000.34 | 21.1' 'Строгино | 408500.56 | 1246300.78 | 21.1')" \
   "$(query "Select Название, X, Y, CsCode From Геопункты Order By ID")"
 expect "средства измерения" "Тахеометр электронный | 1234567" \
   "$(query "Select Наименование, Сертификат From Средства_измерения")"
-expect "системы координат" "77.1 | МСК-77 зона 1" "$(query "Select ID, Content From CoordSystems")"
+expect "системы координат" "21.1 | МСК-21 зона 1" "$(query "Select ID, Content From CoordSystems")"
 # the map keeps map axes: x is the surveyor's Y
-expect "карта \"Геодезические_построения\"" "$(printf '%s\n' 'Тушино 23456.78 12345.67' 'Строгино 21456.78 13345.67')" \
+expect "карта \"Геодезические_построения\"" "$(printf '%s\n' 'Тушино 1246000.34 408100.12' 'Строгино 1246300.78 408500.56')" \
   "$("$vardel" mapbasic --project "$project" 'Open Table "Геодезические_построения.tab"' \
      'Set CoordSys Table Геодезические_построения' \
      'Select * From Геодезические_построения Order By ID Into q NoSelect' 'Fetch First From q' \
@@ -123,4 +127,37 @@ expect "карта \"Геодезические_построения\"" "$(print
      '=q.Название + " " + CentroidX(q.obj) + " " + CentroidY(q.obj)')"
 [ "$failed" = 0 ] || exit 1
 echo "База проекта и карта содержат введенное."
+
+# The object: a building, described in the window "Сведения об объекте недвижимости" opened from the
+# list of objects; its contour from the survey catalogue; the registry's plan of territory of its block
+# imported, so that its block and parcel are read off the map.
+"$vardel" info --app "$app" --project "$project" \
+  --click sbOksAdd --click bbOK \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 1" --click sbLocAdd \
+  --set edKeyValue=240 --set edLevels=2 --set edYearBuilt=2026 --set cbAssBuilding=0 \
+  --click sbPage5 --set cbWall=0 --click sbWallAdd --click bbOK --click bbClose >/dev/null
+object=$(query "Select ID From OKS")
+catalogue="$root/tests/data/catalogues/building-21.txt"
+"$vardel" contours --app "$app" --project "$project" --object "$object" "$catalogue" >/dev/null
+"$vardel" import --app "$app" --project "$project" "$shared/samples/extracts/kpt10_21_02_010107.xml" >/dev/null 2>&1
+"$vardel" info --app "$app" --project "$project" --set grOks=0 --click sbOksEdit \
+  --click sbBlockMap --click sbParcelMap --click bbOK --click bbClose >/dev/null
+expect "квартал и участок под контуром" "21:02:010107 | 21:02:010107:11" \
+  "$(query "Select b.Cadastral_Block, p.Cadastral_Number From OKSBlocks b, OKSParcels p
+            Where b.OKS_ID = $object And p.OKS_ID = $object")"
+
+# The package: valid against the published schema, its ordinates the catalogue's points (the ring
+# closed by its first point, as the package writes it).
+out="$work/packages"
+mkdir -p "$out"
+if ! package=$("$vardel" tp-xml --app "$app" --project "$project" --out "$out"); then
+  echo "Пакет не прошел проверку (сообщения выше)." >&2
+  exit 1
+fi
+xml="$package/$(basename "$package").xml"
+expect "ординаты пакета" "$(grep -v '^#' "$catalogue" | awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
+  "$(xmllint --xpath '//*[local-name()="Ordinate"]' "$xml" | grep -o 'X="[^"]*" Y="[^"]*"' |
+     sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' | awk '{printf "%.2f %.2f\n", $1, $2}')"
+[ "$failed" = 0 ] || exit 1
+echo "Пакет: $package (прошел проверку по схеме TP_v07, ординаты совпадают с каталогом)."
 "$vardel" info --app "$app" --project "$project" --click bbClose
