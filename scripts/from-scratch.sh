@@ -3,9 +3,11 @@
 # project, and enters the plan's general information, the cadastral engineer, a customer of each
 # kind, an input document with its PDF file, two geodetic points, a measuring device and a coordinate
 # system with `vardel info` and its window options (no SQL, no sample project).
-# Then a building: described in the object editor, its contour loaded from a survey catalogue
-# (`vardel contours`), its block and parcel read off an imported plan of territory, and the package
-# exported (`vardel tp-xml`): valid against the published schema, its ordinates the catalogue's points.
+# Then a plan of each kind — a building, a construction of two contours, an object of unfinished
+# construction with a hole: the object described in the object editor, its contours loaded from a
+# survey catalogue (`vardel contours`), its block and parcel read off an imported plan of territory,
+# and the package exported (`vardel tp-xml`): valid against the published schema, its ordinates the
+# catalogue's points.
 #   scripts/from-scratch.sh [WORK_DIR]
 # Everything is written under WORK_DIR (default from-scratch/ in the repository). At the end the
 # project is read back: the exit status is 0 only when the database and the map hold what was typed.
@@ -128,36 +130,53 @@ expect "карта \"Геодезические_построения\"" "$(print
 [ "$failed" = 0 ] || exit 1
 echo "База проекта и карта содержат введенное."
 
-# The object: a building, described in the window "Сведения об объекте недвижимости" opened from the
-# list of objects; its contour from the survey catalogue; the registry's plan of territory of its block
-# imported, so that its block and parcel are read off the map.
-"$vardel" info --app "$app" --project "$project" \
-  --click sbOksAdd --click bbOK \
+# The registry's plan of territory of the block the objects stand in, so that their blocks and parcels
+# are read off the map.
+"$vardel" import --app "$app" --project "$project" "$shared/samples/extracts/kpt10_21_02_010107.xml" >/dev/null 2>&1
+
+# A plan of each kind from the general information above: its object described in the window
+# "Сведения об объекте недвижимости" opened from the list of objects, its contours loaded from a
+# survey catalogue, its block and parcel read off the map, and its package: valid against the
+# published schema, its ordinates the catalogue's points (each ring closed by its first point, as the
+# package writes it).
+plan_of() { # NAME PLAN_KIND OWNER_KIND CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS...
+  local name=$1 kind=$2 owner=$3 catalogue="$root/tests/data/catalogues/$4" parcel=$5
+  shift 5
+  local plan="$project-$name"
+  cp -r "$project" "$plan"
+  "$vardel" info --app "$app" --project "$plan" --set cbTPType="$kind" \
+    --click sbOksAdd --click bbOK "$@" --click bbOK --click bbClose >/dev/null
+  local object
+  object=$(sqlite3 "$plan/Тех_план.mdb" "Select ID From OKS")
+  "$vardel" contours --app "$app" --project "$plan" --object "$object" --owner "$owner" "$catalogue" >/dev/null
+  "$vardel" info --app "$app" --project "$plan" --set grOks=0 --click sbOksEdit \
+    --click sbBlockMap --click sbParcelMap --click bbOK --click bbClose >/dev/null
+  expect "$name: квартал и участок под контуром" "21:02:010107 | $parcel" \
+    "$(sqlite3 -separator ' | ' "$plan/Тех_план.mdb" "Select b.Cadastral_Block, p.Cadastral_Number
+       From OKSBlocks b, OKSParcels p Where b.OKS_ID = $object And p.OKS_ID = $object")"
+  local out="$work/packages-$name" package
+  mkdir -p "$out"
+  if ! package=$("$vardel" tp-xml --app "$app" --project "$plan" --out "$out"); then
+    echo "$name: пакет не прошел проверку (сообщения выше)." >&2
+    failed=1
+    return
+  fi
+  expect "$name: ординаты пакета" "$(grep -v '^#' "$catalogue" | awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
+    "$(xmllint --xpath '//*[local-name()="Ordinate"]' "$package/$(basename "$package").xml" |
+       grep -o 'X="[^"]*" Y="[^"]*"' | sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' |
+       awk '{printf "%.2f %.2f\n", $1, $2}')"
+  echo "$name: $package"
+}
+plan_of здание Здание ЗД building-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 1" --click sbLocAdd \
   --set edKeyValue=240 --set edLevels=2 --set edYearBuilt=2026 --set cbAssBuilding=0 \
-  --click sbPage5 --set cbWall=0 --click sbWallAdd --click bbOK --click bbClose >/dev/null
-object=$(query "Select ID From OKS")
-catalogue="$root/tests/data/catalogues/building-21.txt"
-"$vardel" contours --app "$app" --project "$project" --object "$object" "$catalogue" >/dev/null
-"$vardel" import --app "$app" --project "$project" "$shared/samples/extracts/kpt10_21_02_010107.xml" >/dev/null 2>&1
-"$vardel" info --app "$app" --project "$project" --set grOks=0 --click sbOksEdit \
-  --click sbBlockMap --click sbParcelMap --click bbOK --click bbClose >/dev/null
-expect "квартал и участок под контуром" "21:02:010107 | 21:02:010107:11" \
-  "$(query "Select b.Cadastral_Block, p.Cadastral_Number From OKSBlocks b, OKSParcels p
-            Where b.OKS_ID = $object And p.OKS_ID = $object")"
-
-# The package: valid against the published schema, its ordinates the catalogue's points (the ring
-# closed by its first point, as the package writes it).
-out="$work/packages"
-mkdir -p "$out"
-if ! package=$("$vardel" tp-xml --app "$app" --project "$project" --out "$out"); then
-  echo "Пакет не прошел проверку (сообщения выше)." >&2
-  exit 1
-fi
-xml="$package/$(basename "$package").xml"
-expect "ординаты пакета" "$(grep -v '^#' "$catalogue" | awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
-  "$(xmllint --xpath '//*[local-name()="Ordinate"]' "$xml" | grep -o 'X="[^"]*" Y="[^"]*"' |
-     sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' | awk '{printf "%.2f %.2f\n", $1, $2}')"
+  --click sbPage5 --set cbWall=0 --click sbWallAdd
+plan_of сооружение Сооружение СОР construction-21.txt 21:02:010107:12 \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, соор. 2" --click sbLocAdd \
+  --set edKeyValue=50 --set edYearBuilt=2026 --set cbAssConstruction="Сооружение связи"
+plan_of онс "Объект незавершенного строительства" ОНС uncompleted-21.txt 21:02:010107:11 \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 3" --click sbLocAdd \
+  --set edKeyValue=750 --set edReadiness=40 --set cbAssPrj="Жилой дом"
 [ "$failed" = 0 ] || exit 1
-echo "Пакет: $package (прошел проверку по схеме TP_v07, ординаты совпадают с каталогом)."
-"$vardel" info --app "$app" --project "$project" --click bbClose
+echo "Пакеты прошли проверку по схеме TP_v07, их ординаты совпадают с каталогами."
+"$vardel" info --app "$app" --project "$project-здание" --click bbClose
