@@ -1,7 +1,8 @@
 // Registry extracts, as the viewer and the transfer read them: the bytes loaded as a document,
 // its kind recognised, its header and content tree read, and every group of objects transferred
-// into the cadastral layers of a project laid down once in a private folder. After each input the
-// layers are rolled back to their files, so that every input meets the same empty layers.
+// into the cadastral layers of a project laid down once in a private folder. A transfer saves its layers
+// when it ends; after each input the layers are put back as they were laid down (their files copied
+// back and opened again), so that every input meets the same empty layers.
 #include "FuzzSupport.h"
 
 #include "data/AppFolder.h"
@@ -16,6 +17,8 @@
 #include "platform/xml/Document.h"
 
 #include <array>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,8 +50,7 @@ TImportOptions LayerOptions()
     options.OksTable = kLayers[7];
     // Only the parcels chosen in the tree (see kChosenParcels).
     options.OnlySelected = true;
-    // The layers stay as their files have them: no commit, and the project database is not written.
-    options.CommitEvery = 0;
+    // The project database is not written.
     options.InDoc = false;
     return options;
 }
@@ -68,6 +70,11 @@ public:
         if (!CreateProject(*mi_, {app, project, "77", "", "", kClause, "1.0"}) || !mi_->IsSuccess)
             fuzz::SetupFailed("project", mi_->ErrorStr.c_str());
         tables_ = OpenTables();
+        project_ = project;
+        for (const char* layer : kLayers) saved_[layer] = Stamp(layer);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(project_, ec))
+            std::filesystem::copy_file(entry.path(), pristine_ / entry.path().filename(), ec);
     }
 
     void Transfer(const TImportSource& source)
@@ -84,8 +91,10 @@ public:
         mi_->ErrorState(false, "");
         for (int open = OpenTables(); open > tables_; --open)
             mi_->CloseTable(mi_->TableInfo(std::int64_t(open), 1).AsString, ctRollback);
-        for (const char* layer : kLayers)
+        for (const char* layer : kLayers) {
             if (mi_->TableInfo(std::string(layer), 9).AsBoolean) mi_->RollbackTable(layer);
+            if (Stamp(layer) != saved_[layer]) Restore(layer);
+        }
         if (!mi_->IsSuccess || OpenTables() != tables_)
             fuzz::SetupFailed("rollback of the layers", mi_->ErrorStr.c_str());
         ui_->Messages.clear();
@@ -93,6 +102,35 @@ public:
 
 private:
     int OpenTables() { return mi_->Eval("NumTables()").AsInteger; }
+
+    // What the files of a layer look like now: their sizes and times of writing.
+    std::string Stamp(const std::string& layer) const
+    {
+        std::string stamp;
+        std::error_code ec;
+        for (const char* ext : {".tab", ".dat", ".map", ".id", ".ind"}) {
+            const std::filesystem::path file = std::filesystem::path(project_) / (layer + ext);
+            stamp += std::to_string(std::filesystem::file_size(file, ec)) + ":" +
+                     std::to_string(std::filesystem::last_write_time(file, ec).time_since_epoch().count()) + ";";
+        }
+        return stamp;
+    }
+
+    // A layer the transfer saved: closed, its files as laid down copied back, opened again.
+    void Restore(const std::string& layer)
+    {
+        mi_->CloseTable(layer, ctRollback);
+        std::error_code ec;
+        for (const char* ext : {".tab", ".dat", ".map", ".id", ".ind"}) {
+            const std::filesystem::path source = pristine_ / (layer + ext);
+            const std::filesystem::path target = std::filesystem::path(project_) / (layer + ext);
+            std::filesystem::remove(target, ec);
+            if (std::filesystem::exists(source, ec))
+                std::filesystem::copy_file(source, target, ec);
+        }
+        mi_->OpenTable(project_ + layer + ".tab", 0, layer);
+        saved_[layer] = Stamp(layer);
+    }
 
     // A plane system that holds every registry coordinate.
     static constexpr const char* kClause = "NonEarth Units \"m\" Bounds (0, 0) (10000000, 10000000)";
@@ -102,6 +140,12 @@ private:
     ui::TScopedUi scope_ {ui_};
     std::unique_ptr<TMapInfo> mi_;
     int tables_ = 0; // the project's own tables
+    std::string project_;
+    std::filesystem::path pristine_ = [this] {
+        std::filesystem::create_directories(folder_.Path() / "pristine");
+        return folder_.Path() / "pristine";
+    }();
+    std::map<std::string, std::string> saved_; // the layers' files as laid down
     const TImportOptions options_ = LayerOptions();
 };
 
