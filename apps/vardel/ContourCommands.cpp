@@ -42,6 +42,18 @@ std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommand
     return PremisesOwnerNumber(object, flat);
 }
 
+// The owner kind of the contours when none is asked for: that of the object's kind (a construction's are
+// "СОР"), or of a premises.
+std::string DefaultOwnerKind(db::TDatabase& prj, std::int64_t object, bool premises)
+{
+    if (premises) return "ПОМ";
+    static const std::pair<int, const char*> kinds[] = {{10, "ЗД"}, {20, "СОР"}, {30, "ОНС"}};
+    const auto type = prj.Scalar("Select OKS_Type From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger();
+    for (const auto& [code, kind] : kinds)
+        if (code == type) return kind;
+    return "ЗД";
+}
+
 // The coordinate system the contours are written in: the one asked for, or the project's first.
 std::string CoordSystem(db::TDatabase& prj, const TCommandLine& line)
 {
@@ -62,7 +74,8 @@ int ContoursCommand(const TCommandLine& line)
     TContourLoad load;
     load.ContourKind = Choice(line, "kind", {"обр", "сущ"}, "обр");
     load.Position = Choice(line, "position", {"КС", "НЗ", "ПЗ"}, "НЗ");
-    load.OwnerKind = Choice(line, "owner", {"ЗД", "СОР", "ОНС", "ПОМ", "ММ"}, line.Has("part") ? "ПОМ" : "ЗД");
+    const std::vector<std::string> ownerKinds {"ЗД", "СОР", "ОНС", "ПОМ", "ММ"};
+    if (line.Has("owner")) load.OwnerKind = Choice(line, "owner", ownerKinds, "");
     const auto mt = os::ParseNumber<double>(line.Get("mt", "0.1"));
     if (!mt || *mt <= 0) throw TUsageError {"--mt: средняя квадратическая погрешность в метрах, больше нуля"};
     load.Mt = *mt;
@@ -71,6 +84,7 @@ int ContoursCommand(const TCommandLine& line)
     if (!map.MI->IsSuccess) return 1;
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     load.OwnerNumber = OwnerNumber(prj, line.GetInt("object", 0), line);
+    if (load.OwnerKind.empty()) load.OwnerKind = DefaultOwnerKind(prj, line.GetInt("object", 0), line.Has("part"));
     load.CoordSystem = CoordSystem(prj, line);
     const std::string file = line.Positional().front();
     const int count = LoadContours(*map.MI, ReadCatalogueFile(*map.MI, file), load);
@@ -90,7 +104,7 @@ void AddContourCommands(std::vector<TCommand>& commands)
            {"part", "N", "ключ помещения или машино-места в объекте (Flats.ID)", TValueKind::vkInteger},
            {"kind", "обр|сущ", "вид контуров (по умолчанию обр)", TValueKind::vkText},
            {"position", "КС|НЗ|ПЗ", "расположение (по умолчанию НЗ)", TValueKind::vkText},
-           {"owner", "ЗД|СОР|ОНС|ПОМ|ММ", "вид объекта (по умолчанию ЗД, с --part ПОМ)", TValueKind::vkText},
+           {"owner", "ЗД|СОР|ОНС|ПОМ|ММ", "вид объекта (по умолчанию по виду объекта: ЗД, СОР, ОНС; с --part ПОМ)", TValueKind::vkText},
            {"mt", "M", "средняя квадратическая погрешность точек, м (по умолчанию 0.1)", TValueKind::vkText},
            {"coordsys", "ID", "система координат проекта (по умолчанию первая)", TValueKind::vkText}},
           {"FILE", "каталог: строки \"имя X Y\" (.txt, .csv) или файл обмена .mif", 1, 1}},

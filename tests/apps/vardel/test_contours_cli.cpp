@@ -54,6 +54,10 @@ TEST_F(ContoursCli, TheCataloguesPointsAreTheOrdinatesOfThePackage)
     auto run = Contours("--object 1 --mt 0.05", Catalogue("two.csv"));
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "Контуров: 2 (Номер_ОН 1)\n");
+    // without --owner the contours are of the object's own kind: the sample's object is a construction
+    run = Vardel(Folder, "mapbasic --project '" + Project.string() + "' 'Open Table \"ОКС.tab\"' "
+                         "'Select * From ОКС Where Номер_ОН = 1 Into q NoSelect' 'Fetch First From q' '=q.Тип_ОН'");
+    EXPECT_EQ(run.Out, "СОР\n") << run.Err;
 
     run = Vardel(Folder, "tp-xml --app '" + App.string() + "' --project '" + Project.string() + "'");
     ASSERT_EQ(run.Status, 0) << run.Err;
