@@ -42,18 +42,6 @@ std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommand
     return PremisesOwnerNumber(object, flat);
 }
 
-// The owner kind of the contours when none is asked for: that of the object's kind (a construction's are
-// "СОР"), or of a premises.
-std::string DefaultOwnerKind(db::TDatabase& prj, std::int64_t object, bool premises)
-{
-    if (premises) return "ПОМ";
-    static const std::pair<int, const char*> kinds[] = {{10, "ЗД"}, {20, "СОР"}, {30, "ОНС"}};
-    const auto type = prj.Scalar("Select OKS_Type From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger();
-    for (const auto& [code, kind] : kinds)
-        if (code == type) return kind;
-    return "ЗД";
-}
-
 // The coordinate system the contours are written in: the one asked for, or the project's first.
 std::string CoordSystem(db::TDatabase& prj, const TCommandLine& line)
 {
@@ -63,10 +51,7 @@ std::string CoordSystem(db::TDatabase& prj, const TCommandLine& line)
             throw TError("Система координат \"" + id + "\" не найдена в проекте.");
         return id;
     }
-    const std::string id = os::Trim(prj.Scalar("Select Min(ID) From CoordSystems").AsString());
-    if (id.empty()) throw TError("В проекте нет ни одной системы координат: добавьте ее в окне \"Информация о "
-                                 "техническом плане\".");
-    return id;
+    return FirstCoordSystem(prj);
 }
 
 int ContoursCommand(const TCommandLine& line)
@@ -84,7 +69,7 @@ int ContoursCommand(const TCommandLine& line)
     if (!map.MI->IsSuccess) return 1;
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     load.OwnerNumber = OwnerNumber(prj, line.GetInt("object", 0), line);
-    if (load.OwnerKind.empty()) load.OwnerKind = DefaultOwnerKind(prj, line.GetInt("object", 0), line.Has("part"));
+    if (load.OwnerKind.empty()) load.OwnerKind = line.Has("part") ? "ПОМ" : OwnerKindOf(prj, line.GetInt("object", 0));
     load.CoordSystem = CoordSystem(prj, line);
     const std::string file = line.Positional().front();
     const int count = LoadContours(*map.MI, ReadCatalogueFile(*map.MI, file), load);

@@ -205,4 +205,32 @@ int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& 
     return static_cast<int>(catalogue.Contours.size());
 }
 
+std::string OwnerKindOf(db::TDatabase& prj, std::int64_t object)
+{
+    static const std::pair<int, const char*> kinds[] = {{10, "ЗД"}, {20, "СОР"}, {30, "ОНС"}};
+    const auto type = prj.Scalar("Select OKS_Type From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger();
+    for (const auto& [code, kind] : kinds)
+        if (code == type) return kind;
+    return "ЗД";
+}
+
+std::string FirstCoordSystem(db::TDatabase& prj)
+{
+    const std::string id = os::Trim(prj.Scalar("Select Min(ID) From CoordSystems").AsString());
+    if (id.empty())
+        throw TError("В проекте нет ни одной системы координат: добавьте ее в окне \"Информация о техническом плане\".");
+    return id;
+}
+
+TContourLoad ObjectContourLoad(db::TDatabase& prj, std::int64_t object)
+{
+    if (prj.Scalar("Select Count(*) From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger() == 0)
+        throw TError("Объект недвижимости с ключом " + std::to_string(object) + " не найден в проекте.");
+    TContourLoad load;
+    load.OwnerNumber = object;
+    load.OwnerKind = OwnerKindOf(prj, object);
+    load.CoordSystem = FirstCoordSystem(prj);
+    return load;
+}
+
 } // namespace vardel

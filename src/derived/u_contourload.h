@@ -2,6 +2,7 @@
 
 #include "derived/u_catalogue.h"
 #include "mapinfo/u_mapinfo.h"
+#include "platform/db/Database.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,17 @@ struct TContourLoad {
 // the order of the nodes, a node met again keeping its number). Refuses with a TError naming the file and
 // the line (the object of an exchange file).
 TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file);
+
+// The load of the contours of the object `object` of the project with the defaults: the owner kind of
+// the object's kind ("ЗД", "СОР", "ОНС"), formed contours above ground, Mt 0.1 m, the project's first
+// coordinate system. Throws TError naming a missing object or coordinate system.
+TContourLoad ObjectContourLoad(db::TDatabase& prj, std::int64_t object);
+
+// The owner kind of the contours of the object `object` ("ЗД" unless its kind says otherwise).
+std::string OwnerKindOf(db::TDatabase& prj, std::int64_t object);
+
+// The project's first coordinate system; throws TError when it has none.
+std::string FirstCoordSystem(db::TDatabase& prj);
 
 // Replaces the owner's contours (every contour of its Номер_ОН except special marks "МЕТ") and their
 // points with those of the catalogue and saves both tables together. All or nothing: a point outside the

@@ -4,6 +4,7 @@
 #include "cards/f_sprcoordsys.h"
 #include "cards/f_sprcoordsysedit.h"
 #include "common/u_rowtexts.h"
+#include "derived/u_contourload.h"
 #include "derived/u_derived.h"
 #include "objects/f_oksinfo.h"
 #include "refbooks/f_basicdocedit.h"
@@ -72,8 +73,10 @@ TInfoEditors InstalledInfoEditors()
             return RunDocumentCard(card, kHeritagePrgMask, p, r, documentId, "", "", scale);
         };
         objects.AddressText = LocationText;
-        objects.Derived = {AreaInaccuracy, CharacterPointDistances, SpecificMarkDistances, BlocksOfOwner,
-                           ParcelsOfOwner};
+        objects.Derived = {AreaInaccuracy, CharacterPointDistances, SpecificMarkDistances, BlocksOfOwner, ParcelsOfOwner,
+                           [](TMapInfo& map, db::TDatabase& project, std::int64_t oksId, const std::string& file) {
+                               return LoadContours(map, ReadCatalogueFile(map, file), ObjectContourLoad(project, oksId));
+                           }};
         return RunOksInfo(owner, mi, prj, ref, appPath, prjPath, tpType, work, id, winScale, objects);
     };
     return editors;

@@ -226,6 +226,9 @@ TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int a
     BuildListPage(*page[11], TOksList::olPoints, 270, 250);
     BuildListPage(*page[12], TOksList::olComposite, 8, 500);
 
+    AddAt<ui::TButton>(*this, "sbContours", {8, 600, 240, 25}, "Контуры из каталога координат...").OnClick = [this] {
+        Guarded(Handle(), [this] { sbContoursClick(); });
+    };
     auto& ok = AddAt<ui::TButton>(*this, "bbOK", {800, 600, 84, 25}, "Создать");
     ok.OnClick = [this] { Save(); };
     AddAt<ui::TButton>(*this, "bbClose", {890, 600, 84, 25}, "Закрыть", ui::TModalResult::mrCancel).Cancel = true;
@@ -234,6 +237,22 @@ TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int a
 }
 
 TfmOksInfo::~TfmOksInfo() = default;
+
+// The object's contours from the engineer's survey catalogue: they replace its contours on the map.
+void TfmOksInfo::sbContoursClick()
+{
+    if (!Installed(Handle(), editors_.Derived.LoadContours, std::string(kNoMapData) + "контуры из каталога координат."))
+        return;
+    if (oksId_ == 0) throw TError("Контуры не загружены: сначала создайте объект (кнопка \"Создать\").");
+    if (!Map) throw TError("Контуры не загружены: карта проекта недоступна.");
+    ui::TFileDialog dialog;
+    dialog.Title = "Каталог координат";
+    dialog.Filter = "Каталоги координат (*.txt, *.csv, *.mif)|*.txt;*.csv;*.mif|Все файлы|*.*";
+    const auto file = ui::Ui().OpenFile(Handle(), dialog);
+    if (!file) return;
+    const int count = editors_.Derived.LoadContours(*Map, con_, oksId_, *file);
+    ShowMessage(Handle(), "Контуров загружено из каталога: " + std::to_string(count) + ".", kCaptionInfo);
+}
 
 void TfmOksInfo::BuildMainPage(ui::TPage& page)
 {

@@ -31,6 +31,9 @@ struct TDerivedData {
     // The cadastral blocks and parcels the owner's contours lie in.
     std::function<std::vector<std::string>(TMapInfo& mi, std::int64_t ownerNumber)> BlocksOfOwner;
     std::function<std::vector<std::string>(TMapInfo& mi, std::int64_t ownerNumber)> ParcelsOfOwner;
+    // The contours of the object `oksId` from the survey catalogue `file`, replacing its old ones;
+    // answers how many were written.
+    std::function<int(TMapInfo& mi, db::TDatabase& prj, std::int64_t oksId, const std::string& file)> LoadContours;
 };
 
 // The windows the object editor opens that belong to other parts of the module; an empty member means
@@ -98,6 +101,7 @@ private:
     void StateChanged();
     void ShowPage(int tag);
     void Save();
+    void sbContoursClick();
 
     void OpenList(TOksList list, std::int64_t key = 0);
     void OpenLists();

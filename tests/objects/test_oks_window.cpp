@@ -132,6 +132,29 @@ TEST_F(TOksWindowTest, ParcelsFromTheClipboardAndPremisesButtons)
                                        "Редактор помещений не установлен."));
 }
 
+// The contours of the object come from the catalogue the user chooses, through the map computations
+// handed in; an object not created yet has none to load.
+TEST_F(TOksWindowTest, ContoursAreLoadedFromTheChosenCatalogue)
+{
+    std::vector<std::string> calls;
+    TObjectEditors editors;
+    editors.Derived.LoadContours = [&](TMapInfo&, db::TDatabase&, std::int64_t oksId, const std::string& file) {
+        calls.push_back(std::to_string(oksId) + " " + file);
+        return 2;
+    };
+    F.Ui->Click("sbContours");   // before "Создать"
+    F.Ui->Click("bbOK");
+    F.Ui->AnswerFile(std::string("/каталоги/здание.txt"));
+    F.Ui->Click("sbContours");
+    F.Ui->AnswerFile(std::nullopt);   // the dialog cancelled: nothing is loaded
+    F.Ui->Click("sbContours");
+    const int id = Run(10, 0, 0, editors);
+    EXPECT_THAT(calls, ::testing::ElementsAre(std::to_string(id) + " /каталоги/здание.txt"));
+    EXPECT_THAT(F.Messages("Ошибка"),
+                ::testing::ElementsAre("Контуры не загружены: сначала создайте объект (кнопка \"Создать\")."));
+    EXPECT_THAT(F.Messages("Информация"), ::testing::ElementsAre("Контуров загружено из каталога: 2."));
+}
+
 TEST_F(TOksWindowTest, ImageViewedFromAPrivateFolder)
 {
     const int id = static_cast<int>(F.Insert("Insert Into OKS (Nn, OKS_Type) Values (1, 10)"));
