@@ -139,8 +139,8 @@ echo "База проекта и карта содержат введенное.
 # survey catalogue, its block and parcel read off the map, and its package: valid against the
 # published schema, its ordinates the catalogue's points (each ring closed by its first point, as the
 # package writes it).
-plan_of() { # NAME PLAN_KIND OWNER_KIND CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS...
-  local name=$1 kind=$2 owner=$3 catalogue="$root/tests/data/catalogues/$4" parcel=$5
+plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS...
+  local name=$1 kind=$2 load=$3 catalogue="$root/tests/data/catalogues/$4" parcel=$5
   shift 5
   local plan="$project-$name"
   cp -r "$project" "$plan"
@@ -148,8 +148,14 @@ plan_of() { # NAME PLAN_KIND OWNER_KIND CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS..
     --click sbOksAdd --click bbOK "$@" --click bbOK --click bbClose >/dev/null
   local object
   object=$(sqlite3 "$plan/Тех_план.mdb" "Select ID From OKS")
-  "$vardel" contours --app "$app" --project "$plan" --object "$object" --owner "$owner" "$catalogue" >/dev/null
-  "$vardel" info --app "$app" --project "$plan" --set grOks=0 --click sbOksEdit \
+  # the contours by the command, or from the object editor itself
+  local fromWindow=()
+  if [ "$load" = command ]; then
+    "$vardel" contours --app "$app" --project "$plan" --object "$object" "$catalogue" >/dev/null
+  else
+    fromWindow=(--file "$catalogue" --click sbContours)
+  fi
+  "$vardel" info --app "$app" --project "$plan" --set grOks=0 --click sbOksEdit "${fromWindow[@]}" \
     --click sbBlockMap --click sbParcelMap --click bbOK --click bbClose >/dev/null
   expect "$name: квартал и участок под контуром" "21:02:010107 | $parcel" \
     "$(sqlite3 -separator ' | ' "$plan/Тех_план.mdb" "Select b.Cadastral_Block, p.Cadastral_Number
@@ -167,14 +173,14 @@ plan_of() { # NAME PLAN_KIND OWNER_KIND CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS..
        awk '{printf "%.2f %.2f\n", $1, $2}')"
   echo "$name: $package"
 }
-plan_of здание Здание ЗД building-21.txt 21:02:010107:11 \
+plan_of здание Здание command building-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 1" --click sbLocAdd \
   --set edKeyValue=240 --set edLevels=2 --set edYearBuilt=2026 --set cbAssBuilding=0 \
   --click sbPage5 --set cbWall=0 --click sbWallAdd
-plan_of сооружение Сооружение СОР construction-21.txt 21:02:010107:12 \
+plan_of сооружение Сооружение command construction-21.txt 21:02:010107:12 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, соор. 2" --click sbLocAdd \
   --set edKeyValue=50 --set edYearBuilt=2026 --set cbAssConstruction="Сооружение связи"
-plan_of онс "Объект незавершенного строительства" ОНС uncompleted-21.txt 21:02:010107:11 \
+plan_of онс "Объект незавершенного строительства" window uncompleted-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 3" --click sbLocAdd \
   --set edKeyValue=750 --set edReadiness=40 --set cbAssPrj="Жилой дом"
 [ "$failed" = 0 ] || exit 1
