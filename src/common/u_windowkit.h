@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/u_messages.h"
+#include "platform/os/Error.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/StdControls.h"
 
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vardel {
 
@@ -45,6 +48,34 @@ T& AddAt(ui::TControl& parent, std::string name, ui::TBounds bounds, TArgs&&... 
     auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
     control.Bounds = bounds;
     return control;
+}
+
+// A button of a list: the action its tag selects, its control's name and hint.
+struct TListButton {
+    int Tag;
+    const char* Name;
+    const char* Hint;
+};
+
+// A list of a window (TList names the window's lists): its grid, the table its rows live in, its
+// statement, its buttons and columns.
+template <typename TList>
+struct TListSpec {
+    TList List;
+    const char* Grid;
+    const char* Table;
+    const char* Sql;
+    std::vector<TListButton> Buttons;
+    std::vector<ui::TGrid::TColumn> Columns;
+};
+
+// The list `list` among a window's `specs`.
+template <typename TList>
+const TListSpec<TList>& SpecOf(const std::vector<TListSpec<TList>>& specs, TList list)
+{
+    for (const auto& spec : specs)
+        if (spec.List == list) return spec;
+    throw TError("Неизвестный список окна.");
 }
 
 inline ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)

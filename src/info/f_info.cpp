@@ -76,25 +76,11 @@ const std::vector<TBoundControl>& PlainControls()
     return controls;
 }
 
-struct TListButton {
-    int Tag;
-    const char* Name;
-    const char* Hint;
-};
+using TInfoListSpec = TListSpec<TInfoList>;
 
-// A list of the window: its grid, buttons, statement and the table its order is kept in.
-struct TListSpec {
-    TInfoList List;
-    const char* Grid;
-    const char* Table;
-    const char* Sql;
-    std::vector<TListButton> Buttons;
-    std::vector<ui::TGrid::TColumn> Columns;
-};
-
-const std::vector<TListSpec>& ListSpecs()
+const std::vector<TInfoListSpec>& ListSpecs()
 {
-    static const std::vector<TListSpec> specs {
+    static const std::vector<TInfoListSpec> specs {
         {TInfoList::ilClients,
          "grClients",
          "Clients",
@@ -181,12 +167,7 @@ const std::vector<TListSpec>& ListSpecs()
     return specs;
 }
 
-const TListSpec& Spec(TInfoList list)
-{
-    for (const auto& spec : ListSpecs())
-        if (spec.List == list) return spec;
-    throw TError("Неизвестный список окна.");
-}
+const TInfoListSpec& Spec(TInfoList list) { return SpecOf(ListSpecs(), list); }
 
 // The pages, in order.
 constexpr const char* kPages[][2] = {
@@ -386,7 +367,7 @@ void TfmInfo::BuildGeoPage(ui::TPage& page)
 
 void TfmInfo::BuildListPage(ui::TControl& parent, TInfoList list, int top, int height)
 {
-    const TListSpec& spec = Spec(list);
+    const TInfoListSpec& spec = Spec(list);
     auto& grid = AddAt<ui::TGrid>(parent, spec.Grid, {8, top + 30, 700, height - 30});
     grid.Columns = spec.Columns;
     grid.OnDblClick = [this, list] { ListButton(list, 1); };

@@ -23,32 +23,17 @@ namespace vardel {
 
 namespace {
 
-struct TListButton {
-    int Tag;
-    const char* Name;
-    const char* Hint;
-};
-
-// A list of the window: its grid, the table its rows are deleted from, its statement (parameter :ID, the
-// object's key), its buttons and columns.
-struct TListSpec {
-    TOksList List;
-    const char* Grid;
-    const char* Table;
-    const char* Sql;
-    std::vector<TListButton> Buttons;
-    std::vector<ui::TGrid::TColumn> Columns;
-};
-
+// A list of the window: its statement takes the object's key as :ID.
+using TOksListSpec = TListSpec<TOksList>;
 #define OKS_CHILD(table) "Select * From " table " Where OKS_ID = :ID Order By Nn, ID"
 #define OKS_IMAGES(table) "Select * From " table " Where OKS_ID = :ID Order By ID"
 
-const std::vector<TListSpec>& ListSpecs()
+const std::vector<TOksListSpec>& ListSpecs()
 {
     static const std::vector<ui::TGrid::TColumn> numberColumns {{"Nn", "№", 30},
                                                                 {"Cadastral_Number", "Кадастровый номер", 200}};
     static const std::vector<ui::TGrid::TColumn> imageColumns {{"File_Name", "Файл", 300}, {"File_Kind", "Тип", 50}};
-    static const std::vector<TListSpec> specs {
+    static const std::vector<TOksListSpec> specs {
         {TOksList::olKeyPars, "grKeyPars", "OKSKeyParameters", OKS_CHILD("OKSKeyParameters"),
          {{0, "sbKeyAdd", "Добавить"}, {2, "sbKeyDel", "Удалить"}, {5, "sbKeyInacc", "dP"}},
          {{"KeyType", "Тип", 40}, {"KeyValue", "Значение", 90}, {"KeyInaccuracy", "Погрешность", 90}}},
@@ -105,12 +90,7 @@ const std::vector<TListSpec>& ListSpecs()
     return specs;
 }
 
-const TListSpec& Spec(TOksList list)
-{
-    for (const auto& spec : ListSpecs())
-        if (spec.List == list) return spec;
-    throw TError("Неизвестный список окна объекта.");
-}
+const TOksListSpec& Spec(TOksList list) { return SpecOf(ListSpecs(), list); }
 
 // The controls of the main page that edit one column of the object row as text.
 struct TObjectEdit {
@@ -352,7 +332,7 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
 
 void TfmOksInfo::BuildListPage(ui::TControl& parent, TOksList list, int top, int height)
 {
-    const TListSpec& spec = Spec(list);
+    const TOksListSpec& spec = Spec(list);
     auto& grid = AddAt<ui::TGrid>(parent, spec.Grid, {8, top + 30, 700, height - 30});
     grid.Columns = spec.Columns;
     grid.OnDblClick = [this, list] { ListButton(list, 1); };
