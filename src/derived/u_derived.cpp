@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace vardel {
 
@@ -251,6 +252,14 @@ double AreaInaccuracy(TMapInfo& mi, std::int64_t ownerNumber)
     }
     if (!mi.IsSuccess || total <= 0) return 0;
     return mi.RoundMI(std::sqrt(total), "0.1");
+}
+
+std::vector<std::int64_t> ParkingPointNumbers(TMapInfo& mi, std::int64_t ownerNumber)
+{
+    std::set<std::int64_t> numbers;
+    for (const auto& contour : ParkingPoints(mi, ownerNumber))
+        for (const auto& point : contour) numbers.insert(point.Number);
+    return {numbers.begin(), numbers.end()};
 }
 
 bool CharacterPointDistances(TMapInfo& mi, db::TDatabase& prj, std::int64_t ownerNumber, std::int64_t rowKey)

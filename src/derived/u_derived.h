@@ -45,6 +45,10 @@ bool CharacterPointDistances(TMapInfo& mi, db::TDatabase& prj, std::int64_t owne
 // both. A mark numbered 0 is reported and answers false; the old rows then stay.
 bool SpecificMarkDistances(TMapInfo& mi, db::TDatabase& prj, std::int64_t ownerNumber, std::int64_t rowKey);
 
+// The numbers of the characteristic points of the owner's car-parking contours, ascending without
+// repeats: what the distance windows offer.
+std::vector<std::int64_t> ParkingPointNumbers(TMapInfo& mi, std::int64_t ownerNumber);
+
 // The cadastral blocks ("ГКН_Кварталы") and parcels ("ГКН_Участки", as "block:number") under the owner's
 // contours, ascending without repeats; when the owner's contours lie under none, those under the contours
 // of the parts ("ОКС_части"), whoever owns them.

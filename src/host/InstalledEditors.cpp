@@ -76,7 +76,8 @@ TInfoEditors InstalledInfoEditors()
         objects.Derived = {AreaInaccuracy, CharacterPointDistances, SpecificMarkDistances, BlocksOfOwner, ParcelsOfOwner,
                            [](TMapInfo& map, db::TDatabase& project, std::int64_t oksId, const std::string& file) {
                                return LoadContours(map, ReadCatalogueFile(map, file), ObjectContourLoad(project, oksId));
-                           }};
+                           },
+                           ParkingPointNumbers};
         return RunOksInfo(owner, mi, prj, ref, appPath, prjPath, tpType, work, id, winScale, objects);
     };
     return editors;

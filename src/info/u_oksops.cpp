@@ -252,9 +252,14 @@ TOksDeletion PlanOksDeletion(db::TDatabase& prj, std::int64_t id)
 
 namespace {
 
+// The rows of the plan; with no object (Id 0) only those of its premises, parts and composite parts.
 void DeleteRows(db::TDatabase& prj, const TOksDeletion& plan)
 {
     const auto run = [&](const std::string& sql, std::int64_t key) { prj.Execute(sql, {{"ID", db::TValue(key)}}); };
+    const auto finish = [&] {
+        for (const auto& location : plan.Locations) DeleteIfUnreferenced(prj, TSharedRow::srLocation, location);
+        for (const auto& cultural : plan.Culturals) DeleteIfUnreferenced(prj, TSharedRow::srCultural, cultural);
+    };
     for (const auto flat : plan.Premises) {
         for (const char* table :
              {"FlatsOldNumbers", "FlatPrevNumbers", "FlatsPositionInObject", "FlatObjectPermittedUses"})
@@ -271,6 +276,7 @@ void DeleteRows(db::TDatabase& prj, const TOksDeletion& plan)
         run("Delete From CompositeConstruction_KeyParameters Where Cc_ID = :ID", composite);
         run("Delete From CompositeConstruction Where ID = :ID", composite);
     }
+    if (plan.Id == 0) return finish();
     for (const char* table :
          {"OKSLocations", "OKSKeyParameters", "OKSWalls", "OKSBlocks", "OKSParcels", "OKSOldNumbers",
           "OKSOldNumbersFlat", "OKSPrevNumbers", "OKSPositionInObject", "OKSObjectPermittedUses",
@@ -279,39 +285,69 @@ void DeleteRows(db::TDatabase& prj, const TOksDeletion& plan)
     for (const char* table : {"SpecificMarkDistances", "CharacterPointDistances"})
         run(std::string("Delete From ") + table + " Where OKS_ID = :ID and Owner_Kind = 0", plan.Id);
     run("Delete From OKS Where ID = :ID", plan.Id);
-    for (const auto& location : plan.Locations) DeleteIfUnreferenced(prj, TSharedRow::srLocation, location);
-    for (const auto& cultural : plan.Culturals) DeleteIfUnreferenced(prj, TSharedRow::srCultural, cultural);
+    finish();
+}
+
+// Deletes what the plan names: the rows in one transaction, then the contours, the map tables saved
+// together; a map failure rolls both back and is reported as "<what>: …".
+void ApplyDeletion(db::TDatabase& prj, TMapInfo* mi, const TOksDeletion& plan, const std::string& what)
+{
+    db::TTransaction transaction(prj);
+    DeleteRows(prj, plan);
+    if (!mi) {
+        transaction.Commit();
+        return;
+    }
+
+    // The map goes after the rows, so that a database failure leaves the map alone; a map failure
+    // rolls both back.
+    const bool showErrors = mi->ShowErrors;
+    mi->ShowErrors = false;
+    mi->ErrorState(false, "");
+    std::vector<std::string> changed = DeleteContours(*mi, kObjectContours, plan.MapOwners);
+    for (auto& table : DeleteContours(*mi, kPartContours, plan.Parts)) changed.push_back(std::move(table));
+    if (mi->IsSuccess && !changed.empty()) mi->CommitTables(changed);
+    const bool mapped = mi->IsSuccess;
+    const std::string failure = mi->ErrorStr;
+    if (!mapped) {
+        mi->ErrorState(false, "");
+        for (const auto& table : changed) mi->RollbackTable(table);
+        mi->ErrorState(false, "");
+    }
+    mi->ShowErrors = showErrors;
+    if (!mapped)
+        throw TError(what + ": на карте остаются его контуры и точки (таблицы ОКС, ОКС_точки, ОКС_части, "
+                            "ОКС_части_точки), изменить их не удалось: " +
+                     failure);
+    transaction.Commit();
 }
 
 } // namespace
 
 void DeleteOks(db::TDatabase& prj, TMapInfo& mi, std::int64_t id)
 {
-    const TOksDeletion plan = PlanOksDeletion(prj, id);
-    db::TTransaction transaction(prj);
-    DeleteRows(prj, plan);
+    ApplyDeletion(prj, &mi, PlanOksDeletion(prj, id), "Объект недвижимости не удален");
+}
 
-    // The map goes after the rows, so that a database failure leaves the map alone; a map failure
-    // rolls both back.
-    const bool showErrors = mi.ShowErrors;
-    mi.ShowErrors = false;
-    mi.ErrorState(false, "");
-    std::vector<std::string> changed = DeleteContours(mi, kObjectContours, plan.MapOwners);
-    for (auto& table : DeleteContours(mi, kPartContours, plan.Parts)) changed.push_back(std::move(table));
-    if (mi.IsSuccess && !changed.empty()) mi.CommitTables(changed);
-    const bool mapped = mi.IsSuccess;
-    const std::string failure = mi.ErrorStr;
-    if (!mapped) {
-        mi.ErrorState(false, "");
-        for (const auto& table : changed) mi.RollbackTable(table);
-        mi.ErrorState(false, "");
+void DeleteOksChild(db::TDatabase& prj, TMapInfo* mi, std::int64_t oksId, TOksChild kind, std::int64_t id)
+{
+    TOksDeletion plan;
+    switch (kind) {
+    case TOksChild::ocPremises: {
+        db::TDataset row(prj, "Select Location_ID, Cultural_ID From Flats Where ID = :ID and OKS_ID = :O",
+                         {{"ID", db::TValue(id)}, {"O", db::TValue(oksId)}});
+        if (row.IsEmpty()) throw TError("Помещение с кодом " + std::to_string(id) + " не найдено.");
+        plan.Premises.push_back(id);
+        AddLink(plan.Locations, row.FieldByName("Location_ID").Value());
+        AddLink(plan.Culturals, row.FieldByName("Cultural_ID").Value());
+        plan.MapOwners.push_back(PremisesOwnerNumber(oksId, id));
+        return ApplyDeletion(prj, mi, plan, "Помещение не удалено");
     }
-    mi.ShowErrors = showErrors;
-    if (!mapped)
-        throw TError("Объект недвижимости не удален: на карте остаются его контуры и точки (таблицы ОКС, ОКС_точки, "
-                     "ОКС_части, ОКС_части_точки), изменить их не удалось: " +
-                     failure);
-    transaction.Commit();
+    case TOksChild::ocPart: plan.Parts.push_back(id); return ApplyDeletion(prj, mi, plan, "Часть не удалена");
+    case TOksChild::ocComposite:
+        plan.Composites.push_back(id);
+        return ApplyDeletion(prj, nullptr, plan, "Объект сложной вещи не удален");
+    }
 }
 
 } // namespace vardel

@@ -45,4 +45,12 @@ TOksDeletion PlanOksDeletion(db::TDatabase& prj, std::int64_t id);
 // and TError names what holds on to the object.
 void DeleteOks(db::TDatabase& prj, TMapInfo& mi, std::int64_t id);
 
+// The rows of an object's lists that take rows of other tables with them.
+enum class TOksChild { ocPremises, ocPart, ocComposite };
+// Deletes the premises (or car-parking space), part or composite part `id` of the object `oksId` as
+// DeleteOks deletes an object: a premises with its child rows, distances, address and heritage record
+// (kept while others use them) and its contours; a part with its places on plans and its contours; a
+// composite part with its key parameters. Without a map (`mi` null) only the rows go.
+void DeleteOksChild(db::TDatabase& prj, TMapInfo* mi, std::int64_t oksId, TOksChild kind, std::int64_t id);
+
 } // namespace vardel

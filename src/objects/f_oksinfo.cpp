@@ -8,6 +8,9 @@
 #include "common/u_ownernumber.h"
 #include "common/u_rowtexts.h"
 #include "common/u_viewfiles.h"
+#include "info/u_inforows.h"
+#include "info/u_oksops.h"
+#include "objects/f_rowedit.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace vardel {
@@ -45,8 +49,8 @@ const std::vector<TOksListSpec>& ListSpecs()
          {{0, "sbBlockAdd", "Добавить"}, {2, "sbBlockDel", "Удалить"}, {6, "sbBlockMap", "С карты"}},
          {{"Nn", "№", 30}, {"Cadastral_Block", "Кадастровый квартал", 200}}},
         {TOksList::olOldNums, "grOldNums", "OKSOldNumbers", OKS_CHILD("OKSOldNumbers"),
-         {{2, "sbOldNumDel", "Удалить"}},
-         {{"Kind", "Вид", 40}, {"Number", "Номер", 200}}},
+         {{0, "sbOldNumAdd", "Добавить"}, {1, "sbOldNumEdit", "Изменить"}, {2, "sbOldNumDel", "Удалить"}},
+         {{"Kind", "Вид", 40}, {"Number", "Номер", 200}, {"Number_Date", "Дата", 90}}},
         {TOksList::olParcels, "grParcels", "OKSParcels", OKS_CHILD("OKSParcels"),
          {{0, "sbParcelAdd", "Добавить"},
           {2, "sbParcelDel", "Удалить"},
@@ -61,16 +65,24 @@ const std::vector<TOksListSpec>& ListSpecs()
          {{0, "sbWallAdd", "Добавить"}, {2, "sbWallDel", "Удалить"}},
          {{"WallName", "Материал", 300}, {"DifferentWall", "Иной материал", 200}}},
         {TOksList::olUses, "grUses", "OKSObjectPermittedUses",
-         "Select * From OKSObjectPermittedUses Where OKS_ID = :ID Order By ID", {{2, "sbUseDel", "Удалить"}},
+         "Select * From OKSObjectPermittedUses Where OKS_ID = :ID Order By ID",
+         {{0, "sbUseAdd", "Добавить"}, {1, "sbUseEdit", "Изменить"}, {2, "sbUseDel", "Удалить"}},
          {{"ObjectPermittedUse", "Вид разрешенного использования", 400}}},
         {TOksList::olImagesGeo, "grGeo", "SchemeGeodesicPlotting", OKS_IMAGES("SchemeGeodesicPlotting"), {},
          imageColumns},
         {TOksList::olImagesScm, "grScm", "SchemeDisposition", OKS_IMAGES("SchemeDisposition"), {}, imageColumns},
         {TOksList::olImagesDrw, "grDrw", "DiagramContour", OKS_IMAGES("DiagramContour"), {}, imageColumns},
+        {TOksList::olPositions, "grOKSPos", "OKSPositionInObject",
+         "Select o.ID, o.Nn, o.OKS_ID, o.NumberOnPlan, o.Plan_ID, p.Description & \"_\" & p.ID As PlanName, "
+         "p.Level_Name & \" \" & p.Level_Number As LevelName From OKSPositionInObject o Left Join Plans p On "
+         "o.Plan_ID = p.ID Where o.OKS_ID = :ID Order By o.Nn, o.ID",
+         {{0, "sbPosAdd", "Добавить"}, {1, "sbPosEdit", "Изменить"}, {2, "sbPosDel", "Удалить"}},
+         {{"NumberOnPlan", "Номер на плане", 120}, {"PlanName", "План", 250}, {"LevelName", "Этаж", 150}}},
         {TOksList::olParts, "grParts", "OKSSub",
          "Select s.*, iif(Kind = 0, \"Образуемая часть здания\", \"Изменяемая часть здания\") As KindName From "
          "OKSSub s Where OKS_ID = :ID Order By Nn, ID",
-         {{2, "sbPartDel", "Удалить"}}, {{"Nn", "№", 30}, {"KindName", "Вид", 200}, {"Number", "Номер", 150}}},
+         {{0, "sbPartAdd", "Добавить"}, {1, "sbPartEdit", "Изменить"}, {2, "sbPartDel", "Удалить"}},
+         {{"Nn", "№", 30}, {"KindName", "Вид", 200}, {"Number", "Номер", 150}, {"Parameter_Value", "Площадь", 90}}},
         {TOksList::olFlats, "grFlats", "Flats",
          "Select ID, Nn, OKS_ID, OKS_ID * 1000 + ID As Map_ID, \"Помещение - \" & Nn & iif(Ass_Flat = "
          "\"206002000000\", \", жилое\", \", нежилое\") As FlatName From Flats Where OKS_ID = :ID Order By Nn, ID",
@@ -79,13 +91,27 @@ const std::vector<TOksListSpec>& ListSpecs()
          {{"FlatName", "Помещение", 300}, {"Map_ID", "Номер на карте", 100}}},
         {TOksList::olMarks, "grSM", "SpecificMarkDistances",
          "Select * From SpecificMarkDistances Where OKS_ID = :ID and Owner_Kind = 0 Order By Nn, ID",
-         {{2, "sbDistDel", "Удалить"}, {5, "sbDistMap", "Создать автоматически"}},
+         {{0, "sbSMAdd", "Добавить"},
+          {1, "sbSMEdit", "Изменить"},
+          {2, "sbSMDel", "Удалить"},
+          {3, "sbSMUp", "Вверх"},
+          {4, "sbSMDown", "Вниз"},
+          {5, "sbDistMap", "Создать автоматически"}},
          {{"NumberMark", "Марка", 60}, {"NumberPoint", "Точка", 60}, {"Distance", "Расстояние", 90}}},
         {TOksList::olPoints, "grCP", "CharacterPointDistances",
-         "Select * From CharacterPointDistances Where OKS_ID = :ID and Owner_Kind = 0 Order By Nn, ID", {},
+         "Select * From CharacterPointDistances Where OKS_ID = :ID and Owner_Kind = 0 Order By Nn, ID",
+         {{0, "sbCPAdd", "Добавить"},
+          {1, "sbCPEdit", "Изменить"},
+          {2, "sbCPDel", "Удалить"},
+          {3, "sbCPUp", "Вверх"},
+          {4, "sbCPDown", "Вниз"}},
          {{"NumberPoint1", "Точка 1", 60}, {"NumberPoint2", "Точка 2", 60}, {"Distance", "Расстояние", 90}}},
-        {TOksList::olComposite, "grIncObj", "CompositeConstruction", OKS_CHILD("CompositeConstruction"),
-         {{2, "sbIncObjDel", "Удалить"}}, {{"Nn", "№", 30}, {"ObjectName", "Наименование", 300}}},
+        {TOksList::olComposite, "grIncObj", "CompositeConstruction",
+         "Select c.*, (Select KeyValue From CompositeConstruction_KeyParameters k Where k.ID = (Select Min(ID) From "
+         "CompositeConstruction_KeyParameters m Where m.Cc_ID = c.ID)) As KeyValue From CompositeConstruction c "
+         "Where c.OKS_ID = :ID Order By c.Nn, c.ID",
+         {{0, "sbIncObjAdd", "Добавить"}, {1, "sbIncObjEdit", "Изменить"}, {2, "sbIncObjDel", "Удалить"}},
+         {{"Nn", "№", 30}, {"ObjectName", "Наименование", 300}, {"KeyValue", "Характеристика", 100}}},
     };
     return specs;
 }
@@ -119,6 +145,29 @@ constexpr TObjectEdit kObjectEdits[] = {
 };
 
 constexpr const char* kAskDeleteRow = "Вы действительно хотите удалить выбранную строку?";
+
+// The lists whose rows a small row window edits, and what a deleted row takes with it.
+struct TListEditor {
+    TOksList List;
+    TRowEditor Editor;
+    std::optional<TOksChild> Child;
+};
+const TListEditor kListEditors[] = {
+    {TOksList::olOldNums, TRowEditor::reOldNumber, std::nullopt},
+    {TOksList::olUses, TRowEditor::rePermittedUse, std::nullopt},
+    {TOksList::olPositions, TRowEditor::rePosition, std::nullopt},
+    {TOksList::olParts, TRowEditor::rePart, TOksChild::ocPart},
+    {TOksList::olComposite, TRowEditor::reComposite, TOksChild::ocComposite},
+    {TOksList::olMarks, TRowEditor::reMarkDistance, std::nullopt},
+    {TOksList::olPoints, TRowEditor::rePointDistance, std::nullopt},
+};
+
+const TListEditor* EditorOf(TOksList list)
+{
+    for (const auto& editor : kListEditors)
+        if (editor.List == list) return &editor;
+    return nullptr;
+}
 constexpr const char* kOtherWall = "061001999000";
 constexpr const char* kNoPremisesEditor = "Редактор помещений не установлен.";
 constexpr const char* kNoDocumentEditor = "Редактор документов не установлен.";
@@ -137,13 +186,6 @@ void SelectCode(ui::TComboBox& list, const std::vector<std::string>& codes, cons
 }
 
 db::TValue TextValue(const std::string& text) { return text.empty() ? db::TValue() : db::TValue(text); }
-
-// A number typed with either separator.
-std::string DecimalPoint(std::string text)
-{
-    std::replace(text.begin(), text.end(), ',', '.');
-    return text;
-}
 
 // The heritage document as the page shows it: name, series, number and date.
 std::string DocumentCaption(db::TDatabase& prj, const std::string& id)
@@ -192,14 +234,16 @@ TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int a
     BuildHeritagePage(*page[7]);
     const char* imageTitles[] = {"Образы схемы геодезических построений", "Образы схемы расположения",
                                  "Образы чертежа объекта недвижимости"};
-    auto& images = AddAt<ui::TPanel>(*page[8], "pnImages", {0, 0, 750, 560});
+    auto& images = AddAt<ui::TPanel>(*page[8], "pnImages", {0, 0, 750, 410});
     for (int i = 0; i < 3; ++i) {
         auto& box = AddAt<ui::TGroupBox>(images, std::string("gb") + Spec(TOksList(int(TOksList::olImagesGeo) + i)).Grid,
-                                         {8, 8 + i * 180, 730, 170});
+                                         {8, 8 + i * 134, 730, 130});
         box.Caption = imageTitles[i];
-        BuildListPage(box, TOksList(static_cast<int>(TOksList::olImagesGeo) + i), 20, 140);
+        BuildListPage(box, TOksList(static_cast<int>(TOksList::olImagesGeo) + i), 20, 104);
     }
-    AddAt<ui::TPanel>(*page[8], "pnPlans", {0, 560, 750, 10});
+    auto& plans = AddAt<ui::TGroupBox>(*page[8], "pnPlans", {8, 414, 730, 150});
+    plans.Caption = "Расположение в пределах объекта капитального строительства (номера на планах)";
+    BuildListPage(plans, TOksList::olPositions, 20, 124);
     BuildListPage(*page[9], TOksList::olParts, 8, 500);
     BuildListPage(*page[10], TOksList::olFlats, 8, 500);
     BuildListPage(*page[11], TOksList::olMarks, 8, 250);
@@ -310,7 +354,7 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
             auto& rows = *List(TOksList::olKeyPars).Rows;
             if (filling_ || rows.IsEmpty()) return;
             const std::string text = os::Trim(Get<ui::TEdit>("edKeyValue").Text());
-            const auto value = os::ParseNumber<double>(DecimalPoint(text));
+            const auto value = os::ParseTypedNumber(text);
             if (!text.empty() && !value) throw TError("Значение характеристики \"" + text + "\" не является числом.");
             rows.Edit();
             rows.FieldByName("KeyValue").SetValue(value ? db::TValue(*value) : db::TValue());
@@ -665,10 +709,8 @@ void TfmOksInfo::ListButton(TOksList list, int tag)
         case TOksList::olImagesDrw: ImageAction(list, tag); break;
         case TOksList::olFlats: FlatAction(tag); break;
         case TOksList::olMarks:
-        case TOksList::olPoints: DistanceAction(tag); break;
-        default:
-            if (tag == 2) PlainDelete(list);
-            break;
+        case TOksList::olPoints: DistanceAction(list, tag); break;
+        default: RowEditAction(list, tag); break;
         }
     });
 }
@@ -868,7 +910,7 @@ void TfmOksInfo::FlatAction(int tag)
     }
     case 2:
         if (rows.IsEmpty() || !Ask(Handle(), "Вы действительно хотите удалить выбранное помещение?")) return;
-        con_.Execute("Delete From Flats Where ID = :ID", {{"ID", db::TValue(CurrentKey(list))}});
+        DeleteOksChild(con_, Map, oksId_, TOksChild::ocPremises, CurrentKey(list));
         OpenList(list);
         break;
     case 5:
@@ -879,9 +921,74 @@ void TfmOksInfo::FlatAction(int tag)
     }
 }
 
-void TfmOksInfo::DistanceAction(int tag)
+// A list whose rows the small row windows edit: add (0), edit (1), delete (2).
+void TfmOksInfo::RowEditAction(TOksList list, int tag)
 {
-    if (tag == 2) return DeleteMarked(TOksList::olMarks, "Вы действительно хотите удалить выбранные строки?");
+    const TListEditor* editor = EditorOf(list);
+    if (!editor) return;
+    db::TDataset& rows = *List(list).Rows;
+    switch (tag) {
+    case 0:
+    case 1: {
+        if (tag == 1 && rows.IsEmpty()) return;
+        std::int64_t key = tag == 1 ? CurrentKey(list) : 0;
+        TRowContext context {con_, conSpr_, tpType_, oksId_, 0, {}};
+        const auto& points = editors_.Derived.PointNumbers;
+        if ((list == TOksList::olMarks || list == TOksList::olPoints) && points && Map)
+            context.MapPoints = points(*Map, oksId_);
+        if (RunRowEdit(Handle(), editor->Editor, context, key, WinScale)) OpenList(list, key);
+        break;
+    }
+    case 2:
+        if (rows.IsEmpty() || !Ask(Handle(), kAskDeleteRow)) return;
+        if (editor->Child) DeleteOksChild(con_, Map, oksId_, *editor->Child, CurrentKey(list));
+        else con_.Execute(std::string("Delete From ") + Spec(list).Table + " Where ID = :ID",
+                          {{"ID", db::TValue(CurrentKey(list))}});
+        OpenList(list);
+        break;
+    default: break;
+    }
+}
+
+// Moves each marked row (or the current one) a place up (-1) or down (+1); a row at the end, or
+// behind one that could not move, stays. The rows stay marked.
+void TfmOksInfo::MoveMarked(TOksList list, int step)
+{
+    auto& grid = Get<ui::TGrid>(Spec(list).Grid);
+    std::set<int> marked = grid.MarkedRows;
+    if (marked.empty() && grid.CurrentRow() >= 0) marked = {grid.CurrentRow()};
+    db::TDataset& rows = *List(list).Rows;
+    std::vector<std::int64_t> ids;
+    for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(rows.FieldByName("ID").AsInteger());
+    std::vector<int> order(marked.begin(), marked.end());
+    if (step > 0) std::reverse(order.begin(), order.end());
+    std::set<int> placed;
+    for (const int row : order) {
+        const int target = row + step;
+        const bool free = row >= 0 && row < static_cast<int>(ids.size()) && target >= 0 &&
+                          target < static_cast<int>(ids.size()) && !placed.contains(target);
+        if (!free || !MoveListRow(con_, Spec(list).Table, ids, ids[static_cast<size_t>(row)], step)) {
+            placed.insert(row);
+            continue;
+        }
+        std::swap(ids[static_cast<size_t>(row)], ids[static_cast<size_t>(target)]);
+        placed.insert(target);
+    }
+    OpenList(list);
+    grid.MarkedRows = placed;
+    if (!placed.empty()) grid.MoveTo(*placed.begin());
+}
+
+void TfmOksInfo::DistanceAction(TOksList list, int tag)
+{
+    switch (tag) {
+    case 0:
+    case 1: return RowEditAction(list, tag);
+    case 2: return DeleteMarked(list, "Вы действительно хотите удалить выбранные строки?");
+    case 3:
+    case 4: return MoveMarked(list, tag == 3 ? -1 : 1);
+    default: break;
+    }
     if (tag != 5) return;
     const auto& derived = editors_.Derived;
     if (!Installed(Handle(), derived.CharacterPointDistances && derived.SpecificMarkDistances,

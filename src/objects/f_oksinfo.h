@@ -34,6 +34,9 @@ struct TDerivedData {
     // The contours of the object `oksId` from the survey catalogue `file`, replacing its old ones;
     // answers how many were written.
     std::function<int(TMapInfo& mi, db::TDatabase& prj, std::int64_t oksId, const std::string& file)> LoadContours;
+    // The numbers of the characteristic points of the owner's car-parking contours (the distance windows
+    // offer them).
+    std::function<std::vector<std::int64_t>(TMapInfo& mi, std::int64_t ownerNumber)> PointNumbers;
 };
 
 // The windows the object editor opens that belong to other parts of the module; an empty member means
@@ -57,9 +60,9 @@ struct TObjectEditors {
 // The lists of the window.
 enum class TOksList {
     olKeyPars, olLocations, olBlocks, olOldNums, olParcels, olPrevNums, olWalls, olUses, olImagesGeo, olImagesScm,
-    olImagesDrw, olParts, olFlats, olMarks, olPoints, olComposite
+    olImagesDrw, olPositions, olParts, olFlats, olMarks, olPoints, olComposite
 };
-inline constexpr size_t kOksListCount = 16;
+inline constexpr size_t kOksListCount = 17;
 
 // "Сведения об объекте недвижимости": one row of OKS (a new one when the key is 0: "Создать" makes it,
 // and the window stays open to edit it) and every list that hangs on it. The lists write their rows at
@@ -115,7 +118,9 @@ private:
     void WallAction(int tag);
     void ImageAction(TOksList list, int tag);
     void FlatAction(int tag);
-    void DistanceAction(int tag);
+    void DistanceAction(TOksList list, int tag);
+    void RowEditAction(TOksList list, int tag);
+    void MoveMarked(TOksList list, int step);
     void PlainDelete(TOksList list);
     void LoadHeritage();
     void WriteHeritage(const std::string& column, const db::TValue& value);

@@ -1,5 +1,6 @@
 #include "platform/os/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -44,6 +45,13 @@ std::string_view TrimView(std::string_view text)
 }
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::optional<double> ParseTypedNumber(std::string_view text)
+{
+    std::string value(TrimView(text));
+    std::replace(value.begin(), value.end(), ',', '.');
+    return ParseNumber<double>(value);
+}
 
 std::string FoldCase(std::string_view text)
 {

@@ -43,6 +43,10 @@ std::optional<T> ParseNumber(std::string_view text)
     return value;
 }
 
+// A real number as a user types it: blanks around it allowed, "." or "," as the separator. Nothing
+// for anything else.
+std::optional<double> ParseTypedNumber(std::string_view text);
+
 // Number of Unicode characters in UTF-8 text.
 size_t CharCount(std::string_view text);
 
