@@ -34,13 +34,18 @@ std::string TextOf(const std::string& file)
     }
 }
 
-// An exchange file through the engine's import into a table of a scratch folder; each region a contour.
-TCatalogue ReadExchangeFile(TMapInfo& mi, const std::string& file)
+// The kinds of files the engine imports: an exchange file (MIF/MID) in the system it names, a drawing
+// (DXF) in the system of the contours table.
+enum class TImportKind { ikExchange, ikDrawing };
+
+// A file through the engine's import into a table of a scratch folder; each region a contour.
+TCatalogue ReadExchangeFile(TMapInfo& mi, const std::string& file, TImportKind kind)
 {
     const os::TTempFolder scratch("vardel-catalogue");
     const std::string alias = "q_catalogue";
     const std::string table = (scratch.Path() / (alias + ".tab")).string();
-    mi.ImportMIF(file, table, true);
+    if (kind == TImportKind::ikDrawing) mi.ImportDXF(file, table, true, kContoursTable);
+    else mi.ImportMIF(file, table, true);
     mi.OpenTable(table, 0, alias);
     if (!mi.IsSuccess) {
         const std::string error = mi.ErrorStr;
@@ -174,7 +179,9 @@ void WriteContour(TMapInfo& mi, const TCatalogueContour& contour, const TContour
 
 TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file)
 {
-    if (os::SameText(fs::path(file).extension().string(), ".mif")) return ReadExchangeFile(mi, file);
+    const std::string extension = fs::path(file).extension().string();
+    if (os::SameText(extension, ".mif")) return ReadExchangeFile(mi, file, TImportKind::ikExchange);
+    if (os::SameText(extension, ".dxf")) return ReadExchangeFile(mi, file, TImportKind::ikDrawing);
     return ReadCatalogue(TextOf(file), file);
 }
 

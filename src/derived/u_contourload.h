@@ -22,9 +22,11 @@ struct TContourLoad {
     std::string CoordSystem;        // CoordSystems.ID of the project
 };
 
-// The catalogue in `file`: a text catalogue (u_catalogue.h), or a MIF/MID exchange file imported by the
-// map engine (each region one contour, its first polygon the outer ring; the points numbered 1, 2, … in
-// the order of the nodes, a node met again keeping its number). Refuses with a TError naming the file and
+// The catalogue in `file`: a text catalogue (u_catalogue.h), or a MIF/MID exchange file or a DXF drawing
+// imported by the map engine (each region one contour, its first polygon the outer ring; the points
+// numbered 1, 2, … in the order of the nodes, a node met again keeping its number). A drawing's
+// coordinates are taken in the system of the contours table; its closed polylines and hatches are the
+// regions, everything else in it is passed over. Refuses with a TError naming the file and
 // the line (the object of an exchange file).
 TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file);
 

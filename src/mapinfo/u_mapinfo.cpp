@@ -391,6 +391,13 @@ void TMapInfo::ImportMIF(const std::string& fileName, const std::string& tabName
          {QuotedStr(fileName), QuotedStr(tabName), std::string(isOverwrite ? "Overwrite" : "")});
 }
 
+void TMapInfo::ImportDXF(const std::string& fileName, const std::string& tabName, bool isOverwrite,
+                         const std::string& coordSysTable)
+{
+    Exec("Import %s Type \"DXF\" Into %s %s CoordSys Table %s",
+         {QuotedStr(fileName), QuotedStr(tabName), std::string(isOverwrite ? "Overwrite" : ""), coordSysTable});
+}
+
 void TMapInfo::Insert(const std::string& table, const std::vector<std::string>& fields,
                       const std::vector<std::string>& values)
 {

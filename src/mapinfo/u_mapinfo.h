@@ -142,6 +142,9 @@ public:
                       bool bRegion);
     void Fetch(const std::string& name, TFetchDirection fd, int rec = 0);
     void ImportMIF(const std::string& fileName, const std::string& tabName, bool isOverwrite);
+    // A drawing (DXF) as a table, its coordinates taken in the system of the open table `coordSysTable`.
+    void ImportDXF(const std::string& fileName, const std::string& tabName, bool isOverwrite,
+                   const std::string& coordSysTable);
     void Insert(const std::string& table, const std::vector<std::string>& fields,
                 const std::vector<std::string>& values);
     void InsertBySelect(const std::string& dstTable, const std::string& dstFields, const std::string& srcTable,

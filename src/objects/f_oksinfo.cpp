@@ -271,7 +271,7 @@ void TfmOksInfo::sbContoursClick()
     if (!Map) throw TError("Контуры не загружены: карта проекта недоступна.");
     ui::TFileDialog dialog;
     dialog.Title = "Каталог координат";
-    dialog.Filter = "Каталоги координат (*.txt, *.csv, *.mif)|*.txt;*.csv;*.mif|Все файлы|*.*";
+    dialog.Filter = "Каталоги координат (*.txt, *.csv, *.mif, *.dxf)|*.txt;*.csv;*.mif;*.dxf|Все файлы|*.*";
     const auto file = ui::Ui().OpenFile(Handle(), dialog);
     if (!file) return;
     const int count = editors_.Derived.LoadContours(*Map, con_, oksId_, *file);

@@ -159,17 +159,21 @@ TEST_F(ContourLoadTest, AContourWithAHole)
     EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
 }
 
-// An exchange file: each region a contour, its nodes numbered in order, a node met again keeping its number.
-TEST_F(ContourLoadTest, ExchangeFileRegionsAreContours)
+// An exchange file or a drawing: each region a contour (in a drawing a hatch with its holes, a closed
+// polyline; an open one is passed over), its nodes numbered in order, a node met again keeping its number.
+TEST_F(ContourLoadTest, ExchangeFileAndDrawingRegionsAreContours)
 {
-    const TCatalogue catalogue = ReadCatalogueFile(*F.MI, Catalogue("survey.mif"));
-    EXPECT_EQ(Shape(catalogue), "1,2,3,4 / 5,6,7 | 2,8,3");
-    const TCataloguePoint& second = catalogue.Contours.at(0).Rings.at(0).at(1);
-    EXPECT_EQ(second.X, 460000);   // northing from the map's y
-    EXPECT_EQ(second.Y, 2200020);
-    EXPECT_EQ(LoadContours(*F.MI, catalogue, Load()), 2);
-    EXPECT_EQ(Points().size(), 10u);
-    EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
+    for (const char* file : {"survey.mif", "survey.dxf"}) {
+        SCOPED_TRACE(file);
+        const TCatalogue catalogue = ReadCatalogueFile(*F.MI, Catalogue(file));
+        EXPECT_EQ(Shape(catalogue), "1,2,3,4 / 5,6,7 | 2,8,3");
+        const TCataloguePoint& second = catalogue.Contours.at(0).Rings.at(0).at(1);
+        EXPECT_EQ(second.X, 460000);   // northing from the map's y
+        EXPECT_EQ(second.Y, 2200020);
+        EXPECT_EQ(LoadContours(*F.MI, catalogue, Load()), 2);
+        EXPECT_EQ(Points().size(), 10u);
+        EXPECT_TRUE(F.MI->IsSuccess) << F.MI->ErrorStr;
+    }
 }
 
 TEST_F(ContourLoadTest, TwoContoursReplaceTheOwnersOldOnesAndKeepItsMarksAndOthers)
@@ -208,6 +212,8 @@ TEST_F(ContourLoadTest, BrokenCataloguesAreRefusedAndNothingChanges)
         EXPECT_EQ(Points(), points);
     }
     EXPECT_ERROR(ReadCatalogueFile(*F.MI, Catalogue("missing.txt")), Catalogue("missing.txt"));
+    EXPECT_ERROR(ReadCatalogueFile(*F.MI, Catalogue("broken_drawing.dxf")),
+                 "Файл \"" + Catalogue("broken_drawing.dxf") + "\" не прочитан: Не удается открыть чертеж");
 }
 
 // A statement that fails half-way (here the points table is closed) rolls the contours back too.

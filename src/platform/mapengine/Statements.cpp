@@ -298,13 +298,18 @@ void TMapEngine::Import(TTokenStream& tokens)
     const fs::path source = ResolvePath(tokens.ExpectString());
     tokens.Expect("type");
     const std::string type = tokens.ExpectString();
-    if (!SameWord(type, "MIF")) throw TError("Неподдерживаемый тип импорта: " + type);
+    // a drawing names no coordinate system: its coordinates are in the one the statement gives, or
+    // in the session's
+    const bool drawing = SameWord(type, "DXF");
+    if (!SameWord(type, "MIF") && !drawing) throw TError("Неподдерживаемый тип импорта: " + type + " (MIF, DXF)");
     fs::path target = source;
     target.replace_extension(".tab");
     bool overwrite = false;
+    std::shared_ptr<const TCoordSys> drawingCrs = coordSys_;
     while (!tokens.AtEnd()) {
         if (tokens.Accept("into")) target = ResolvePath(tokens.ExpectString());
         else if (tokens.Accept("overwrite")) overwrite = true;
+        else if (drawing && tokens.IsWord("coordsys")) drawingCrs = ParseCoordSysClause(tokens);
         else tokens.Fail("неизвестный параметр Import");
     }
     const std::string name = UniqueTableName(target);
@@ -315,7 +320,7 @@ void TMapEngine::Import(TTokenStream& tokens)
                 throw TError("Таблица " + table->Name + " открыта");
     if (const auto holder = FindTable(name)) throw TableNameTaken(name, *holder);
     if (TableFilesExist(target) && !overwrite) throw TError("Таблица \"" + target.string() + "\" уже существует");
-    auto imported = ReadTable(source, name);
+    auto imported = drawing ? ReadDrawing(source, name, drawingCrs) : ReadTable(source, name);
     auto crs = imported->Crs ? imported->Crs : TCoordSys::Default();
     for (auto& row : imported->Rows)
         if (row.Object) std::const_pointer_cast<TObject>(row.Object)->Crs = crs;

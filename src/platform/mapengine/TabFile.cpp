@@ -546,6 +546,52 @@ void RecoverCommit(const fs::path& file)
         fs::remove(part, ec);
 }
 
+namespace {
+
+// A line whose ends meet, as the area it bounds.
+std::unique_ptr<OGRPolygon> ClosedLineAsPolygon(const OGRLineString& line)
+{
+    auto ring = std::make_unique<OGRLinearRing>();
+    ring->addSubLineString(&line);
+    auto polygon = std::make_unique<OGRPolygon>();
+    polygon->addRingDirectly(ring.release());
+    return polygon;
+}
+
+// The features of `layer` as the rows of `table`, whose columns are already the layer's fields. With
+// `closedLines` a line whose ends meet is read as a region: GDAL gives a drawing's closed polyline as
+// such a line.
+void ReadFeatures(OGRLayer& layer, TTable& table, bool closedLines)
+{
+    layer.ResetReading();
+    table.Rows.reserve(static_cast<size_t>(std::max<GIntBig>(0, layer.GetFeatureCount(FALSE))));
+    const int fieldCount = static_cast<int>(table.Columns.size());
+    for (OGRFeature* raw; (raw = layer.GetNextFeature()) != nullptr;) {
+        std::unique_ptr<OGRFeature> feature(raw);
+        TRow row;
+        row.Values.reserve(fieldCount);
+        for (int i = 0; i < fieldCount; ++i) row.Values.push_back(ValueOf(*feature, i, table.Columns[i]));
+        if (const OGRGeometry* geometry = feature->GetGeometryRef(); geometry && !geometry->IsEmpty()) {
+            std::unique_ptr<OGRPolygon> area;
+            if (closedLines && wkbFlatten(geometry->getGeometryType()) == wkbLineString) {
+                const auto* line = geometry->toLineString();
+                if (line->getNumPoints() >= 4 && line->get_IsClosed()) area = ClosedLineAsPolygon(*line);
+            }
+            auto object = FromOgr(area ? *area : *geometry);
+            if (object->Kind == okPolyline && object->Parts.size() == 1 && object->Parts.front().size() == 2 &&
+                feature->GetStyleString() && std::strstr(feature->GetStyleString(), "PEN") && !table.Crs) {
+                object->Kind = okLine;
+            }
+            ReadStyle(feature->GetStyleString(), *object);
+            object->Crs = table.Crs;
+            row.Object = std::move(object);
+        }
+        table.Rows.push_back(std::move(row));
+    }
+}
+
+} // namespace
+
 std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
 {
     RegisterDrivers();
@@ -575,27 +621,29 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
         else table->Crs = TCoordSys::FromSrs(nullptr, bounds);
     }
     if (!isMif) table->Metadata = ReadMetadata(file);
+    ReadFeatures(*layer, *table, false);
+    return table;
+}
 
-    layer->ResetReading();
-    table->Rows.reserve(static_cast<size_t>(std::max<GIntBig>(0, layer->GetFeatureCount(FALSE))));
-    const int fieldCount = static_cast<int>(table->Columns.size());
-    for (OGRFeature* raw; (raw = layer->GetNextFeature()) != nullptr;) {
-        std::unique_ptr<OGRFeature> feature(raw);
-        TRow row;
-        row.Values.reserve(fieldCount);
-        for (int i = 0; i < fieldCount; ++i) row.Values.push_back(ValueOf(*feature, i, table->Columns[i]));
-        if (const OGRGeometry* geometry = feature->GetGeometryRef(); geometry && !geometry->IsEmpty()) {
-            auto object = FromOgr(*geometry);
-            if (object->Kind == okPolyline && object->Parts.size() == 1 && object->Parts.front().size() == 2 &&
-                feature->GetStyleString() && std::strstr(feature->GetStyleString(), "PEN") && !table->Crs) {
-                object->Kind = okLine;
-            }
-            ReadStyle(feature->GetStyleString(), *object);
-            object->Crs = table->Crs;
-            row.Object = std::move(object);
-        }
-        table->Rows.push_back(std::move(row));
-    }
+std::shared_ptr<TTable> ReadDrawing(const fs::path& file, const std::string& name,
+                                    const std::shared_ptr<const TCoordSys>& crs)
+{
+    RegisterDrivers();
+    if (!fs::exists(file)) throw TError("Файл \"" + file.string() + "\" не найден");
+    const char* drivers[] = {"DXF", nullptr};
+    CPLErrorReset();
+    TDataset dataset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+    if (!dataset || dataset->GetLayerCount() < 1)
+        throw TError("Не удается открыть чертеж \"" + file.string() + "\"" + GdalMessage());
+    OGRLayer* layer = dataset->GetLayer(0);
+    auto table = std::make_shared<TTable>();
+    table->Name = name;
+    table->File = file;
+    table->Crs = crs;
+    OGRFeatureDefn* definition = layer->GetLayerDefn();
+    for (int i = 0; i < definition->GetFieldCount(); ++i)
+        table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
+    ReadFeatures(*layer, *table, true);
     return table;
 }
 

@@ -15,6 +15,12 @@ namespace vardel::mapengine {
 // Finishes first a commit of the table that a crash interrupted.
 std::shared_ptr<TTable> ReadTable(const std::filesystem::path& file, const std::string& name);
 
+// Reads a drawing exchange file (DXF) through GDAL: its entities as rows, their coordinates taken as
+// in `crs` (a drawing names no system). A closed polyline is a region, a hatch with several loops a
+// region with holes.
+std::shared_ptr<TTable> ReadDrawing(const std::filesystem::path& file, const std::string& name,
+                                    const std::shared_ptr<const TCoordSys>& crs);
+
 // Writes the rows of `table` that are not deleted as a native table at `file`, in the system
 // `crs` (null: not mappable), with the table's metadata keys. The files are written beside
 // the target under temporary names and renamed into place under a small journal, so that an
