@@ -176,7 +176,8 @@ plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW
 plan_of здание Здание command building-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 1" --click sbLocAdd \
   --set edKeyValue=240 --set edLevels=2 --set edYearBuilt=2026 --set cbAssBuilding=0 \
-  --click sbPage5 --set cbWall=0 --click sbWallAdd
+  --click sbPage5 --set cbWall=0 --click sbWallAdd \
+  --click sbPage6 --click sbUseAdd --set mmObjectPermittedUse="Жилой дом" --click bbOK
 plan_of сооружение Сооружение command construction-21.txt 21:02:010107:12 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, соор. 2" --click sbLocAdd \
   --set edKeyValue=50 --set edYearBuilt=2026 --set cbAssConstruction="Сооружение связи"
