@@ -1,6 +1,7 @@
 #include "derived/u_contourload.h"
 
 #include "common/u_format.h"
+#include "common/u_maptables.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
@@ -16,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kContoursTable = "ОКС";
-constexpr const char* kPointsTable = "ОКС_точки";
+constexpr const char* kContoursTable = kMapObjects;
+constexpr const char* kPointsTable = kMapObjectPoints;
 constexpr const char* kSpecialMark = "МЕТ";
 
 std::string Q(const std::string& text) { return TMapInfo::QuotedStr(text); }

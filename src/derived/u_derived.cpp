@@ -1,5 +1,6 @@
 #include "derived/u_derived.h"
 
+#include "common/u_maptables.h"
 #include "common/u_messages.h"
 #include "platform/os/Text.h"
 
@@ -12,11 +13,11 @@ namespace vardel {
 
 namespace {
 
-constexpr const char* kContoursTable = "ОКС";
-constexpr const char* kPointsTable = "ОКС_точки";
-constexpr const char* kPartsTable = "ОКС_части";
-constexpr const char* kBlocksTable = "ГКН_Кварталы";
-constexpr const char* kParcelsTable = "ГКН_Участки";
+constexpr const char* kContoursTable = kMapObjects;
+constexpr const char* kPointsTable = kMapObjectPoints;
+constexpr const char* kPartsTable = kMapParts;
+constexpr const char* kBlocksTable = kMapBlocks;
+constexpr const char* kParcelsTable = kMapParcels;
 
 // Contour kinds and owner kinds as the map tables store them.
 constexpr const char* kFormed = "обр";

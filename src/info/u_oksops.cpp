@@ -1,6 +1,7 @@
 #include "info/u_oksops.h"
 
 #include "common/u_config.h"
+#include "common/u_maptables.h"
 #include "common/u_ownernumber.h"
 #include "common/u_rowtexts.h"
 #include "info/u_inforows.h"
@@ -109,8 +110,8 @@ struct TContourTables {
     const char* Points;
 };
 
-constexpr TContourTables kObjectContours {"ОКС", "Номер_ОН", "ОКС_точки"};
-constexpr TContourTables kPartContours {"ОКС_части", "Номер_части", "ОКС_части_точки"};
+constexpr TContourTables kObjectContours {kMapObjects, "Номер_ОН", kMapObjectPoints};
+constexpr TContourTables kPartContours {kMapParts, "Номер_части", kMapPartPoints};
 constexpr const char* kSelection = "q_del_oks";
 
 std::string NumberList(const std::vector<std::int64_t>& numbers)

@@ -2,6 +2,7 @@
 
 #include "common/u_comxml.h"
 #include "common/u_log.h"
+#include "common/u_maptables.h"
 #include "common/u_messages.h"
 #include "common/u_procs.h"
 #include "common/u_signtool.h"
@@ -215,7 +216,7 @@ bool TTPExport::Run(const TExportRequest& request)
         GetCfgBase(appPath_, Cfg);
         mi_.SetPaperUnits("cm");
         mi_.SetDistanceUnits("m");
-        mi_.SetCoordSys("Table", std::string("ОКС_точки"));
+        mi_.SetCoordSys("Table", std::string(kMapObjectPoints));
 
         OpenData();
         const std::string xmlFile = XmlPath + "GKUOKS_" + DocGUID + ".xml";

@@ -1,6 +1,7 @@
 #include "tpxml/u_xml_attributes.h"
 #include "tpxml/u_planimages.h"
 
+#include "common/u_maptables.h"
 #include "common/u_messages.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
@@ -97,12 +98,12 @@ void WriteCadastralRegions(TTPExport& ex, xml::TNode node, std::int64_t ownerNum
         mi.Exec(
             "Select Регион From %s Where Номер_ОН=%d and Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 "
             "Group By Регион Order By Регион Into %s NoSelect",
-            {std::string("ОКС"), ownerNumber, formed, existing, deleted, alias});
+            {std::string(kMapObjects), ownerNumber, formed, existing, deleted, alias});
     else
         mi.Exec(
             "Select Регион From %s Where  Тип_контура in(\"%q\", \"%q\", \"%q\") and Len(Регион) > 0 Group By Регион "
             "Order By Регион Into %s NoSelect",
-            {std::string("ОКС"), formed, existing, deleted, alias});
+            {std::string(kMapObjects), formed, existing, deleted, alias});
     if (!mi.IsSuccess) return;
     std::vector<std::string> regions;
     mi.Fetch(alias, fdFirst);

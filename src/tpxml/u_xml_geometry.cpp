@@ -1,6 +1,7 @@
 #include "tpxml/u_xml_geometry.h"
 
 #include "common/u_format.h"
+#include "common/u_maptables.h"
 #include "common/u_text.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Text.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* kContours = "q_bld_cnt";
 constexpr const char* kPoints = "q_bld_pnt";
 constexpr const char* kMarks = "q_sm";
-constexpr const char* kMarksTable = "ОКС";
+constexpr const char* kMarksTable = kMapObjects;
 
 // After a failed statement (already shown by the wrapper): logs it against `uid`, marks the export
 // as failed, since what was being written is incomplete, and clears the latch so that the other

@@ -1,5 +1,6 @@
 #include "tpxml/u_xml_objects.h"
 
+#include "common/u_maptables.h"
 #include "common/u_ownernumber.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
@@ -56,10 +57,10 @@ void WriteObjectContours(TTPExport& ex, xml::TNode node, std::int64_t oksId, con
     const auto label = [](TContourKind kind) { return std::string(KindName(kContourKinds, kind)); };
     mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_контура in(\"%q\", \"%q\", \"%q\") Order By Col1 Into %s "
             "NoSelect",
-            {std::string("ОКС"), oksId, label(TContourKind::ckFormed), label(TContourKind::ckExisting),
+            {std::string(kMapObjects), oksId, label(TContourKind::ckFormed), label(TContourKind::ckExisting),
              label(TContourKind::ckDeleted), alias});
     bool written = false;
-    if (mi.IsSuccess) written = WriteContours(ex, node, alias, "ОКС_точки", false, workValue);
+    if (mi.IsSuccess) written = WriteContours(ex, node, alias, kMapObjectPoints, false, workValue);
     mi.CloseTable(alias, ctRollback);
     if (!written && required)
         ex.Fail("Не найден контур объекта недвижимости на карте (Номер_ОН = " + std::to_string(oksId) + ").");

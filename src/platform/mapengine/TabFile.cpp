@@ -548,6 +548,38 @@ void RecoverCommit(const fs::path& file)
 
 namespace {
 
+// The first layer of a vector file that one GDAL driver opens read-only; a file that is missing or
+// that the driver cannot read is refused as "<refusal> "<file>"" with GDAL's words.
+struct TVectorFile {
+    TVectorFile(const fs::path& file, const char* driver, const std::string& refusal) : File(file)
+    {
+        RegisterDrivers();
+        if (!fs::exists(file)) throw TError("Файл \"" + file.string() + "\" не найден");
+        const char* drivers[] = {driver, nullptr};
+        CPLErrorReset();
+        Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+        if (!Dataset || Dataset->GetLayerCount() < 1)
+            throw TError(refusal + " \"" + file.string() + "\"" + GdalMessage());
+        Layer = Dataset->GetLayer(0);
+    }
+
+    // A table named `name` with the layer's fields as its columns and no rows yet.
+    std::shared_ptr<TTable> EmptyTable(const std::string& name) const
+    {
+        auto table = std::make_shared<TTable>();
+        table->Name = name;
+        table->File = File;
+        OGRFeatureDefn* definition = Layer->GetLayerDefn();
+        for (int i = 0; i < definition->GetFieldCount(); ++i)
+            table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
+        return table;
+    }
+
+    fs::path File;
+    TDataset Dataset;
+    OGRLayer* Layer = nullptr;
+};
+
 // A line whose ends meet, as the area it bounds.
 std::unique_ptr<OGRPolygon> ClosedLineAsPolygon(const OGRLineString& line)
 {
@@ -594,25 +626,13 @@ void ReadFeatures(OGRLayer& layer, TTable& table, bool closedLines)
 
 std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
 {
-    RegisterDrivers();
     const bool isMif = SameWordPrefix(file.extension().string(), ".mif");
     if (!isMif) RecoverCommit(file);
-    if (!fs::exists(file)) throw TError("Файл \"" + file.string() + "\" не найден");
-    const char* drivers[] = {"MapInfo File", nullptr};
-    CPLErrorReset();
-    TDataset dataset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-    if (!dataset || dataset->GetLayerCount() < 1)
-        throw TError("Не удается открыть таблицу \"" + file.string() + "\"" + GdalMessage());
-    OGRLayer* layer = dataset->GetLayer(0);
-    auto table = std::make_shared<TTable>();
-    table->Name = name;
-    table->File = file;
-    OGRFeatureDefn* definition = layer->GetLayerDefn();
-    for (int i = 0; i < definition->GetFieldCount(); ++i)
-        table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
+    TVectorFile source(file, "MapInfo File", "Не удается открыть таблицу");
+    auto table = source.EmptyTable(name);
 
     // A table is mappable when it has a .map file (a MIF when it declares a system).
-    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    const OGRSpatialReference* srs = source.Layer->GetSpatialRef();
     if (isMif) {
         if (const auto clause = MifCoordSys(file)) table->Crs = TCoordSys::Parse(*clause);
     } else if (const auto bounds = ReadMapBounds(file)) {
@@ -621,29 +641,17 @@ std::shared_ptr<TTable> ReadTable(const fs::path& file, const std::string& name)
         else table->Crs = TCoordSys::FromSrs(nullptr, bounds);
     }
     if (!isMif) table->Metadata = ReadMetadata(file);
-    ReadFeatures(*layer, *table, false);
+    ReadFeatures(*source.Layer, *table, false);
     return table;
 }
 
 std::shared_ptr<TTable> ReadDrawing(const fs::path& file, const std::string& name,
                                     const std::shared_ptr<const TCoordSys>& crs)
 {
-    RegisterDrivers();
-    if (!fs::exists(file)) throw TError("Файл \"" + file.string() + "\" не найден");
-    const char* drivers[] = {"DXF", nullptr};
-    CPLErrorReset();
-    TDataset dataset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-    if (!dataset || dataset->GetLayerCount() < 1)
-        throw TError("Не удается открыть чертеж \"" + file.string() + "\"" + GdalMessage());
-    OGRLayer* layer = dataset->GetLayer(0);
-    auto table = std::make_shared<TTable>();
-    table->Name = name;
-    table->File = file;
+    TVectorFile source(file, "DXF", "Не удается открыть чертеж");
+    auto table = source.EmptyTable(name);
     table->Crs = crs;
-    OGRFeatureDefn* definition = layer->GetLayerDefn();
-    for (int i = 0; i < definition->GetFieldCount(); ++i)
-        table->Columns.push_back(ColumnOf(*definition->GetFieldDefn(i)));
-    ReadFeatures(*layer, *table, true);
+    ReadFeatures(*source.Layer, *table, true);
     return table;
 }
 
