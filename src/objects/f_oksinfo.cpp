@@ -8,9 +8,9 @@
 #include "common/u_ownernumber.h"
 #include "common/u_rowtexts.h"
 #include "common/u_viewfiles.h"
-#include "info/u_inforows.h"
 #include "info/u_oksops.h"
 #include "objects/f_rowedit.h"
+#include "objects/u_listrows.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
@@ -651,36 +651,18 @@ void TfmOksInfo::OpenLists()
     for (const auto& spec : ListSpecs()) OpenList(spec.List);
 }
 
-std::int64_t TfmOksInfo::CurrentKey(TOksList list) const
-{
-    db::TDataset* rows = List(list).Rows.get();
-    if (!rows || !rows->Active() || rows->IsEmpty()) return 0;
-    return rows->FieldByName("ID").AsInteger();
-}
+std::int64_t TfmOksInfo::CurrentKey(TOksList list) const { return CurrentRowKey(List(list).Rows.get()); }
 
 std::vector<std::int64_t> TfmOksInfo::MarkedKeys(TOksList list)
 {
-    db::TDataset& rows = *List(list).Rows;
-    const auto& grid = Get<ui::TGrid>(Spec(list).Grid);
-    std::set<int> marked = grid.MarkedRows;
-    if (marked.empty() && grid.CurrentRow() >= 0) marked = {grid.CurrentRow()};
-    std::vector<std::int64_t> keys;
-    for (const int row : marked) {
-        if (row < 0 || row >= rows.RecordCount()) continue;
-        rows.SetRecNo(row + 1);
-        keys.push_back(rows.FieldByName("ID").AsInteger());
-    }
-    return keys;
+    return MarkedRowKeys(*List(list).Rows, Get<ui::TGrid>(Spec(list).Grid));
 }
 
 void TfmOksInfo::DeleteMarked(TOksList list, const std::string& question)
 {
     const auto keys = MarkedKeys(list);
     if (keys.empty() || !Ask(Handle(), question)) return;
-    db::TTransaction transaction(con_);
-    for (const auto key : keys)
-        con_.Execute(std::string("Delete From ") + Spec(list).Table + " Where ID = :ID", {{"ID", db::TValue(key)}});
-    transaction.Commit();
+    DeleteTableRows(con_, Spec(list).Table, keys);
     Get<ui::TGrid>(Spec(list).Grid).MarkedRows.clear();
     OpenList(list);
 }
@@ -950,30 +932,10 @@ void TfmOksInfo::RowEditAction(TOksList list, int tag)
     }
 }
 
-// Moves each marked row (or the current one) a place up (-1) or down (+1); a row at the end, or
-// behind one that could not move, stays. The rows stay marked.
 void TfmOksInfo::MoveMarked(TOksList list, int step)
 {
     auto& grid = Get<ui::TGrid>(Spec(list).Grid);
-    std::set<int> marked = grid.MarkedRows;
-    if (marked.empty() && grid.CurrentRow() >= 0) marked = {grid.CurrentRow()};
-    db::TDataset& rows = *List(list).Rows;
-    std::vector<std::int64_t> ids;
-    for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(rows.FieldByName("ID").AsInteger());
-    std::vector<int> order(marked.begin(), marked.end());
-    if (step > 0) std::reverse(order.begin(), order.end());
-    std::set<int> placed;
-    for (const int row : order) {
-        const int target = row + step;
-        const bool free = row >= 0 && row < static_cast<int>(ids.size()) && target >= 0 &&
-                          target < static_cast<int>(ids.size()) && !placed.contains(target);
-        if (!free || !MoveListRow(con_, Spec(list).Table, ids, ids[static_cast<size_t>(row)], step)) {
-            placed.insert(row);
-            continue;
-        }
-        std::swap(ids[static_cast<size_t>(row)], ids[static_cast<size_t>(target)]);
-        placed.insert(target);
-    }
+    const std::set<int> placed = MoveMarkedRows(con_, Spec(list).Table, *List(list).Rows, grid, step);
     OpenList(list);
     grid.MarkedRows = placed;
     if (!placed.empty()) grid.MoveTo(*placed.begin());

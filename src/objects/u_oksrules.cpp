@@ -27,14 +27,7 @@ struct TDerived {
     }
 };
 
-using TPredicate = bool (*)(const TDerived&);
-
-// One line of the rule table: the controls it decides, when they are shown and when enabled.
-struct TRule {
-    std::vector<const char*> Controls;
-    TPredicate Visible;
-    TPredicate Enabled;
-};
+using TRule = TRuleLine<TDerived>;
 
 bool Always(const TDerived&) { return true; }
 bool Editing(const TDerived& d) { return d.F.IsEdit; }
@@ -168,21 +161,19 @@ bool OnlyAreaKeyParameter(const TOksFacts& facts)
     return d.Purpose(TOksKind::okBuilding) || d.Purpose(TOksKind::okPremises);
 }
 
-std::vector<TRuledControl> ControlStates(const TOksFacts& facts)
-{
-    const TDerived d {facts};
-    std::vector<TRuledControl> states;
-    for (const auto& rule : Rules())
-        for (const char* name : rule.Controls) states.push_back({name, {rule.Visible(d), rule.Enabled(d)}});
-    return states;
-}
+std::vector<TRuledControl> ControlStates(const TOksFacts& facts) { return ApplyRuleTable(Rules(), TDerived {facts}); }
 
 TControlState ControlState(const TOksFacts& facts, const std::string& name)
 {
-    const auto states = ControlStates(facts);
+    return FindControlState(ControlStates(facts), name, "объекта");
+}
+
+TControlState FindControlState(const std::vector<TRuledControl>& states, const std::string& name,
+                               const std::string& window)
+{
     const auto found =
         std::find_if(states.begin(), states.end(), [&](const TRuledControl& c) { return c.Name == name; });
-    if (found == states.end()) throw TError("Правила окна объекта не знают элемента \"" + name + "\".");
+    if (found == states.end()) throw TError("Правила окна " + window + " не знают элемента \"" + name + "\".");
     return found->State;
 }
 

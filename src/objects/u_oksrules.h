@@ -54,6 +54,27 @@ struct TRuledControl {
     TControlState State;
 };
 std::vector<TRuledControl> ControlStates(const TOksFacts& facts);
+
+// A line of a window's rule table over what the window knows (TKnown): the controls it decides, when
+// they are shown and when enabled.
+template <typename TKnown>
+struct TRuleLine {
+    std::vector<const char*> Controls;
+    bool (*Visible)(const TKnown&);
+    bool (*Enabled)(const TKnown&);
+};
+// Every control of the table with its state, in the table's order.
+template <typename TKnown>
+std::vector<TRuledControl> ApplyRuleTable(const std::vector<TRuleLine<TKnown>>& rules, const TKnown& known)
+{
+    std::vector<TRuledControl> states;
+    for (const auto& rule : rules)
+        for (const char* name : rule.Controls) states.push_back({name, {rule.Visible(known), rule.Enabled(known)}});
+    return states;
+}
+// The state of `name` among `states`; throws TError naming the rules of `window` when they lack it.
+TControlState FindControlState(const std::vector<TRuledControl>& states, const std::string& name,
+                               const std::string& window);
 // The state of one control; throws TError when the rules do not name it.
 TControlState ControlState(const TOksFacts& facts, const std::string& name);
 

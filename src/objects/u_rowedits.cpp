@@ -14,20 +14,35 @@ namespace {
 using enum TFieldKind;
 using enum TFieldItems;
 
+// The fields the windows of an object and of a premises share.
+const std::vector<TRowField> kOldNumberFields {
+    {"cbKind", "Kind", "Вид номера", fkCode, true, fiOldNumberKinds},
+    {"edNumber", "Number", "Номер", fkText, true},
+    {"deNumberDate", "Number_Date", "Дата присвоения", fkDate, false},
+    {"mmOrgan", "Organ", "Орган (организация), присвоивший номер", fkMemo, false}};
+const std::vector<TRowField> kPermittedUseFields {
+    {"mmObjectPermittedUse", "ObjectPermittedUse", "Вид разрешенного использования", fkMemo, true}};
+const std::vector<TRowField> kPositionFields {{"cbPlan", "Plan_ID", "План", fkCode, true, fiPlans},
+                                              {"edNumberOnPlan", "NumberOnPlan", "Номер на плане", fkText, true}};
+constexpr const char* kOldNumberCaption = "Ранее присвоенный учетный номер";
+constexpr const char* kPermittedUseCaption = "Вид разрешенного использования";
+constexpr const char* kPositionCaption = "Расположение в пределах объекта капитального строительства";
+
 const std::vector<TRowEditorSpec> kSpecs {
-    {TRowEditor::reOldNumber, "fmOldNumberEdit", "Ранее присвоенный учетный номер", "OKSOldNumbers", "OKS_ID", true,
-     {},
-     {{"cbKind", "Kind", "Вид номера", fkCode, true, fiOldNumberKinds},
-      {"edNumber", "Number", "Номер", fkText, true},
-      {"deNumberDate", "Number_Date", "Дата присвоения", fkDate, false},
-      {"mmOrgan", "Organ", "Орган (организация), присвоивший номер", fkMemo, false}}},
-    {TRowEditor::rePermittedUse, "fmPermittedUseEdit", "Вид разрешенного использования", "OKSObjectPermittedUses",
-     "OKS_ID", false, {},
-     {{"mmObjectPermittedUse", "ObjectPermittedUse", "Вид разрешенного использования", fkMemo, true}}},
-    {TRowEditor::rePosition, "fmPositionEdit", "Расположение в пределах объекта капитального строительства",
-     "OKSPositionInObject", "OKS_ID", true, {},
-     {{"cbPlan", "Plan_ID", "План", fkCode, true, fiPlans},
-      {"edNumberOnPlan", "NumberOnPlan", "Номер на плане", fkText, true}}},
+    {TRowEditor::reOldNumber, "fmOldNumberEdit", kOldNumberCaption, "OKSOldNumbers", "OKS_ID", true, {},
+     kOldNumberFields},
+    {TRowEditor::rePermittedUse, "fmPermittedUseEdit", kPermittedUseCaption, "OKSObjectPermittedUses", "OKS_ID", false,
+     {}, kPermittedUseFields},
+    {TRowEditor::rePosition, "fmPositionEdit", kPositionCaption, "OKSPositionInObject", "OKS_ID", true, {},
+     kPositionFields},
+    {TRowEditor::reFlatOldNumber, "fmOldNumberEdit", kOldNumberCaption, "FlatsOldNumbers", "Flat_ID", true, {},
+     kOldNumberFields},
+    {TRowEditor::reFlatPrevNumber, "fmPrevNumberEdit", "Кадастровый номер", "FlatPrevNumbers", "Flat_ID", true, {},
+     {{"edCadastralNumber", "Cadastral_Number", "Кадастровый номер", fkText, true}}},
+    {TRowEditor::reFlatPosition, "fmPositionEdit", kPositionCaption, "FlatsPositionInObject", "Flat_ID", true, {},
+     kPositionFields},
+    {TRowEditor::reFlatPermittedUse, "fmPermittedUseEdit", kPermittedUseCaption, "FlatObjectPermittedUses", "Flat_ID",
+     false, {}, kPermittedUseFields},
     {TRowEditor::rePart, "fmPartEdit", "Характеристики части", "OKSSub", "OKS_ID", true,
      {{"Kind", db::TValue(0)}, {"Parameter_Type", db::TValue("05")}},
      {{"cbPartKind", "Kind", "Вид части", fkCode, true, fiPartKinds},

@@ -22,6 +22,12 @@ enum class TRowEditor {
     reComposite,      // "Объект, входящий в состав сложной вещи"
     reMarkDistance,   // "Часть прохождения границы": from a special mark to a point
     rePointDistance,  // "Часть прохождения границы": between two points
+    // the same windows over the lists of a premises or car-parking space (parent column Flat_ID); its
+    // distances are the two windows above with the premises as their owner
+    reFlatOldNumber,
+    reFlatPrevNumber, // "Кадастровый номер" of a source premises
+    reFlatPosition,
+    reFlatPermittedUse,
 };
 // The editor's name for messages and tests.
 const char* RowEditorName(TRowEditor editor);
