@@ -1,10 +1,12 @@
 #include "common/u_rowtexts.h"
 
 #include "common/u_config.h"
+#include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace vardel {
@@ -70,6 +72,29 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
     if (text.size() >= 10 && text[2] == '.' && text[5] == '.')
         return MakeDate(digits(6, 4), digits(3, 2), digits(0, 2));
     return std::nullopt;
+}
+
+db::TValue TypedValue(const db::TField& field, const std::string& text, const std::string& label)
+{
+    const std::string value = os::Trim(text);
+    if (value.empty()) return db::TValue();
+    // the declared type's name without its size: "TEXT(40)" is "TEXT", "DOUBLE" stays
+    std::string type = os::UpperCase(field.DeclaredType());
+    type = os::Trim(type.substr(0, type.find('(')));
+    const auto isType = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (type == name) return true;
+        return false;
+    };
+    if (isType({"INTEGER", "INT", "SMALLINT", "BYTE", "LONG", "COUNTER", "BIGINT"})) {
+        if (const auto number = os::ParseNumber<std::int64_t>(value)) return db::TValue(*number);
+        throw TError("Поле \"" + label + "\": \"" + value + "\" не является целым числом.");
+    }
+    if (isType({"DOUBLE", "REAL", "FLOAT", "SINGLE", "NUMERIC", "DECIMAL", "CURRENCY"})) {
+        if (const auto number = os::ParseTypedNumber(value)) return db::TValue(*number);
+        throw TError("Поле \"" + label + "\": \"" + value + "\" не является числом.");
+    }
+    return db::TValue(value);
 }
 
 std::int64_t NextNn(db::TDatabase& db, const std::string& table)

@@ -14,6 +14,11 @@ namespace vardel {
 // from 1899-12-30); nullopt when it is empty or not a date.
 std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
 
+// The value a user's `text` gives the column of `field`: Null for a blank text, a number for a numeric
+// column (an integer column takes a whole number, a real one "." or "," as the separator), the trimmed
+// text otherwise. A text a numeric column cannot take is refused naming `label` and the text.
+db::TValue TypedValue(const db::TField& field, const std::string& text, const std::string& label);
+
 // One greater than the largest `Nn` of the program's table `table`: 1 for an empty table (Max of no
 // rows is Null, counted as 0).
 std::int64_t NextNn(db::TDatabase& db, const std::string& table);

@@ -6,6 +6,7 @@
 #include "common/u_rowtexts.h"
 #include "derived/u_contourload.h"
 #include "derived/u_derived.h"
+#include "objects/f_flatedit.h"
 #include "objects/f_oksinfo.h"
 #include "refbooks/f_basicdocedit.h"
 #include "refbooks/f_document.h"
@@ -78,6 +79,12 @@ TInfoEditors InstalledInfoEditors()
                                return LoadContours(map, ReadCatalogueFile(map, file), ObjectContourLoad(project, oksId));
                            },
                            ParkingPointNumbers};
+        TFlatEditors premises;
+        premises.Derived = objects.Derived;
+        objects.EditPremises = [premises](ui::TWindowHandle window, TMapInfo* map, db::TDatabase& p, db::TDatabase& r,
+                                          int plan, int works, std::int64_t oksId, std::int64_t& flatId, int scale) {
+            return RunFlatEdit(window, map, p, r, plan, works, oksId, flatId, scale, premises);
+        };
         return RunOksInfo(owner, mi, prj, ref, appPath, prjPath, tpType, work, id, winScale, objects);
     };
     return editors;

@@ -368,8 +368,15 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
     for (const auto& edit : kObjectEdits) {
         const std::string column = edit.Column;
         auto& control = Get<ui::TEdit>(edit.Name);
-        control.OnChange = [this, &control, column] {
-            if (!filling_) WriteObject(column, TextValue(control.Text()));
+        control.OnChange = [this, &control, column, label = std::string(edit.Label)] {
+            if (filling_ || !qOks_ || !qOks_->Active()) return;
+            // a text the column cannot take yet (a number half typed) stops the save, not the typing
+            try {
+                WriteObject(column, TypedValue(qOks_->FieldByName(column), control.Text(), label));
+                invalid_.erase(column);
+            } catch (const TError& e) {
+                invalid_[column] = e.what();
+            }
         };
     }
 }
@@ -601,6 +608,7 @@ void TfmOksInfo::Save()
 {
     Guarded(Handle(), [&] {
         if (!qOks_) return;
+        if (!invalid_.empty()) throw TError("Объект не сохранен: " + invalid_.begin()->second);
         WriteObject("OKS_State", db::TValue(Get<ui::TComboBox>("cbState").ItemIndex()));
         const std::int64_t key = qOks_->Post();
         heritage_.Saved = true;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,7 @@ private:
     std::vector<std::string> purposeCodes_[3]; // d_AssBuilding, d_AssFlat, d_AssFlatTypes
     std::vector<std::string> keyTypeCodes_;
     std::vector<std::string> wallCodes_;
+    std::map<std::string, std::string> invalid_;   // column: why its control's text cannot be stored
     bool filling_ = false;
     bool saved_ = false;
 };

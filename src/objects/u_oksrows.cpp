@@ -54,27 +54,29 @@ constexpr const char* kFlatDistances[][2] = {
 };
 constexpr int kPremisesOwnerKind = 1;
 
-// The address columns a copy of a Locations row takes: all but the key and the time of the insert.
-std::string LocationColumns(db::TDatabase& prj)
+// The address columns a copy of a Locations row takes: all but the key and the time of the insert, and
+// the address document unless asked for.
+std::string LocationColumns(db::TDatabase& prj, bool withDocument)
 {
     std::string list;
     for (const auto& column : prj.TableColumns("Locations")) {
         if (os::SameText(column.Name, "ID") || os::SameText(column.Name, "Insert_Date")) continue;
+        if (!withDocument && os::SameText(column.Name, "Document_ID")) continue;
         list += (list.empty() ? "" : ", ") + std::string("[") + column.Name + "]";
     }
     return list;
 }
 
-db::TValue CopyLocation(db::TDatabase& prj, const db::TValue& id)
+} // namespace
+
+db::TValue CopyLocation(db::TDatabase& prj, const db::TValue& id, bool withDocument)
 {
     if (id.IsNull() || os::Trim(id.AsString()).empty()) return {};
     if (prj.Scalar("Select Count(*) From Locations Where ID = :ID", {{"ID", id}}).AsInteger() == 0) return {};
-    const std::string list = LocationColumns(prj);
+    const std::string list = LocationColumns(prj, withDocument);
     return db::TValue(prj.ExecuteInsert(
         "Insert Into Locations (" + list + ") Select " + list + " From Locations Where ID = :ID", {{"ID", id}}));
 }
-
-} // namespace
 
 std::vector<std::string> ParcelNumbersIn(const std::string& text)
 {
@@ -122,7 +124,7 @@ std::int64_t CopyFlat(db::TDatabase& prj, std::int64_t source)
     db::TDataset flat(prj, "Select Location_ID From Flats Where ID = :Source", from);
     if (flat.IsEmpty()) throw TError("Помещение с ключом " + std::to_string(source) + " не найдено.");
     db::TTransaction transaction(prj);
-    const db::TValue location = CopyLocation(prj, flat.FieldByName("Location_ID").Value());
+    const db::TValue location = CopyLocation(prj, flat.FieldByName("Location_ID").Value(), true);
     const std::int64_t copy = prj.ExecuteInsert(
         std::string("Insert Into Flats (Nn, ") + kFlatColumns + ", Location_ID) Select :Base + Nn, " + kFlatColumns +
             ", :Location From Flats Where ID = :Source",

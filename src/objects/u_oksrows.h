@@ -22,6 +22,10 @@ enum class TNumberList { nlParcels, nlBlocks };
 // largest of the whole table), in order, in one transaction. Answers how many were appended.
 int AppendNumbers(db::TDatabase& prj, TNumberList list, std::int64_t oksId, const std::vector<std::string>& numbers);
 
+// A copy of the address `id` as a new Locations row (with its address document when asked); its key, or
+// Null when `id` is empty or names no row.
+db::TValue CopyLocation(db::TDatabase& prj, const db::TValue& id, bool withDocument);
+
 // A new cultural-heritage row ("not a heritage object", Nn one above the largest); answers its key.
 std::int64_t NewCulturalRow(db::TDatabase& prj);
 
