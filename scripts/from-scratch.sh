@@ -160,6 +160,8 @@ plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW
   expect "$name: квартал и участок под контуром" "21:02:010107 | $parcel" \
     "$(sqlite3 -separator ' | ' "$plan/Тех_план.mdb" "Select b.Cadastral_Block, p.Cadastral_Number
        From OKSBlocks b, OKSParcels p Where b.OKS_ID = $object And p.OKS_ID = $object")"
+  # what the plan of this kind has besides its object (premises, floor plans)
+  if [ -n "${plan_extra:-}" ]; then "$plan_extra" "$plan" "$object"; fi
   local out="$work/packages-$name" package
   mkdir -p "$out"
   if ! package=$("$vardel" tp-xml --app "$app" --project "$plan" --out "$out"); then
@@ -184,6 +186,55 @@ plan_of сооружение Сооружение command construction-21.txt 21
 plan_of онс "Объект незавершенного строительства" window uncompleted-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 3" --click sbLocAdd \
   --set edKeyValue=750 --set edReadiness=40 --set cbAssPrj="Жилой дом"
+
+# An apartment house: the building as above, a floor plan drawn on the map ("Управление планами") that
+# the house lies on, and in it a flat and a car-parking space entered in "Информация о помещении" (opened from the object's
+# list of premises) with their places on the plan; their contours and the space's special marks from
+# catalogues, the space's distances made from the map in its window, the plan's sheets laid.
+catalogues="$root/tests/data/catalogues"
+apartment_house() { # PLAN OBJECT
+  local plan=$1 object=$2
+  "$vardel" plans --app "$app" --project "$plan" --click bbAdd \
+    --set "fmPlanEdit.cbDescription=План этажа" --click fmPlanEdit.bbCreate --click fmPlanEdit.bbClose >/dev/null
+  "$vardel" object --app "$app" --project "$plan" --object "$object" \
+    --click sbPage8 --click sbPosAdd --set cbPlan=0 --set edNumberOnPlan=1 --click bbOK --click sbPage10 \
+    --click sbFlatAdd --click bbOK --set edArea=45,6 --set edFlatNumber=1 --set edFlatName=Квартира \
+    --set cbAssFlat=Жилое --set cbAssFlatType=Квартира \
+    --click sbPage3 --click sbFltPosAdd --set cbPlan=0 --set edNumberOnPlan=1 --click bbOK --click bbOK \
+    --click sbFlatAdd --set cbFlatType=Машино-место --click bbOK --set edArea=13,5 \
+    --click sbPage3 --click sbFltPosAdd --set cbPlan=0 --set edNumberOnPlan=2 --click bbOK --click bbOK \
+    --click bbOK >/dev/null
+  local flat space
+  flat=$(sqlite3 "$plan/Тех_план.mdb" "Select ID From Flats Where Flat_Type = 0")
+  space=$(sqlite3 "$plan/Тех_план.mdb" "Select ID From Flats Where Flat_Type = 1")
+  "$vardel" contours --app "$app" --project "$plan" --object "$object" --part "$flat" \
+    "$catalogues/premises-21.txt" >/dev/null
+  "$vardel" contours --app "$app" --project "$plan" --object "$object" --part "$space" \
+    "$catalogues/parking-21.txt" >/dev/null
+  "$vardel" contours --app "$app" --project "$plan" --object "$object" --part "$space" --marks \
+    "$catalogues/parking-marks-21.txt" >/dev/null
+  "$vardel" object --app "$app" --project "$plan" --object "$object" --click sbPage10 --set grFlats=1 \
+    --click sbFlatEdit --click sbPage5 --answer yes --click sbDistMap --click bbOK --click bbOK >/dev/null 2>&1
+  "$vardel" papers --app "$app" --project "$plan" --plan 1 --size 17x17 --scale 500 >/dev/null
+  expect "дом: помещения" "$(printf '%s\n' "1 | 0 | 45.6 | 206002000000 | 1" "2 | 1 | 13.5 | 206001000000 | 2")" \
+    "$(sqlite3 -separator ' | ' "$plan/Тех_план.mdb" "Select f.Nn, f.Flat_Type, f.Area, f.Ass_Flat, p.NumberOnPlan
+       From Flats f Join FlatsPositionInObject p On p.Flat_ID = f.ID Order By f.Nn")"
+  expect "дом: расстояния машино-места (от меток, между точками)" "8 | 4" \
+    "$(sqlite3 -separator ' | ' "$plan/Тех_план.mdb" "Select (Select Count(*) From SpecificMarkDistances
+       Where OKS_ID = $space And Owner_Kind = 1), (Select Count(*) From CharacterPointDistances
+       Where OKS_ID = $space And Owner_Kind = 1)")"
+}
+plan_extra=apartment_house plan_of дом Здание command building-21.txt 21:02:010107:11 \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 5" --click sbLocAdd \
+  --set edKeyValue=240 --set edLevels=1 --set edYearBuilt=2026 --set cbAssBuilding="Многоквартирный дом" \
+  --click sbPage5 --set cbWall=0 --click sbWallAdd
+expect "дом: пакет с квартирой, машино-местом и планом этажа" "1 | 1 | 12 | 1" \
+  "$(package=$(ls -d "$work"/packages-дом/*/); xml="$package$(basename "$package").xml"
+     printf '%s | %s | %s | %s' "$(xmllint --xpath 'count(//*[local-name()="Flat"])' "$xml")" \
+       "$(xmllint --xpath 'count(//*[local-name()="CarParkingSpace"])' "$xml")" \
+       "$(xmllint --xpath 'count(//*[local-name()="CarParkingSpace"]//*[local-name()="Distance"])' "$xml")" \
+       "$(ls "$package" | grep -c '^Plan_.*\.jpg$')")"
+
 [ "$failed" = 0 ] || exit 1
 echo "Пакеты прошли проверку по схеме TP_v07, их ординаты совпадают с каталогами."
 "$vardel" info --app "$app" --project "$project-здание" --click bbClose

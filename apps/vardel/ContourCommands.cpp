@@ -42,6 +42,15 @@ std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommand
     return PremisesOwnerNumber(object, flat);
 }
 
+// The owner kind the contours take by default: the object's, or for a premises "ПОМ" and for a
+// car-parking space "ММ" (the distances are read off the "ММ" contours).
+std::string DefaultOwnerKind(db::TDatabase& prj, const TCommandLine& line)
+{
+    if (!line.Has("part")) return OwnerKindOf(prj, line.GetInt("object", 0));
+    const auto type = prj.Scalar("Select Flat_Type From Flats Where ID = :ID", {{"ID", db::TValue(line.GetInt("part", 0))}});
+    return type.AsInteger() == 1 ? "ММ" : "ПОМ";
+}
+
 // The coordinate system the contours are written in: the one asked for, or the project's first.
 std::string CoordSystem(db::TDatabase& prj, const TCommandLine& line)
 {
@@ -69,9 +78,14 @@ int ContoursCommand(const TCommandLine& line)
     if (!map.MI->IsSuccess) return 1;
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     load.OwnerNumber = OwnerNumber(prj, line.GetInt("object", 0), line);
-    if (load.OwnerKind.empty()) load.OwnerKind = line.Has("part") ? "ПОМ" : OwnerKindOf(prj, line.GetInt("object", 0));
+    if (load.OwnerKind.empty()) load.OwnerKind = DefaultOwnerKind(prj, line);
     load.CoordSystem = CoordSystem(prj, line);
     const std::string file = line.Positional().front();
+    if (line.Has("marks")) {
+        const int count = LoadMarks(*map.MI, ReadMarks(os::ReadFile(file), file), load);
+        std::printf("Специальных меток: %d (Номер_ОН %lld)\n", count, static_cast<long long>(load.OwnerNumber));
+        return 0;
+    }
     const int count = LoadContours(*map.MI, ReadCatalogueFile(*map.MI, file), load);
     std::printf("Контуров: %d (Номер_ОН %lld)\n", count, static_cast<long long>(load.OwnerNumber));
     return 0;
@@ -89,11 +103,16 @@ void AddContourCommands(std::vector<TCommand>& commands)
            {"part", "N", "ключ помещения или машино-места в объекте (Flats.ID)", TValueKind::vkInteger},
            {"kind", "обр|сущ", "вид контуров (по умолчанию обр)", TValueKind::vkText},
            {"position", "КС|НЗ|ПЗ", "расположение (по умолчанию НЗ)", TValueKind::vkText},
-           {"owner", "ЗД|СОР|ОНС|ПОМ|ММ", "вид объекта (по умолчанию по виду объекта: ЗД, СОР, ОНС; с --part ПОМ)", TValueKind::vkText},
+           {"owner", "ЗД|СОР|ОНС|ПОМ|ММ",
+            "вид объекта (по умолчанию по виду объекта: ЗД, СОР, ОНС; с --part ПОМ, для машино-места ММ)",
+            TValueKind::vkText},
+           {"marks", "", "каталог специальных меток машино-места: каждая строка \"имя X Y\" - одна метка",
+            TValueKind::vkFlag},
            {"mt", "M", "средняя квадратическая погрешность точек, м (по умолчанию 0.1)", TValueKind::vkText},
            {"coordsys", "ID", "система координат проекта (по умолчанию первая)", TValueKind::vkText}},
           {"FILE", "каталог: строки \"имя X Y\" (.txt, .csv), файл обмена .mif или чертеж .dxf", 1, 1}},
-         "Прежние контуры объекта (кроме специальных меток) заменяются; при ошибке в каталоге не меняется ничего.\n"
+         "Прежние контуры объекта (кроме специальных меток) заменяются, с --marks - прежние специальные метки;\n"
+         "при ошибке в каталоге не меняется ничего.\n"
          "Формат каталога описан в README (раздел \"Contours from a survey catalogue\").",
          ContoursCommand});
 }

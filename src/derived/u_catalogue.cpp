@@ -60,7 +60,8 @@ bool SidesMeet(const TCataloguePoint& a, const TCataloguePoint& b, const TCatalo
 // What the reader keeps while it goes through the lines.
 class TCatalogueReader {
 public:
-    explicit TCatalogueReader(const std::string& file) { catalogue_.File = file; }
+    // With `points` every line is a point of its own (special marks), not a node of a ring.
+    TCatalogueReader(const std::string& file, bool points) : points_(points) { catalogue_.File = file; }
 
     void Line(std::string_view text, int line)
     {
@@ -106,6 +107,14 @@ private:
             RefuseCatalogue(catalogue_.File, point.Line,
                             FormatStr("точка \"%s\" уже задана в строке %d с другими координатами.",
                                       {point.Name, std::int64_t(known->second.Line)}));
+        if (points_) {
+            if (!added)
+                RefuseCatalogue(catalogue_.File, point.Line,
+                                FormatStr("метка \"%s\" уже задана в строке %d.",
+                                          {point.Name, std::int64_t(known->second.Line)}));
+            catalogue_.Contours.push_back({{{point}}});
+            return;
+        }
         if (!ring_.empty() && (ring_.front().Name == point.Name ||
                                (ring_.front().X == point.X && ring_.front().Y == point.Y))) {
             return CloseRing();
@@ -133,6 +142,7 @@ private:
         rings_.clear();
     }
 
+    const bool points_;
     TCatalogue catalogue_;
     std::map<std::string, TCataloguePoint> names_;
     std::vector<TCataloguePoint> ring_;
@@ -174,9 +184,11 @@ void CheckCatalogueRing(const std::vector<TCataloguePoint>& ring, const std::str
         }
 }
 
-TCatalogue ReadCatalogue(std::string_view text, const std::string& file)
+namespace {
+
+TCatalogue ReadLines(std::string_view text, const std::string& file, bool points)
 {
-    TCatalogueReader reader(file);
+    TCatalogueReader reader(file, points);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);   // a byte-order mark of an editor
     int line = 0;
     size_t start = 0;
@@ -189,5 +201,11 @@ TCatalogue ReadCatalogue(std::string_view text, const std::string& file)
     }
     return reader.Finish(line + 1);
 }
+
+} // namespace
+
+TCatalogue ReadCatalogue(std::string_view text, const std::string& file) { return ReadLines(text, file, false); }
+
+TCatalogue ReadMarks(std::string_view text, const std::string& file) { return ReadLines(text, file, true); }
 
 } // namespace vardel

@@ -38,6 +38,10 @@ struct TCatalogue {
 // without points.
 TCatalogue ReadCatalogue(std::string_view text, const std::string& file);
 
+// Reads a catalogue of special marks: every line "name X Y" one mark, numbered by the digits that end its
+// name (each a contour of one ring of one point). Refuses as ReadCatalogue does, and a name given twice.
+TCatalogue ReadMarks(std::string_view text, const std::string& file);
+
 // The refusal of a catalogue at `line`, in the words every reader of one uses.
 [[noreturn]] void RefuseCatalogue(const std::string& file, int line, const std::string& reason);
 

@@ -9,6 +9,7 @@
 #include "platform/os/Text.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace vardel {
@@ -186,31 +187,70 @@ TCatalogue ReadCatalogueFile(TMapInfo& mi, const std::string& file)
     return ReadCatalogue(TextOf(file), file);
 }
 
-int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load)
+namespace {
+
+// Writes through `write` into `tables`, all saved together; a failure rolls every one of them back and
+// is reported as "<what> из файла "…" не загружены: …".
+void WriteTables(TMapInfo& mi, const std::vector<const char*>& tables, const std::string& what, const std::string& file,
+                 const std::function<void(const std::string& object)>& write)
 {
-    CheckBounds(catalogue, TableBounds(mi, kContoursTable));
     if (!mi.IsSuccess) throw TError(mi.ErrorStr);
     const bool showErrors = mi.ShowErrors;
     mi.ShowErrors = false;   // the failure is reported once, below, with what was being loaded
     {
         const TMIVariable object(mi);
+        write(object.Name());
+        if (mi.IsSuccess) mi.CommitTables(std::vector<std::string>(tables.begin(), tables.end()));
+    }
+    mi.ShowErrors = showErrors;
+    if (mi.IsSuccess) return;
+    const std::string error = mi.ErrorStr;
+    mi.ErrorState(false, "");
+    std::string names;
+    for (const char* table : tables) {
+        if (mi.FindTable(table)) mi.RollbackTable(table);
+        names += (names.empty() ? "" : " и ") + std::string(table);
+    }
+    throw TError(FormatStr("%s из файла \"%s\" не загружены: %s\r\n%s без изменений.",
+                           {what, file, error,
+                            tables.size() > 1 ? "Таблицы " + names + " остались" : "Таблица " + names + " осталась"}));
+}
+
+} // namespace
+
+int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load)
+{
+    CheckBounds(catalogue, TableBounds(mi, kContoursTable));
+    WriteTables(mi, {kContoursTable, kPointsTable}, "Контуры", catalogue.File, [&](const std::string& object) {
         DeleteOwnerContours(mi, load.OwnerNumber);
         int n = 0;
         int nn = 0;
         for (const auto& contour : catalogue.Contours)
-            WriteContour(mi, contour, load, ++nn, FreeContourId(mi, load.OwnerNumber, n), object.Name());
-        if (mi.IsSuccess) mi.CommitTables({kContoursTable, kPointsTable});
-    }
-    mi.ShowErrors = showErrors;
-    if (!mi.IsSuccess) {
-        const std::string error = mi.ErrorStr;
-        mi.ErrorState(false, "");
-        for (const char* table : {kContoursTable, kPointsTable})
-            if (mi.FindTable(table)) mi.RollbackTable(table);
-        throw TError(FormatStr("Контуры из файла \"%s\" не загружены: %s\r\nТаблицы %s и %s остались без изменений.",
-                               {catalogue.File, error, std::string(kContoursTable), std::string(kPointsTable)}));
-    }
+            WriteContour(mi, contour, load, ++nn, FreeContourId(mi, load.OwnerNumber, n), object);
+    });
     return static_cast<int>(catalogue.Contours.size());
+}
+
+int LoadMarks(TMapInfo& mi, const TCatalogue& marks, const TContourLoad& load)
+{
+    CheckBounds(marks, TableBounds(mi, kContoursTable));
+    WriteTables(mi, {kContoursTable}, "Специальные метки", marks.File, [&](const std::string& object) {
+        mi.Exec("Delete From %s Where Номер_ОН = %d and Тип_ОН = %s",
+                {std::string(kContoursTable), load.OwnerNumber, Q(kSpecialMark)});
+        mi.SetCoordSys("Table", std::string(kContoursTable));
+        std::int64_t nn = 0;
+        for (const auto& contour : marks.Contours) {
+            const TCataloguePoint& mark = contour.Rings.front().front();
+            // the map's x is the easting, its y the northing
+            mi.Exec("Create Point Into Variable %s (%g, %g)", {object, mark.Y, mark.X});
+            mi.Exec("Insert Into %s (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
+                    "ID_контура, obj) Values (%d, %d, %s, %s, %s, %g, %s, %s, %s)",
+                    {std::string(kContoursTable), ++nn, load.OwnerNumber, Q(kSpecialMark),
+                     Q(std::to_string(mark.Number)), Q(load.ContourKind), load.Mt, Q(load.CoordSystem),
+                     Q("М" + std::to_string(load.OwnerNumber) + "_" + std::to_string(mark.Number)), object});
+        }
+    });
+    return static_cast<int>(marks.Contours.size());
 }
 
 std::string OwnerKindOf(db::TDatabase& prj, std::int64_t object)

@@ -47,4 +47,9 @@ std::string FirstCoordSystem(db::TDatabase& prj);
 // Answers the number of contours written.
 int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load);
 
+// Replaces the owner's special marks ("МЕТ" points of "ОКС", each numbered in Номер_контура) with those
+// of `marks` (ReadMarks), of the load's contour kind, Mt and system, and saves the table. All or nothing,
+// as LoadContours. Answers the number of marks written.
+int LoadMarks(TMapInfo& mi, const TCatalogue& marks, const TContourLoad& load);
+
 } // namespace vardel
