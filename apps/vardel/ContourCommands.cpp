@@ -32,6 +32,17 @@ std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommand
 {
     if (prj.Scalar("Select Count(*) From OKS Where ID = :ID", {{"ID", db::TValue(object)}}).AsInteger() == 0)
         throw TError("Объект недвижимости с ключом " + std::to_string(object) + " не найден в проекте.");
+    if (line.Has("sub")) {
+        if (line.Has("part") || line.Has("marks"))
+            throw TUsageError {"--sub (часть объекта) не сочетается с --part и --marks"};
+        const std::int64_t sub = line.GetInt("sub", 0);
+        if (prj.Scalar("Select Count(*) From OKSSub Where ID = :ID and OKS_ID = :OKS",
+                       {{"ID", db::TValue(sub)}, {"OKS", db::TValue(object)}})
+                .AsInteger() == 0)
+            throw TError("Часть с ключом " + std::to_string(sub) + " не найдена в объекте " + std::to_string(object) +
+                         ".");
+        return sub;
+    }
     if (!line.Has("part")) return object;
     const std::int64_t flat = line.GetInt("part", 0);
     if (prj.Scalar("Select Count(*) From Flats Where ID = :ID and OKS_ID = :OKS",
@@ -78,6 +89,7 @@ int ContoursCommand(const TCommandLine& line)
     if (!map.MI->IsSuccess) return 1;
     db::TDatabase prj(ConnectionString(map.PrjPath, kPrjDatabase));
     load.OwnerNumber = OwnerNumber(prj, line.GetInt("object", 0), line);
+    load.Part = line.Has("sub");
     if (load.OwnerKind.empty()) load.OwnerKind = DefaultOwnerKind(prj, line);
     load.CoordSystem = CoordSystem(prj, line);
     const std::string file = line.Positional().front();
@@ -87,7 +99,8 @@ int ContoursCommand(const TCommandLine& line)
         return 0;
     }
     const int count = LoadContours(*map.MI, ReadCatalogueFile(*map.MI, file), load);
-    std::printf("Контуров: %d (Номер_ОН %lld)\n", count, static_cast<long long>(load.OwnerNumber));
+    std::printf("Контуров: %d (%s %lld)\n", count, load.Part ? "Номер_части" : "Номер_ОН",
+                static_cast<long long>(load.OwnerNumber));
     return 0;
 }
 
@@ -101,10 +114,11 @@ void AddContourCommands(std::vector<TCommand>& commands)
          {{AppOption(), ProjectOption(),
            {"object", "N", "ключ объекта недвижимости (OKS.ID)", TValueKind::vkInteger, true},
            {"part", "N", "ключ помещения или машино-места в объекте (Flats.ID)", TValueKind::vkInteger},
+           {"sub", "N", "ключ части объекта (OKSSub.ID): контуры части в ОКС_части", TValueKind::vkInteger},
            {"kind", "обр|сущ", "вид контуров (по умолчанию обр)", TValueKind::vkText},
            {"position", "КС|НЗ|ПЗ", "расположение (по умолчанию НЗ)", TValueKind::vkText},
            {"owner", "ЗД|СОР|ОНС|ПОМ|ММ",
-            "вид объекта (по умолчанию по виду объекта: ЗД, СОР, ОНС; с --part ПОМ, для машино-места ММ)",
+            "вид объекта (по умолчанию по виду объекта: ЗД, СОР, ОНС, и для его части; с --part ПОМ, для машино-места ММ)",
             TValueKind::vkText},
            {"marks", "", "каталог специальных меток машино-места: каждая строка \"имя X Y\" - одна метка",
             TValueKind::vkFlag},

@@ -20,6 +20,19 @@ namespace {
 
 constexpr const char* kContoursTable = kMapObjects;
 constexpr const char* kPointsTable = kMapObjectPoints;
+
+// The tables a load writes: the contours of objects and premises, or those of parts.
+struct TLoadTables {
+    const char* Contours;
+    const char* Points;
+    const char* OwnerColumn;
+    const char* KindColumn;
+    const char* IdPrefix;   // parts' contour identifiers are told apart from objects' ones
+};
+constexpr TLoadTables kObjectTables {kContoursTable, kPointsTable, "Номер_ОН", "Тип_ОН", ""};
+constexpr TLoadTables kPartTables {kMapParts, kMapPartPoints, "Номер_части", "Тип_части", "Ч"};
+
+const TLoadTables& TablesOf(const TContourLoad& load) { return load.Part ? kPartTables : kObjectTables; }
 constexpr const char* kSpecialMark = "МЕТ";
 
 std::string Q(const std::string& text) { return TMapInfo::QuotedStr(text); }
@@ -106,7 +119,7 @@ TBounds TableBounds(TMapInfo& mi, const std::string& table)
             mi.TableInfo(table, 28).AsFloat};
 }
 
-void CheckBounds(const TCatalogue& catalogue, const TBounds& bounds)
+void CheckBounds(const TCatalogue& catalogue, const TBounds& bounds, const std::string& table)
 {
     if (bounds.MinX >= bounds.MaxX || bounds.MinY >= bounds.MaxY) return;   // a system without bounds
     for (const auto& contour : catalogue.Contours)
@@ -116,27 +129,28 @@ void CheckBounds(const TCatalogue& catalogue, const TBounds& bounds)
                     RefuseCatalogue(catalogue.File, point.Line,
                                     FormatStr("точка \"%s\" (X %g, Y %g) лежит вне границ таблицы %s: X от %g до %g, "
                                               "Y от %g до %g.",
-                                              {point.Name, point.X, point.Y, std::string(kContoursTable),
-                                               bounds.MinY, bounds.MaxY, bounds.MinX, bounds.MaxX}));
+                                              {point.Name, point.X, point.Y, table, bounds.MinY, bounds.MaxY, bounds.MinX, bounds.MaxX}));
 }
 
-// The identifiers the owner's contours take: "<owner>-<n>", skipping those another owner has.
-std::string FreeContourId(TMapInfo& mi, std::int64_t owner, int& n)
+// The identifiers the owner's contours take: "<owner>-<n>" ("Ч<part>-<n>"), skipping those another owner
+// has.
+std::string FreeContourId(TMapInfo& mi, const TLoadTables& tables, std::int64_t owner, int& n)
 {
     for (;;) {
-        const std::string id = std::to_string(owner) + "-" + std::to_string(++n);
-        mi.Exec("Select * From %s Where ID_контура = %s Into q_id NoSelect", {std::string(kContoursTable), Q(id)});
+        const std::string id = tables.IdPrefix + std::to_string(owner) + "-" + std::to_string(++n);
+        mi.Exec("Select * From %s Where ID_контура = %s Into q_id NoSelect", {std::string(tables.Contours), Q(id)});
         const int taken = mi.TableInfo("q_id", 8).AsInteger;
         mi.CloseTable("q_id", ctRollback);
         if (taken == 0 || !mi.IsSuccess) return id;
     }
 }
 
-// The owner's old contours and their points go.
-void DeleteOwnerContours(TMapInfo& mi, std::int64_t owner)
+// The owner's old contours and their points go (an object's special marks stay).
+void DeleteOwnerContours(TMapInfo& mi, const TLoadTables& tables, std::int64_t owner)
 {
-    mi.Exec("Select * From %s Where Номер_ОН = %d and Тип_ОН <> %s Into q_old NoSelect",
-            {std::string(kContoursTable), owner, Q(kSpecialMark)});
+    const std::string which = FormatStr("%s = %d and %s <> %s", {std::string(tables.OwnerColumn), owner,
+                                                                   std::string(tables.KindColumn), Q(kSpecialMark)});
+    mi.Exec("Select * From %s Where %s Into q_old NoSelect", {std::string(tables.Contours), which});
     std::vector<std::string> ids;
     mi.Fetch("q_old", fdFirst);
     while (mi.IsSuccess && !mi.EOT("q_old")) {
@@ -145,34 +159,35 @@ void DeleteOwnerContours(TMapInfo& mi, std::int64_t owner)
     }
     mi.CloseTable("q_old", ctRollback);
     for (const auto& id : ids)
-        mi.Exec("Delete From %s Where ID_контура = %s", {std::string(kPointsTable), Q(id)});
-    mi.Exec("Delete From %s Where Номер_ОН = %d and Тип_ОН <> %s",
-            {std::string(kContoursTable), owner, Q(kSpecialMark)});
+        mi.Exec("Delete From %s Where ID_контура = %s", {std::string(tables.Points), Q(id)});
+    mi.Exec("Delete From %s Where %s", {std::string(tables.Contours), which});
 }
 
 void WriteContour(TMapInfo& mi, const TCatalogueContour& contour, const TContourLoad& load, int nn,
                   const std::string& id, const std::string& object)
 {
+    const TLoadTables& tables = TablesOf(load);
     // the map's x is the easting, its y the northing
     std::string region = FormatStr("Create Region Into Variable %s %d", {object, std::int64_t(contour.Rings.size())});
     for (const auto& ring : contour.Rings) {
         region += FormatStr(" %d", {std::int64_t(ring.size())});
         for (const auto& point : ring) region += FormatStr(" (%g, %g)", {point.Y, point.X});
     }
-    mi.SetCoordSys("Table", std::string(kContoursTable));
+    mi.SetCoordSys("Table", std::string(tables.Contours));
     mi.Exec(region);
-    mi.Exec("Insert Into %s (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
+    mi.Exec("Insert Into %s (Nn, %s, %s, Номер_контура, Тип_контура, Расположение, Метод_измерений, Mt, "
             "Система_координат, ID_контура, obj) Values (%d, %d, %s, %s, %s, %s, %s, %g, %s, %s, %s)",
-            {std::string(kContoursTable), std::int64_t(nn), load.OwnerNumber, Q(load.OwnerKind), Q(std::to_string(nn)),
-             Q(load.ContourKind), Q(load.Position), Q(load.Method), load.Mt, Q(load.CoordSystem), Q(id), object});
-    mi.SetCoordSys("Table", std::string(kPointsTable));
+            {std::string(tables.Contours), std::string(tables.OwnerColumn), std::string(tables.KindColumn),
+             std::int64_t(nn), load.OwnerNumber, Q(load.OwnerKind), Q(std::to_string(nn)), Q(load.ContourKind),
+             Q(load.Position), Q(load.Method), load.Mt, Q(load.CoordSystem), Q(id), object});
+    mi.SetCoordSys("Table", std::string(tables.Points));
     std::int64_t pointNn = 0;
     for (size_t k = 0; k < contour.Rings.size(); ++k)
         for (const auto& point : contour.Rings[k]) {
             mi.Exec("Create Point Into Variable %s (%g, %g)", {object, point.Y, point.X});
             mi.Exec("Insert Into %s (Nn, Nпол, Номер_точки, Метод_измерений, Mt, ID_контура, obj) "
                     "Values (%d, %d, %d, %s, %g, %s, %s)",
-                    {std::string(kPointsTable), ++pointNn, std::int64_t(k + 1), point.Number, Q(load.Method), load.Mt,
+                    {std::string(tables.Points), ++pointNn, std::int64_t(k + 1), point.Number, Q(load.Method), load.Mt,
                      Q(id), object});
         }
 }
@@ -220,20 +235,22 @@ void WriteTables(TMapInfo& mi, const std::vector<const char*>& tables, const std
 
 int LoadContours(TMapInfo& mi, const TCatalogue& catalogue, const TContourLoad& load)
 {
-    CheckBounds(catalogue, TableBounds(mi, kContoursTable));
-    WriteTables(mi, {kContoursTable, kPointsTable}, "Контуры", catalogue.File, [&](const std::string& object) {
-        DeleteOwnerContours(mi, load.OwnerNumber);
+    const TLoadTables& tables = TablesOf(load);
+    CheckBounds(catalogue, TableBounds(mi, tables.Contours), tables.Contours);
+    WriteTables(mi, {tables.Contours, tables.Points}, "Контуры", catalogue.File, [&](const std::string& object) {
+        DeleteOwnerContours(mi, tables, load.OwnerNumber);
         int n = 0;
         int nn = 0;
         for (const auto& contour : catalogue.Contours)
-            WriteContour(mi, contour, load, ++nn, FreeContourId(mi, load.OwnerNumber, n), object);
+            WriteContour(mi, contour, load, ++nn, FreeContourId(mi, tables, load.OwnerNumber, n), object);
     });
     return static_cast<int>(catalogue.Contours.size());
 }
 
 int LoadMarks(TMapInfo& mi, const TCatalogue& marks, const TContourLoad& load)
 {
-    CheckBounds(marks, TableBounds(mi, kContoursTable));
+    if (load.Part) throw TError("Специальные метки бывают только у машино-места, не у части объекта.");
+    CheckBounds(marks, TableBounds(mi, kContoursTable), kContoursTable);
     WriteTables(mi, {kContoursTable}, "Специальные метки", marks.File, [&](const std::string& object) {
         mi.Exec("Delete From %s Where Номер_ОН = %d and Тип_ОН = %s",
                 {std::string(kContoursTable), load.OwnerNumber, Q(kSpecialMark)});

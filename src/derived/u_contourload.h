@@ -20,6 +20,9 @@ struct TContourLoad {
     double Mt = 0.1;
     std::string Method = "Метод спутниковых геодезических измерений (определений)";
     std::string CoordSystem;        // CoordSystems.ID of the project
+    // The owner is a part (OwnerNumber its OKSSub key): the contours go to "ОКС_части" and
+    // "ОКС_части_точки", owned by Номер_части with Тип_части = OwnerKind, the kind of its object.
+    bool Part = false;
 };
 
 // The catalogue in `file`: a text catalogue (u_catalogue.h), or a MIF/MID exchange file or a DXF drawing
