@@ -144,7 +144,9 @@ plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW
   shift 5
   local plan="$project-$name"
   cp -r "$project" "$plan"
-  "$vardel" info --app "$app" --project "$plan" --set cbTPType="$kind" \
+  local works=()
+  if [ -n "${plan_works:-}" ]; then works=(--set cbApp="$plan_works"); fi
+  "$vardel" info --app "$app" --project "$plan" --set cbTPType="$kind" "${works[@]}" \
     --click sbOksAdd --click bbOK "$@" --click bbOK --click bbClose >/dev/null
   local object
   object=$(sqlite3 "$plan/Тех_план.mdb" "Select ID From OKS")
@@ -169,7 +171,9 @@ plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW
     failed=1
     return
   fi
-  expect "$name: ординаты пакета" "$(grep -v '^#' "$catalogue" | awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
+  local ordinates="$catalogue"
+  if [ -n "${plan_ordinates:-}" ]; then ordinates="$root/tests/data/catalogues/$plan_ordinates"; fi
+  expect "$name: ординаты пакета" "$(grep -v '^#' "$ordinates" | awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
     "$(xmllint --xpath '//*[local-name()="Ordinate"]' "$package/$(basename "$package").xml" |
        grep -o 'X="[^"]*" Y="[^"]*"' | sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' |
        awk '{printf "%.2f %.2f\n", $1, $2}')"
@@ -234,6 +238,62 @@ expect "дом: пакет с квартирой, машино-местом и �
        "$(xmllint --xpath 'count(//*[local-name()="CarParkingSpace"])' "$xml")" \
        "$(xmllint --xpath 'count(//*[local-name()="CarParkingSpace"]//*[local-name()="Distance"])' "$xml")" \
        "$(ls "$package" | grep -c '^Plan_.*\.jpg$')")"
+
+# A change plan: the registered building (its cadastral number) with its new contour, floors and area.
+plan_works="Изменение объекта недвижимости" plan_of изменение Здание command building-21.txt 21:02:010107:11 \
+  --set edCadNum=21:02:010107:150 \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 7" --click sbLocAdd \
+  --set edKeyValue=260 --set edLevels=3 --set edYearBuilt=1990 --set cbAssBuilding=Нежилое \
+  --click sbPage5 --set cbWall=0 --click sbWallAdd
+
+# A plan of a part only: the registered building, a part of it entered in "Характеристики части" and
+# its contour on "ОКС_части" from a catalogue; the package lists the part's points alone.
+part_contour() { # PLAN OBJECT
+  local sub
+  sub=$(sqlite3 "$1/Тех_план.mdb" "Select ID From OKSSub Where OKS_ID = $2")
+  "$vardel" contours --app "$app" --project "$1" --object "$2" --sub "$sub" "$catalogues/part-21.txt" >/dev/null
+}
+plan_works="Образование части объекта недвижимости" plan_extra=part_contour plan_ordinates=part-21.txt \
+  plan_of часть Здание command building-21.txt 21:02:010107:11 \
+  --set edCadNum=21:02:010107:150 --set edKeyValue=240 \
+  --click sbPage9 --click sbPartAdd --set edNumber=1 --set edParameterValue=36,4 --set mmEncumbrance=Аренда \
+  --click bbOK
+
+# A unified complex: the complex itself (its name and purpose, its block typed in), a building and a
+# construction in it, each with its address and contours; blocks and parcels of the two read off the map.
+complex="$project-комплекс"
+cp -r "$project" "$complex"
+"$vardel" info --app "$app" --project "$complex" --set cbTPType="Единый недвижимый комплекс" \
+  --click sbOksAdd --set cbKind="Единый недвижимый комплекс" --click bbOK --set cbName="Производственный комплекс" \
+  --set edAssComplex="Производственная база" \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 9" --click sbLocAdd \
+  --click sbPage1 --set edBlock=21:02:010107 --click sbBlockAdd --click bbOK \
+  --click sbOksAdd --click bbOK --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 9, стр. 1" \
+  --click sbLocAdd --set edKeyValue=240 --set edLevels=1 --set edYearBuilt=2026 --set cbAssBuilding=Нежилое \
+  --click sbPage5 --set cbWall=0 --click sbWallAdd --click bbOK \
+  --click sbOksAdd --set cbKind=Сооружение --click bbOK \
+  --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 9, соор. 2" --click sbLocAdd \
+  --set edKeyValue=50 --set edYearBuilt=2026 --set cbAssConstruction="Сооружение связи" --click bbOK \
+  --click bbClose >/dev/null
+"$vardel" contours --app "$app" --project "$complex" --object 2 "$catalogues/building-21.txt" >/dev/null
+"$vardel" contours --app "$app" --project "$complex" --object 3 "$catalogues/construction-21.txt" >/dev/null
+for row in 1 2; do
+  "$vardel" info --app "$app" --project "$complex" --set grOks=$row --click sbOksEdit --click sbBlockMap \
+    --click sbParcelMap --click bbOK --click bbClose >/dev/null
+done
+mkdir -p "$work/packages-комплекс"
+if package=$("$vardel" tp-xml --app "$app" --project "$complex" --out "$work/packages-комплекс"); then
+  expect "комплекс: ординаты пакета" \
+    "$(cat "$catalogues/building-21.txt" "$catalogues/construction-21.txt" | grep -v '^#' |
+       awk 'NF == 3 {printf "%.2f %.2f\n", $2, $3}')" \
+    "$(xmllint --xpath '//*[local-name()="Ordinate"]' "$package/$(basename "$package").xml" |
+       grep -o 'X="[^"]*" Y="[^"]*"' | sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' |
+       awk '{printf "%.2f %.2f\n", $1, $2}')"
+  echo "комплекс: $package"
+else
+  echo "комплекс: пакет не прошел проверку (сообщения выше)." >&2
+  failed=1
+fi
 
 [ "$failed" = 0 ] || exit 1
 echo "Пакеты прошли проверку по схеме TP_v07, их ординаты совпадают с каталогами."
