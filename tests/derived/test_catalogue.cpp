@@ -216,6 +216,37 @@ TEST_F(ContourLoadTest, BrokenCataloguesAreRefusedAndNothingChanges)
                  "Файл \"" + Catalogue("broken_drawing.dxf") + "\" не прочитан: Не удается открыть чертеж");
 }
 
+// Special marks: each line a mark numbered by its name, replacing the owner's marks and nothing else;
+// a name given twice is refused.
+TEST_F(ContourLoadTest, SpecialMarksReplaceTheOwnersMarksOnly)
+{
+    LoadContours(*F.MI, ReadCatalogueFile(*F.MI, Catalogue("hole.txt")), Load());
+    F.MI->Exec("Insert Into ОКС (Номер_ОН, Тип_ОН, Номер_контура, ID_контура) Values (5, \"МЕТ\", \"9\", \"М5_9\")");
+    F.MI->Exec("Insert Into ОКС (Номер_ОН, Тип_ОН, Номер_контура, ID_контура) Values (6, \"МЕТ\", \"1\", \"М6_1\")");
+    const TCatalogue marks = ReadMarks("# метки\nмет1 460001.5 2200002.5\n\nмет2;460003;2200004\n", "метки.txt");
+    EXPECT_EQ(LoadMarks(*F.MI, marks, Load()), 2);
+    EXPECT_THAT(Rows("ОКС", {"Номер_ОН", "Тип_ОН", "Номер_контура", "ID_контура"}),
+                ::testing::UnorderedElementsAre("5 ЗД 1 5-1", "6 МЕТ 1 М6_1", "5 МЕТ 1 М5_1", "5 МЕТ 2 М5_2"));
+    F.MI->Exec("Select * From ОКС Where ID_контура = \"М5_1\" Into q_mark NoSelect");
+    EXPECT_EQ(F.Eval("CentroidX(q_mark.obj)") + " " + F.Eval("CentroidY(q_mark.obj)"), "2200002.5 460001.5");
+    EXPECT_ERROR(ReadMarks("мет1 1 2\nмет1 1 2\n", "метки.txt"),
+                 "Файл \"метки.txt\", строка 2: метка \"мет1\" уже задана в строке 1.");
+}
+
+// The contours of a part go to the parts' tables under its key, the objects' tables untouched.
+TEST_F(ContourLoadTest, PartContoursGoToThePartsTables)
+{
+    TContourLoad load = Load(3);
+    load.Part = true;
+    EXPECT_EQ(LoadContours(*F.MI, ReadCatalogueFile(*F.MI, Catalogue("two.csv")), load), 2);
+    EXPECT_THAT(Rows("ОКС_части", {"Номер_части", "Тип_части", "Номер_контура", "ID_контура"}),
+                ::testing::ElementsAre("3 ЗД 1 Ч3-1", "3 ЗД 2 Ч3-2"));
+    EXPECT_EQ(Rows("ОКС_части_точки", {"ID_контура"}).size(), 7u);
+    EXPECT_THAT(Contours(), ::testing::IsEmpty());
+    EXPECT_ERROR(LoadMarks(*F.MI, ReadMarks("мет1 1 2\n", "метки.txt"), load),
+                 "Специальные метки бывают только у машино-места, не у части объекта.");
+}
+
 // A statement that fails half-way (here the points table is closed) rolls the contours back too.
 TEST_F(ContourLoadTest, AFailedStatementLeavesBothTables)
 {
