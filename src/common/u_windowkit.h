@@ -7,6 +7,7 @@
 #include "platform/ui/StdControls.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,28 @@ const TListSpec<TList>& SpecOf(const std::vector<TListSpec<TList>>& specs, TList
     for (const auto& spec : specs)
         if (spec.List == list) return spec;
     throw TError("Неизвестный список окна.");
+}
+
+// The controls of a list on `parent`: its buttons in a row at `top`, each named by `nameOf`, and its grid
+// under them, `height` in all. A button runs `action` with its tag, a double click on the grid the tag 1
+// (edit).
+inline ui::TGrid& AddListControls(ui::TControl& parent, const char* grid, const std::vector<ui::TGrid::TColumn>& columns,
+                                  const std::vector<TListButton>& buttons, int top, int height,
+                                  const std::function<std::string(const TListButton&)>& nameOf,
+                                  const std::function<void(int tag)>& action)
+{
+    auto& list = AddAt<ui::TGrid>(parent, grid, {8, top + 30, 700, height - 30});
+    list.Columns = columns;
+    list.OnDblClick = [action] { action(1); };
+    int left = 8;
+    for (const auto& button : buttons) {
+        auto& b = AddAt<ui::TButton>(parent, nameOf(button), {left, top, 25, 25}, "");
+        b.Tag = button.Tag;
+        b.Hint = button.Hint;
+        b.OnClick = [action, tag = button.Tag] { action(tag); };
+        left += 27;
+    }
+    return list;
 }
 
 inline ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)

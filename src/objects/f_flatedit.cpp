@@ -135,7 +135,9 @@ db::TValue TextValue(const std::string& text)
 TfmFlatEdit::TfmFlatEdit(db::TDatabase& prj, db::TDatabase& ref, int tpType, int appType, std::int64_t oksId,
                          std::int64_t flatId, TFlatEditors editors)
     : TDialogWindow("fmFlatEdit", "Информация о помещении"), con_(prj), conSpr_(ref), tpType_(tpType),
-      appType_(appType), oksId_(oksId), flatId_(flatId), isEdit_(flatId > 0), editors_(std::move(editors))
+      appType_(appType), oksId_(oksId), flatId_(flatId), isEdit_(flatId > 0), editors_(std::move(editors)),
+      edits_([this] { return qFlt_.get(); }, filling_,
+             [this](const std::string& column, const db::TValue& value) { WriteRow(column, value); })
 {
     Bounds = {0, 0, 980, 600};
     int top = 8;
@@ -226,37 +228,20 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
             AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {8, y + 4, 240, 16});
             *top += 28;
         }
-        auto& control = AddAt<ui::TEdit>(*parent, edit.Name, {top ? 250 : 132, y, 300, 21});
-        const std::string column = edit.Column;
-        control.OnChange = [this, &control, column, label = std::string(edit.Label)] {
-            if (filling_ || !qFlt_ || !qFlt_->Active()) return;
-            // a text the column cannot take yet (a number half typed) stops the save, not the typing
-            try {
-                WriteRow(column, TypedValue(qFlt_->FieldByName(column), control.Text(), label));
-                invalid_.erase(column);
-            } catch (const TError& e) {
-                invalid_[column] = e.what();
-            }
-        };
+        edits_.Bind(AddAt<ui::TEdit>(*parent, edit.Name, {top ? 250 : 132, y, 300, 21}), edit.Column, edit.Label);
     }
 }
 
 void TfmFlatEdit::BuildListPage(ui::TControl& parent, TFlatList list, int top, int height)
 {
     const TFlatListSpec& spec = Spec(list);
-    auto& grid = AddAt<ui::TGrid>(parent, spec.Grid, {8, top + 30, 700, height - 30});
-    grid.Columns = spec.Columns;
-    grid.OnDblClick = [this, list] { ListButton(list, 1); };
-    int left = 8;
-    for (const auto& button : spec.Buttons) {
-        // the recomputation serves both distance lists: one button, named as in the object editor
-        const std::string name = button.Tag == 5 ? std::string("sbDistMap") : ButtonName(list, button.Name);
-        auto& b = AddAt<ui::TButton>(parent, name, {left, top, 25, 25}, "");
-        b.Tag = button.Tag;
-        b.Hint = button.Hint;
-        b.OnClick = [this, list, tag = button.Tag] { ListButton(list, tag); };
-        left += 27;
-    }
+    AddListControls(
+        parent, spec.Grid, spec.Columns, spec.Buttons, top, height,
+        [list](const TListButton& button) {
+            // the recomputation serves both distance lists: one button, named as in the object editor
+            return button.Tag == 5 ? std::string("sbDistMap") : ButtonName(list, button.Name);
+        },
+        [this, list](int tag) { ListButton(list, tag); });
 }
 
 // ---- show and close -----------------------------------------------------------------------------
@@ -420,7 +405,7 @@ void TfmFlatEdit::Save()
     Guarded(Handle(), [&] {
         if (!qFlt_) return;
         const std::string what = Facts().Kind == static_cast<int>(TFlatKind::fkCarPlace) ? "Машино-место" : "Помещение";
-        if (!invalid_.empty()) throw TError(what + " не сохранено: " + invalid_.begin()->second);
+        edits_.CheckStored(what + " не сохранено");
         // a state the kind of works does not offer is never stored: the user picks one of those offered
         const int state = Get<ui::TComboBox>("cbFlatState").SelectedData(-1);
         if (!FlatStateOffered(appType_, state)) {

@@ -2,6 +2,7 @@
 
 #include "mapinfo/DialogFrame.h"
 #include "objects/f_oksinfo.h"
+#include "objects/u_columnedits.h"
 #include "objects/u_flatrules.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -9,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,10 +87,10 @@ private:
     std::array<TListRows, kFlatListCount> lists_;
     std::vector<std::string> purposeCodes_;     // d_AssFlat
     std::vector<std::string> flatTypeCodes_;    // d_AssFlatTypes
-    std::map<std::string, std::string> invalid_;   // column: why its control's text cannot be stored
     std::string shownAddress_;                  // the address text as the window showed it
     db::TValue objectAddress_;                  // the object's address a new premises starts with
     bool filling_ = false;
+    TColumnEdits edits_;
 };
 
 // The premises editor as the object editor opens it: premises `flatId` (0 for a new one, then its key)

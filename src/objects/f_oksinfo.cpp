@@ -206,7 +206,9 @@ std::string DocumentCaption(db::TDatabase& prj, const std::string& id)
 TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int appType, std::int64_t oksId,
                        TObjectEditors editors)
     : TDialogWindow("fmOksInfo", "Сведения об объекте недвижимости"), con_(prj), conSpr_(ref), tpType_(tpType),
-      appType_(appType), oksId_(oksId), isEdit_(oksId > 0), editors_(std::move(editors))
+      appType_(appType), oksId_(oksId), isEdit_(oksId > 0), editors_(std::move(editors)),
+      edits_([this] { return qOks_.get(); }, filling_,
+             [this](const std::string& column, const db::TValue& value) { WriteObject(column, value); })
 {
     Bounds = {0, 0, 980, 640};
     int top = 8;
@@ -365,40 +367,21 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
     BuildListPage(locations, TOksList::olLocations, 0, 120);
     AddAt<ui::TEdit>(locations, "edAddress", {90, 0, 260, 21}).Hint =
         "Текст адреса (описание местоположения), пока редактор адреса не установлен";
-    for (const auto& edit : kObjectEdits) {
-        const std::string column = edit.Column;
-        auto& control = Get<ui::TEdit>(edit.Name);
-        control.OnChange = [this, &control, column, label = std::string(edit.Label)] {
-            if (filling_ || !qOks_ || !qOks_->Active()) return;
-            // a text the column cannot take yet (a number half typed) stops the save, not the typing
-            try {
-                WriteObject(column, TypedValue(qOks_->FieldByName(column), control.Text(), label));
-                invalid_.erase(column);
-            } catch (const TError& e) {
-                invalid_[column] = e.what();
-            }
-        };
-    }
+    for (const auto& edit : kObjectEdits) edits_.Bind(Get<ui::TEdit>(edit.Name), edit.Column, edit.Label);
 }
 
 void TfmOksInfo::BuildListPage(ui::TControl& parent, TOksList list, int top, int height)
 {
     const TOksListSpec& spec = Spec(list);
-    auto& grid = AddAt<ui::TGrid>(parent, spec.Grid, {8, top + 30, 700, height - 30});
-    grid.Columns = spec.Columns;
-    grid.OnDblClick = [this, list] { ListButton(list, 1); };
     static const std::vector<TListButton> imageButtons {
         {0, "Add", "Добавить"}, {2, "Del", "Удалить"}, {7, "View", "Просмотреть"}};
     const bool image = list == TOksList::olImagesGeo || list == TOksList::olImagesScm || list == TOksList::olImagesDrw;
-    int left = 8;
-    for (const auto& button : image ? imageButtons : spec.Buttons) {
-        const std::string name = image ? "sb" + std::string(spec.Grid).substr(2) + button.Name : button.Name;
-        auto& b = AddAt<ui::TButton>(parent, name, {left, top, 25, 25}, "");
-        b.Tag = button.Tag;
-        b.Hint = button.Hint;
-        b.OnClick = [this, list, tag = button.Tag] { ListButton(list, tag); };
-        left += 27;
-    }
+    AddListControls(
+        parent, spec.Grid, spec.Columns, image ? imageButtons : spec.Buttons, top, height,
+        [&](const TListButton& button) {
+            return image ? "sb" + std::string(spec.Grid).substr(2) + button.Name : std::string(button.Name);
+        },
+        [this, list](int tag) { ListButton(list, tag); });
 }
 
 void TfmOksInfo::BuildWallsPage(ui::TPage& page)
@@ -608,7 +591,7 @@ void TfmOksInfo::Save()
 {
     Guarded(Handle(), [&] {
         if (!qOks_) return;
-        if (!invalid_.empty()) throw TError("Объект не сохранен: " + invalid_.begin()->second);
+        edits_.CheckStored("Объект не сохранен");
         WriteObject("OKS_State", db::TValue(Get<ui::TComboBox>("cbState").ItemIndex()));
         const std::int64_t key = qOks_->Post();
         heritage_.Saved = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapinfo/DialogFrame.h"
+#include "objects/u_columnedits.h"
 #include "objects/u_oksrows.h"
 #include "objects/u_oksrules.h"
 #include "platform/db/Database.h"
@@ -9,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,9 +144,9 @@ private:
     std::vector<std::string> purposeCodes_[3]; // d_AssBuilding, d_AssFlat, d_AssFlatTypes
     std::vector<std::string> keyTypeCodes_;
     std::vector<std::string> wallCodes_;
-    std::map<std::string, std::string> invalid_;   // column: why its control's text cannot be stored
     bool filling_ = false;
     bool saved_ = false;
+    TColumnEdits edits_;
 };
 
 // The object editor as the general-information window opens it: object `id` (0 for a new one, then its
