@@ -298,11 +298,7 @@ void TfmFlatEdit::FormClose()
     Guarded(Handle(), [&] {
         if (qFlt_ && qFlt_->Active() && qFlt_->State() != db::TDatasetState::dsBrowse) qFlt_->Cancel();
     });
-    for (const auto& spec : ListSpecs()) Get<ui::TGrid>(spec.Grid).Bind(nullptr);
-    for (auto& list : lists_) {
-        list.Source.reset();
-        list.Rows.reset();
-    }
+    for (const auto& spec : ListSpecs()) List(spec.List).Close(Get<ui::TGrid>(spec.Grid));
     qFlt_.reset();
 }
 
@@ -443,14 +439,7 @@ void TfmFlatEdit::Save()
 void TfmFlatEdit::OpenList(TFlatList list, std::int64_t key)
 {
     TListRows& rows = List(list);
-    if (!rows.Rows) {
-        rows.Rows = std::make_unique<db::TDataset>(con_, Spec(list).Sql, db::TParams {{"ID", db::TValue(flatId_)}});
-        rows.Source = std::make_unique<TDatasetGridSource>(*rows.Rows);
-    } else {
-        rows.Rows->Open(Spec(list).Sql, {{"ID", db::TValue(flatId_)}});
-    }
-    if (key != 0) rows.Rows->Locate("ID", db::TValue(key));
-    Get<ui::TGrid>(Spec(list).Grid).Bind(rows.Source.get());
+    rows.Open(con_, Spec(list).Sql, flatId_, Get<ui::TGrid>(Spec(list).Grid), key);
 }
 
 void TfmFlatEdit::OpenLists()

@@ -3,6 +3,7 @@
 #include "mapinfo/DialogFrame.h"
 #include "objects/f_oksinfo.h"
 #include "objects/u_columnedits.h"
+#include "objects/u_listrows.h"
 #include "objects/u_flatrules.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace vardel {
-
-class TDatasetGridSource;
 
 // The windows and computations the premises editor uses that belong to other parts of the module; an
 // empty member means it is not installed, and its button says so.
@@ -49,11 +48,6 @@ public:
     void ListButton(TFlatList list, int tag);
 
 private:
-    struct TListRows {
-        std::unique_ptr<db::TDataset> Rows;
-        std::unique_ptr<TDatasetGridSource> Source;
-    };
-
     void BuildMainPage(ui::TPage& page);
     void BuildListPage(ui::TControl& parent, TFlatList list, int top, int height);
     void FormShow();

@@ -484,11 +484,7 @@ void TfmOksInfo::FormClose()
         if (heritage_.DeleteOnClose())
             con_.Execute("Delete From Culturals Where ID = :ID", {{"ID", db::TValue(heritage_.Id)}});
     });
-    for (const auto& spec : ListSpecs()) Get<ui::TGrid>(spec.Grid).Bind(nullptr);
-    for (auto& list : lists_) {
-        list.Source.reset();
-        list.Rows.reset();
-    }
+    for (const auto& spec : ListSpecs()) List(spec.List).Close(Get<ui::TGrid>(spec.Grid));
     qCulturals_.reset();
     qOks_.reset();
 }
@@ -620,14 +616,7 @@ void TfmOksInfo::Save()
 void TfmOksInfo::OpenList(TOksList list, std::int64_t key)
 {
     TListRows& rows = List(list);
-    if (!rows.Rows) {
-        rows.Rows = std::make_unique<db::TDataset>(con_, Spec(list).Sql, db::TParams {{"ID", db::TValue(oksId_)}});
-        rows.Source = std::make_unique<TDatasetGridSource>(*rows.Rows);
-    } else {
-        rows.Rows->Open(Spec(list).Sql, {{"ID", db::TValue(oksId_)}});
-    }
-    if (key != 0) rows.Rows->Locate("ID", db::TValue(key));
-    Get<ui::TGrid>(Spec(list).Grid).Bind(rows.Source.get());
+    rows.Open(con_, Spec(list).Sql, oksId_, Get<ui::TGrid>(Spec(list).Grid), key);
     if (list == TOksList::olKeyPars && !rows.Rows->IsEmpty()) {
         const bool was = filling_;
         filling_ = true;

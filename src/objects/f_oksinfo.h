@@ -2,6 +2,7 @@
 
 #include "mapinfo/DialogFrame.h"
 #include "objects/u_columnedits.h"
+#include "objects/u_listrows.h"
 #include "objects/u_oksrows.h"
 #include "objects/u_oksrules.h"
 #include "platform/db/Database.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace vardel {
-
-class TDatasetGridSource;
 
 // The data the map gives an object (contours and points of the project's map tables). They belong to
 // another part of the module and are handed in; an empty member means the computation is not
@@ -87,11 +86,6 @@ public:
     void ListButton(TOksList list, int tag);
 
 private:
-    struct TListRows {
-        std::unique_ptr<db::TDataset> Rows;
-        std::unique_ptr<TDatasetGridSource> Source;
-    };
-
     void BuildMainPage(ui::TPage& page);
     void BuildListPage(ui::TControl& parent, TOksList list, int top, int height);
     void BuildHeritagePage(ui::TPage& page);

@@ -1,5 +1,6 @@
 #include "objects/u_listrows.h"
 
+#include "common/u_gridsource.h"
 #include "info/u_inforows.h"
 
 #include <algorithm>
@@ -16,6 +17,31 @@ std::set<int> MarkedRows(const ui::TGrid& grid)
 }
 
 } // namespace
+
+TListRows::TListRows() = default;
+TListRows::~TListRows() = default;
+TListRows::TListRows(TListRows&&) noexcept = default;
+TListRows& TListRows::operator=(TListRows&&) noexcept = default;
+
+void TListRows::Open(db::TDatabase& db, const std::string& sql, std::int64_t parent, ui::TGrid& grid,
+                     std::int64_t key)
+{
+    if (!Rows) {
+        Rows = std::make_unique<db::TDataset>(db, sql, db::TParams {{"ID", db::TValue(parent)}});
+        Source = std::make_unique<TDatasetGridSource>(*Rows);
+    } else {
+        Rows->Open(sql, {{"ID", db::TValue(parent)}});
+    }
+    if (key != 0) Rows->Locate("ID", db::TValue(key));
+    grid.Bind(Source.get());
+}
+
+void TListRows::Close(ui::TGrid& grid)
+{
+    grid.Bind(nullptr);
+    Source.reset();
+    Rows.reset();
+}
 
 std::int64_t CurrentRowKey(db::TDataset* rows)
 {

@@ -5,14 +5,34 @@
 #include "platform/ui/Grid.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vardel {
 
+class TDatasetGridSource;
+
 // The row actions the editors' lists share: a list is an open dataset of one table (its rows carry
 // their key in "ID"), shown in a grid whose marked rows a user picks.
+
+// The rows of one list of a window and the source its grid shows them through.
+struct TListRows {
+    TListRows();
+    ~TListRows();
+    TListRows(TListRows&&) noexcept;
+    TListRows& operator=(TListRows&&) noexcept;
+
+    // Opens `sql` (again) with the parent key as :ID, on the row `key` when it is given, and shows the rows
+    // in `grid`.
+    void Open(db::TDatabase& db, const std::string& sql, std::int64_t parent, ui::TGrid& grid, std::int64_t key = 0);
+    // Unbinds the grid and closes the rows.
+    void Close(ui::TGrid& grid);
+
+    std::unique_ptr<db::TDataset> Rows;
+    std::unique_ptr<TDatasetGridSource> Source;
+};
 
 // The key of the current row; 0 for an empty or closed list.
 std::int64_t CurrentRowKey(db::TDataset* rows);
