@@ -1,5 +1,7 @@
 #include "common/u_lookups.h"
 
+#include <algorithm>
+
 #include "common/u_config.h"
 #include "platform/ui/ListControls.h"
 
@@ -80,6 +82,25 @@ void FillListFromQuery(ui::TComboBox& list, std::vector<std::string>& codes, db:
         if (!selectedCode.empty() && codes.back() == selectedCode)
             list.SetItemIndex(static_cast<int>(list.Items.size()) - 1);
     }
+}
+
+std::string SelectedCode(const std::vector<std::string>& codes, const ui::TComboBox& list)
+{
+    const int index = list.ItemIndex();
+    return index >= 0 && index < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(index)] : std::string();
+}
+
+void SelectCode(ui::TComboBox& list, const std::vector<std::string>& codes, const std::string& code)
+{
+    const auto found = std::find(codes.begin(), codes.end(), code);
+    list.SetItemIndex(found == codes.end() ? -1 : static_cast<int>(found - codes.begin()));
+}
+
+void SelectData(ui::TComboBox& list, std::int64_t data)
+{
+    list.SetItemIndex(-1);
+    for (size_t i = 0; i < list.Items.size(); ++i)
+        if (list.Items[i].Data == data) list.SetItemIndex(static_cast<int>(i));
 }
 
 } // namespace vardel

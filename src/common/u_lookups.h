@@ -2,6 +2,7 @@
 
 #include "platform/db/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,12 @@ void FillListComparing(ui::TComboBox& list, db::TDatabase& db, const std::string
 // code equals `selectedCode`.
 void FillListFromQuery(ui::TComboBox& list, std::vector<std::string>& codes, db::TDatabase& db, const std::string& sql,
                        const db::TParams& params, bool allowEmpty, const std::string& selectedCode);
+
+// The code kept beside the selected item of `list` ("" when nothing is selected).
+std::string SelectedCode(const std::vector<std::string>& codes, const ui::TComboBox& list);
+// Selects the item whose code is `code`; nothing is selected when no item has it.
+void SelectCode(ui::TComboBox& list, const std::vector<std::string>& codes, const std::string& code);
+// Selects the item carrying the attached integer `data`; nothing is selected when no item does.
+void SelectData(ui::TComboBox& list, std::int64_t data);
 
 } // namespace vardel

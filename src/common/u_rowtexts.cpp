@@ -74,6 +74,12 @@ std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field)
     return std::nullopt;
 }
 
+db::TValue TextOrNull(const std::string& text)
+{
+    const std::string value = os::Trim(text);
+    return value.empty() ? db::TValue() : db::TValue(value);
+}
+
 db::TValue TypedValue(const db::TField& field, const std::string& text, const std::string& label)
 {
     const std::string value = os::Trim(text);

@@ -14,6 +14,9 @@ namespace vardel {
 // from 1899-12-30); nullopt when it is empty or not a date.
 std::optional<std::chrono::year_month_day> FieldDate(const db::TField& field);
 
+// A text as a stored value: trimmed, and Null when nothing is left.
+db::TValue TextOrNull(const std::string& text);
+
 // The value a user's `text` gives the column of `field`: Null for a blank text, a number for a numeric
 // column (an integer column takes a whole number, a real one "." or "," as the separator), the trimmed
 // text otherwise. A text a numeric column cannot take is refused naming `label` and the text.

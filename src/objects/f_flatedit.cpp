@@ -103,31 +103,6 @@ constexpr const char* kAskDeleteRow = "Вы действительно хоти�
 constexpr const char* kNonResidential = "206001000000";
 constexpr const char* kNoMapData = "Расчет по карте не установлен: ";
 
-std::string CodeAt(const std::vector<std::string>& codes, const ui::TComboBox& list)
-{
-    const int index = list.ItemIndex();
-    return index >= 0 && index < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(index)] : std::string();
-}
-
-void SelectCode(ui::TComboBox& list, const std::vector<std::string>& codes, const std::string& code)
-{
-    const auto found = std::find(codes.begin(), codes.end(), code);
-    list.SetItemIndex(found == codes.end() ? -1 : static_cast<int>(found - codes.begin()));
-}
-
-void SelectData(ui::TComboBox& list, std::int64_t data)
-{
-    list.SetItemIndex(-1);
-    for (size_t i = 0; i < list.Items.size(); ++i)
-        if (list.Items[i].Data == data) list.SetItemIndex(static_cast<int>(i));
-}
-
-db::TValue TextValue(const std::string& text)
-{
-    const std::string value = os::Trim(text);
-    return value.empty() ? db::TValue() : db::TValue(value);
-}
-
 } // namespace
 
 // ---- construction ---------------------------------------------------------------------------------
@@ -197,12 +172,12 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
     AddLabel(premises, "llAssFlat", "Назначение", {8, 4, 240, 16});
     AddAt<ui::TComboBox>(premises, "cbAssFlat", {250, 0, 300, 21}).OnChange = [this] {
         if (filling_) return;
-        WriteRow("Ass_Flat", TextValue(CodeAt(purposeCodes_, Get<ui::TComboBox>("cbAssFlat"))));
+        WriteRow("Ass_Flat", TextOrNull(SelectedCode(purposeCodes_, Get<ui::TComboBox>("cbAssFlat"))));
         ApplyRules();
     };
     AddLabel(premises, "llAssFlatType", "Вид жилого помещения", {8, 32, 240, 16});
     AddAt<ui::TComboBox>(premises, "cbAssFlatType", {250, 28, 300, 21}).OnChange = [this] {
-        if (!filling_) WriteRow("Ass_FlatType", TextValue(CodeAt(flatTypeCodes_, Get<ui::TComboBox>("cbAssFlatType"))));
+        if (!filling_) WriteRow("Ass_FlatType", TextOrNull(SelectedCode(flatTypeCodes_, Get<ui::TComboBox>("cbAssFlatType"))));
     };
     AddLabel(premises, "llAssFlatAssets", "Вид нежилого помещения", {8, 32, 240, 16});
     AddAt<ui::TComboBox>(premises, "cbAssFlatAssets", {250, 28, 300, 21}).OnChange = [this] {

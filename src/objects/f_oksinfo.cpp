@@ -173,20 +173,6 @@ constexpr const char* kNoPremisesEditor = "Редактор помещений �
 constexpr const char* kNoDocumentEditor = "Редактор документов не установлен.";
 constexpr const char* kNoMapData = "Расчет по карте не установлен: ";
 
-std::string CodeAt(const std::vector<std::string>& codes, const ui::TComboBox& list)
-{
-    const int index = list.ItemIndex();
-    return index >= 0 && index < static_cast<int>(codes.size()) ? codes[static_cast<size_t>(index)] : std::string();
-}
-
-void SelectCode(ui::TComboBox& list, const std::vector<std::string>& codes, const std::string& code)
-{
-    const auto found = std::find(codes.begin(), codes.end(), code);
-    list.SetItemIndex(found == codes.end() ? -1 : static_cast<int>(found - codes.begin()));
-}
-
-db::TValue TextValue(const std::string& text) { return text.empty() ? db::TValue() : db::TValue(text); }
-
 // The heritage document as the page shows it: name, series, number and date.
 std::string DocumentCaption(db::TDatabase& prj, const std::string& id)
 {
@@ -297,22 +283,22 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
     auto& name = AddAt<ui::TComboBox>(page, "cbName", {132, 64, 560, 21}, false);
     name.AddItem("Объект индивидуального жилищного строительства");
     name.OnChange = [this] {
-        if (!filling_) WriteObject("OKS_Name", TextValue(Get<ui::TComboBox>("cbName").Text()));
+        if (!filling_) WriteObject("OKS_Name", TextOrNull(Get<ui::TComboBox>("cbName").Text()));
     };
     AddLabel(page, "llAss", "Назначение", {8, 96, 120, 16});
     AddAt<ui::TComboBox>(page, "cbAssBuilding", {132, 92, 560, 21}).OnChange = [this] {
         if (!filling_)
-            WriteObject("Ass_Code", TextValue(CodeAt(purposeCodes_[0], Get<ui::TComboBox>("cbAssBuilding"))));
+            WriteObject("Ass_Code", TextOrNull(SelectedCode(purposeCodes_[0], Get<ui::TComboBox>("cbAssBuilding"))));
     };
     AddAt<ui::TComboBox>(page, "cbAssConstruction", {132, 92, 560, 21}, false).OnChange = [this] {
-        if (!filling_) WriteObject("Ass_Name", TextValue(Get<ui::TComboBox>("cbAssConstruction").Text()));
+        if (!filling_) WriteObject("Ass_Name", TextOrNull(Get<ui::TComboBox>("cbAssConstruction").Text()));
     };
     AddAt<ui::TComboBox>(page, "cbAssPrj", {132, 92, 560, 21}, false).OnChange = [this] {
-        if (!filling_) WriteObject("Ass_Prj", TextValue(Get<ui::TComboBox>("cbAssPrj").Text()));
+        if (!filling_) WriteObject("Ass_Prj", TextOrNull(Get<ui::TComboBox>("cbAssPrj").Text()));
     };
     AddAt<ui::TComboBox>(page, "cbAssFlat", {132, 92, 560, 21}).OnChange = [this] {
         if (filling_) return;
-        WriteObject("Ass_Flat", TextValue(CodeAt(purposeCodes_[1], Get<ui::TComboBox>("cbAssFlat"))));
+        WriteObject("Ass_Flat", TextOrNull(SelectedCode(purposeCodes_[1], Get<ui::TComboBox>("cbAssFlat"))));
         ApplyRules();
     };
     int top = 124;
@@ -333,7 +319,7 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
     }
     AddLabel(page, "llFlatType", "Вид жилого помещения", {8, top + 4, 240, 16});
     AddAt<ui::TComboBox>(page, "cbFlatType", {250, top, 300, 21}).OnChange = [this] {
-        if (!filling_) WriteObject("Ass_FlatType", TextValue(CodeAt(purposeCodes_[2], Get<ui::TComboBox>("cbFlatType"))));
+        if (!filling_) WriteObject("Ass_FlatType", TextOrNull(SelectedCode(purposeCodes_[2], Get<ui::TComboBox>("cbFlatType"))));
     };
     AddLabel(page, "llFlatAssets", "Вид нежилого помещения", {8, top + 4, 240, 16});
     AddAt<ui::TComboBox>(page, "cbFlatAssets", {250, top, 300, 21}).OnChange = [this] {
@@ -347,7 +333,7 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
             auto& rows = *List(TOksList::olKeyPars).Rows;
             if (filling_ || rows.IsEmpty()) return;
             rows.Edit();
-            rows.FieldByName("KeyType").SetValue(TextValue(CodeAt(keyTypeCodes_, Get<ui::TComboBox>("cbKeyType"))));
+            rows.FieldByName("KeyType").SetValue(TextOrNull(SelectedCode(keyTypeCodes_, Get<ui::TComboBox>("cbKeyType"))));
             rows.Post();
         });
     };
@@ -389,7 +375,7 @@ void TfmOksInfo::BuildWallsPage(ui::TPage& page)
     BuildListPage(page, TOksList::olWalls, 40, 460);
     AddLabel(page, "llWall", "Материал", {8, 12, 70, 16});
     AddAt<ui::TComboBox>(page, "cbWall", {80, 8, 360, 21}).OnChange = [this] {
-        Get<ui::TEdit>("edDifferentWall").Enabled = CodeAt(wallCodes_, Get<ui::TComboBox>("cbWall")) == kOtherWall;
+        Get<ui::TEdit>("edDifferentWall").Enabled = SelectedCode(wallCodes_, Get<ui::TComboBox>("cbWall")) == kOtherWall;
     };
     AddAt<ui::TEdit>(page, "edDifferentWall", {450, 8, 280, 21}).Enabled = false;
 }
@@ -406,13 +392,13 @@ void TfmOksInfo::BuildHeritagePage(ui::TPage& page)
     auto& details = AddAt<ui::TPanel>(page, "pnCultural", {0, 36, 750, 300});
     AddLabel(details, "llRegNumber", "Регистрационный номер", {8, 40, 200, 16});
     AddAt<ui::TEdit>(details, "edRegNumber", {210, 36, 300, 21}).OnChange = [this] {
-        if (!filling_) WriteHeritage("RegNumber", TextValue(Get<ui::TEdit>("edRegNumber").Text()));
+        if (!filling_) WriteHeritage("RegNumber", TextOrNull(Get<ui::TEdit>("edRegNumber").Text()));
     };
     AddLabel(details, "llCulturalObj", "Вид объекта", {8, 68, 200, 16});
     AddAt<ui::TComboBox>(details, "cbCulturalObj", {210, 64, 300, 21});
     AddLabel(details, "llCulturalName", "Наименование", {8, 96, 200, 16});
     AddAt<ui::TMemo>(details, "mmCulturalName", {210, 92, 500, 60}).OnChange = [this] {
-        if (!filling_) WriteHeritage("Cultural_Name", TextValue(Get<ui::TMemo>("mmCulturalName").Text()));
+        if (!filling_) WriteHeritage("Cultural_Name", TextOrNull(Get<ui::TMemo>("mmCulturalName").Text()));
     };
     AddAt<ui::TButton>(details, "bbCulturalDoc", {210, 160, 200, 25}, "Документ").OnClick = [this] {
         Guarded(Handle(), [&] { HeritageDocument(); });
@@ -516,15 +502,8 @@ void TfmOksInfo::LoadObject()
     const bool was = filling_;
     filling_ = true;
     auto& row = *qOks_;
-    auto& kind = Get<ui::TComboBox>("cbKind");
-    const int type = static_cast<int>(row.FieldByName("OKS_Type").AsInteger());
-    kind.SetItemIndex(-1);
-    for (size_t i = 0; i < kind.Items.size(); ++i)
-        if (kind.Items[i].Data == type) kind.SetItemIndex(static_cast<int>(i));
-    auto& method = Get<ui::TComboBox>("cbMethod");
-    method.SetItemIndex(-1);
-    for (size_t i = 0; i < method.Items.size(); ++i)
-        if (method.Items[i].Data == row.FieldByName("Method").AsInteger()) method.SetItemIndex(static_cast<int>(i));
+    SelectData(Get<ui::TComboBox>("cbKind"), row.FieldByName("OKS_Type").AsInteger());
+    SelectData(Get<ui::TComboBox>("cbMethod"), row.FieldByName("Method").AsInteger());
     Get<ui::TComboBox>("cbName").SetValueText(row.FieldByName("OKS_Name").AsString());
     SelectCode(Get<ui::TComboBox>("cbAssBuilding"), purposeCodes_[0], row.FieldByName("Ass_Code").AsString());
     SelectCode(Get<ui::TComboBox>("cbAssFlat"), purposeCodes_[1], row.FieldByName("Ass_Flat").AsString());
@@ -808,11 +787,11 @@ void TfmOksInfo::WallAction(int tag)
     constexpr TOksList list = TOksList::olWalls;
     if (tag == 2) return PlainDelete(list);
     if (tag != 0) return;
-    const std::string wall = CodeAt(wallCodes_, Get<ui::TComboBox>("cbWall"));
+    const std::string wall = SelectedCode(wallCodes_, Get<ui::TComboBox>("cbWall"));
     if (wall.empty()) throw TError("Материал стен не добавлен: материал не выбран.");
     const std::string other = wall == kOtherWall ? os::Trim(Get<ui::TEdit>("edDifferentWall").Text()) : std::string();
     OpenList(list, con_.ExecuteInsert("Insert Into OKSWalls (OKS_ID, Wall, DifferentWall) Values (:ID, :W, :D)",
-                                      {{"ID", db::TValue(oksId_)}, {"W", db::TValue(wall)}, {"D", TextValue(other)}}));
+                                      {{"ID", db::TValue(oksId_)}, {"W", db::TValue(wall)}, {"D", TextOrNull(other)}}));
 }
 
 void TfmOksInfo::ImageAction(TOksList list, int tag)

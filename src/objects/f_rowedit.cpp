@@ -24,12 +24,6 @@ bool IsList(TFieldKind kind) { return kind == TFieldKind::fkCode || kind == TFie
 
 std::string LabelName(const TRowField& field) { return "ll" + std::string(field.Control).substr(2); }
 
-db::TValue TextValue(const std::string& text)
-{
-    const std::string trimmed = os::Trim(text);
-    return trimmed.empty() ? db::TValue() : db::TValue(trimmed);
-}
-
 } // namespace
 
 TfmRowEdit::TfmRowEdit(TRowEditor editor, TRowContext context, std::int64_t rowKey)
@@ -177,7 +171,7 @@ db::TValue TfmRowEdit::FieldValue(const TRowField& field)
     case TFieldKind::fkPointNumber: return db::TValue(*os::ParseNumber<std::int64_t>(text));
     case TFieldKind::fkDate:
         return refbooks::DateValue(Get<ui::TDateEdit>(field.Control));
-    default: return TextValue(text);
+    default: return TextOrNull(text);
     }
 }
 
