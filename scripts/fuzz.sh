@@ -56,7 +56,7 @@ if [ "$build_first" -eq 1 ]; then
       launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DVARDEL_FUZZ=ON "${launcher[@]}"
+      -DCMAKE_CXX_COMPILER=clang++ -DVARDEL_FUZZ=ON -DVARDEL_WITH_QT=OFF "${launcher[@]}"
   fi
   cmake --build "$build" -j "$(nproc)" --target "${chosen[@]/#/fuzz_}"
 fi

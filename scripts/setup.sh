@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libxml2-utils
   libgdal-dev gdal-bin libgeos-dev
   libcli11-dev
+  qt6-base-dev   # the windows on a screen (-DVARDEL_WITH_QT=OFF builds without them)
   clang libclang-rt-14-dev   # the fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 

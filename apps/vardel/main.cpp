@@ -4,17 +4,24 @@
 #include "HostScript.h"
 
 #include "platform/os/Error.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/HeadlessUi.h"
+#ifdef VARDEL_WITH_QT
+#include "platform/ui/QtUi.h"
+#endif
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 namespace vardel::app {
 
 namespace {
 
-// Prints message boxes and progress to standard error and remembers whether an error was shown.
+// Prints message boxes and progress to standard error and remembers whether an error was shown. With
+// pictures asked for, every window the script opens is also drawn (offscreen Qt) and saved as a PNG
+// as the script leaves it: the first under the given name, the next ones numbered ("окно-2.png").
 class THostUi : public ui::THeadlessUi {
 public:
     THostUi() : THeadlessUi(true) {}
@@ -25,7 +32,97 @@ public:
         return THeadlessUi::MessageBox(owner, text, caption, buttons);
     }
     bool ErrorShown = false;
+
+#ifdef VARDEL_WITH_QT
+    void TakePictures(const std::string& file)
+    {
+        pictures_ = std::make_unique<ui::TQtUi>();
+        file_ = std::filesystem::absolute(file);
+        std::error_code ignored;   // a folder that cannot be made is reported with the first picture
+        std::filesystem::create_directories(file_.parent_path(), ignored);
+    }
+
+protected:
+    void WindowShown(ui::TForm& form) override
+    {
+        if (!pictures_ || !form.IsOpen()) return;
+        pictures_->ShowMirror(form);
+        const std::string name = ++count_ == 1 ? file_.string()
+                                              : (file_.parent_path() / (file_.stem().string() + "-" +
+                                                                        std::to_string(count_) + file_.extension().string()))
+                                                    .string();
+        files_.emplace_back(&form, name);
+        Save(form);
+    }
+    void ActionDone(ui::TForm& form) override
+    {
+        if (pictures_ && form.IsOpen()) Save(form);
+    }
+    void WindowClosing(ui::TForm& form) override
+    {
+        if (pictures_) pictures_->CloseMirror(form);
+    }
+
+private:
+    // The picture of `form` as it is now, under its file name.
+    void Save(ui::TForm& form)
+    {
+        pictures_->ShowMirror(form);
+        for (const auto& [shown, name] : files_)
+            if (shown == &form && !pictures_->SavePicture(form, name))
+                throw TError("Снимок окна \"" + form.Caption + "\" не записан в файл \"" + name + "\".");
+    }
+
+    std::unique_ptr<ui::TQtUi> pictures_;
+    std::filesystem::path file_;
+    int count_ = 0;
+    std::vector<std::pair<const ui::TForm*, std::string>> files_;
+#endif
 };
+
+#ifdef VARDEL_WITH_QT
+// The windows on the screen, message boxes included; remembers whether an error was shown.
+class THostQtUi : public ui::TQtUi {
+public:
+    ui::TMsgAnswer MessageBox(ui::TWindowHandle owner, const std::string& text, const std::string& caption,
+                              ui::TMsgButtons buttons) override
+    {
+        if (caption == "Ошибка") ErrorShown = true;
+        return TQtUi::MessageBox(owner, text, caption, buttons);
+    }
+    bool ErrorShown = false;
+};
+#endif
+
+// How a command's windows are shown: "--ui headless|qt" and "--screenshot FILE", taken out of the
+// arguments.
+struct TShowing {
+    std::string Ui;
+    std::string Screenshot;
+};
+
+TShowing TakeShowing(std::vector<std::string>& args)
+{
+    TShowing showing;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string* target = args[i] == "--ui" ? &showing.Ui : args[i] == "--screenshot" ? &showing.Screenshot : nullptr;
+        if (!target) {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw TUsageError {args[i] + ": не задано значение"};
+        *target = args[++i];
+    }
+    if (!showing.Ui.empty() && showing.Ui != "headless" && showing.Ui != "qt")
+        throw TUsageError {"--ui: headless или qt, а не \"" + showing.Ui + "\""};
+    args = std::move(rest);
+    return showing;
+}
+
+const char* kShowingHelp = "  --ui headless|qt       окна без экрана (по сценарию) или на экране; по умолчанию на экране, если\n"
+                           "                         он есть и сценарий не задан\n"
+                           "  --screenshot FILE      снимки окон в PNG (FILE, FILE-2, ...) по ходу сценария\n";
 
 void PrintHelp()
 {
@@ -37,7 +134,7 @@ void PrintHelp()
 void PrintUsage(const TCommand& command, std::FILE* out)
 {
     std::fprintf(out, "%s", UsageText(command).c_str());
-    if (command.Windowed) std::fprintf(out, "%s", ScriptHelp());
+    if (command.Windowed) std::fprintf(out, "%s%s", ScriptHelp(), kShowingHelp);
 }
 
 } // namespace
@@ -86,7 +183,26 @@ int Main(int argc, char** argv)
     auto messages = std::make_shared<THostUi>();
     ui::SetUi(messages);
     try {
+        const TShowing showing = command->Windowed ? TakeShowing(args) : TShowing {};
         const auto rest = command->Windowed ? TakeScript(args, *messages) : args;
+        const bool scripted = rest.size() != args.size();
+#ifdef VARDEL_WITH_QT
+        const bool onScreen = showing.Ui == "qt" || (showing.Ui.empty() && showing.Screenshot.empty() && !scripted &&
+                                                    command->Windowed && ui::QtDisplayAvailable());
+        if (onScreen) {
+            if (scripted || !showing.Screenshot.empty())
+                throw TUsageError {"--ui qt не сочетается со сценарием и снимками: они выполняются без экрана"};
+            auto screen = std::make_shared<THostQtUi>();
+            ui::SetUi(screen);
+            const int status = command->Run(TCommandLine(rest, command->Syntax));
+            return status == 0 && screen->ErrorShown ? 1 : status;
+        }
+        if (!showing.Screenshot.empty()) messages->TakePictures(showing.Screenshot);
+#else
+        if (showing.Ui == "qt" || !showing.Screenshot.empty())
+            throw TUsageError {"окна на экране и снимки окон недоступны: программа собрана без Qt"};
+        (void)scripted;
+#endif
         const int status = command->Run(TCommandLine(rest, command->Syntax));
         return status == 0 && messages->ErrorShown ? 1 : status;
     } catch (const TUsageError& e) {

@@ -234,16 +234,19 @@ TModalResult THeadlessUi::RunModal(TForm& form)
     // When the window goes, the one that was active before it gets the activation back.
     struct TPop {
         THeadlessUi& Ui;
+        TForm& Form;
         TForm* Previous;
         ~TPop()
         {
+            Ui.WindowClosing(Form);
             Ui.modal_.pop_back();
             Ui.MakeActive(Previous);
         }
-    } pop {*this, active_};
+    } pop {*this, form, active_};
 
     form.Opened(true);
     MakeActive(&form);
+    WindowShown(form);
     try {
         std::vector<TTimer*> timers;
         std::function<void(TControl&)> collect = [&](TControl& control) {
@@ -262,6 +265,7 @@ TModalResult THeadlessUi::RunModal(TForm& form)
             if (!target) throw TError("Окно для действия \"" + action.Target + "\" не открыто.");
             actions_.pop_front();
             Perform(action, *target);
+            ActionDone(*target);
         }
     } catch (...) {
         form.ForceClose();
@@ -277,6 +281,7 @@ void THeadlessUi::ShowModeless(TForm& form)
     Shown.push_back(form.Caption);
     form.Opened(false);
     MakeActive(&form);
+    WindowShown(form);
     EchoProgress();
 }
 
@@ -302,6 +307,7 @@ void THeadlessUi::MakeActive(TForm* form)
 
 void THeadlessUi::FormClosed(TForm& form)
 {
+    WindowClosing(form);
     modeless_.erase(std::remove(modeless_.begin(), modeless_.end(), &form), modeless_.end());
     if (active_ == &form) active_ = nullptr;
     if (echo_ && !progressLine_.empty()) {
@@ -322,6 +328,7 @@ void THeadlessUi::ProcessMessages()
         const TAction action = head;
         actions_.pop_front();
         Perform(action, *target);
+        ActionDone(*target);
     }
     EchoProgress();
 }

@@ -90,6 +90,13 @@ public:
     std::vector<TWindowHandle> Activated;
     std::vector<std::string> Shown;   // captions of the windows shown, in order
 
+protected:
+    // What a backend that also shows the windows (pictures of a scripted run) hooks into: a window was
+    // opened, a scripted action on it was done (it may have closed), it is about to go.
+    virtual void WindowShown(TForm& form) { (void)form; }
+    virtual void ActionDone(TForm& form) { (void)form; }
+    virtual void WindowClosing(TForm& form) { (void)form; }
+
 private:
     std::optional<std::string> NextFile(std::string kind, const std::string& title);
     // The open window the action addresses, or nullptr when it is not open (yet).

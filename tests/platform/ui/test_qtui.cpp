@@ -1,0 +1,185 @@
+// The windows on a screen: a window's controls shown as Qt widgets (under the offscreen platform), what
+// the user does on the widgets reaching the controls and their handlers, errors in message boxes,
+// modal windows closed by their buttons or refusing to close, and pictures of a window.
+#include "TestSupport.h"
+
+#include "platform/os/Error.h"
+#include "platform/os/TempFolder.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/QtUi.h"
+#include "platform/ui/StdControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vardel::test {
+namespace {
+
+using namespace vardel::ui;
+
+// Records message boxes instead of waiting for a user.
+class TRecordingQtUi : public TQtUi {
+public:
+    TMsgAnswer MessageBox(TWindowHandle, const std::string& text, const std::string& caption, TMsgButtons) override
+    {
+        Messages.push_back(caption + ": " + text);
+        return TMsgAnswer::maOK;
+    }
+    std::vector<std::string> Messages;
+};
+
+class QtUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+
+    std::shared_ptr<TRecordingQtUi> Ui = std::make_shared<TRecordingQtUi>();
+    TScopedUi Scope {Ui};
+
+    template <typename TWidget>
+    TWidget& Widget(TForm& form, const std::string& name)
+    {
+        QWidget* widget = Ui->WidgetOf(*form.Find(name));
+        auto* typed = dynamic_cast<TWidget*>(widget);
+        if (!typed) throw std::runtime_error("нет виджета " + name);
+        return *typed;
+    }
+};
+
+// A rows source for the grid.
+class TRows : public IGridSource {
+public:
+    int RowCount() const override { return 2; }
+    int CurrentRow() const override { return current_; }
+    void MoveTo(int row) override { current_ = row; }
+    std::string Cell(int row, std::string_view) const override { return row == 0 ? "первая" : "вторая"; }
+
+private:
+    int current_ = 0;
+};
+
+// Every kind of control becomes its widget, where the window puts it, showing what the control holds;
+// the user's changes go back to the controls and their handlers.
+TEST_F(QtUiTest, ControlsBecomeWidgetsAndUserChangesReachThem)
+{
+    TForm form("fmTest", "Проверка окна");
+    form.Bounds = {0, 0, 400, 300};
+    auto& label = form.Add<TLabel>("llName", "Наименование");
+    label.Bounds = {8, 8, 120, 16};
+    auto& edit = form.Add<TEdit>("edName");
+    edit.Bounds = {130, 4, 200, 21};
+    edit.SetText("Здание");
+    auto& combo = form.Add<TComboBox>("cbKind");
+    combo.Bounds = {130, 30, 200, 21};
+    combo.AddItem("Здание", 10);
+    combo.AddItem("Сооружение", 20);
+    combo.SetItemIndex(0);
+    auto& check = form.Add<TCheckBox>("cbUsed", "Использовать");
+    check.Bounds = {8, 56, 200, 20};
+    auto& pages = form.Add<TPageControl>("pcMain");
+    pages.Bounds = {8, 80, 380, 150};
+    auto& grid = pages.AddPage("ts0", "Список").Add<TGrid>("grRows");
+    grid.Bounds = {0, 0, 370, 120};
+    grid.Columns = {{"Name", "Имя", 100}};
+    TRows rows;
+    grid.Bind(&rows);
+    pages.AddPage("ts1", "Второй");
+    auto& ok = form.Add<TButton>("bbOK", "Сохранить");
+    ok.Bounds = {300, 260, 90, 25};
+    std::vector<std::string> changes;
+    edit.OnChange = [&] {
+        changes.push_back("имя " + edit.Text());
+        label.Caption = "Наименование: " + edit.Text();   // a handler changing another control
+    };
+    combo.OnChange = [&] { changes.push_back("вид " + std::to_string(combo.SelectedData())); };
+    check.OnChange = [&] { changes.push_back(std::string("флаг ") + (check.Checked() ? "да" : "нет")); };
+    ok.OnClick = [&] { throw TError("Объект не сохранен: нет адреса."); };
+
+    form.Show();
+    auto& qEdit = Widget<QLineEdit>(form, "edName");
+    EXPECT_EQ(qEdit.text().toStdString(), "Здание");
+    EXPECT_EQ(qEdit.geometry(), QRect(130, 4, 200, 21));
+    EXPECT_EQ(Widget<QComboBox>(form, "cbKind").currentText().toStdString(), "Здание");
+    EXPECT_EQ(Widget<QTabWidget>(form, "pcMain").tabText(1).toStdString(), "Второй");
+    EXPECT_EQ(Widget<QTableWidget>(form, "grRows").item(1, 0)->text().toStdString(), "вторая");
+
+    emit qEdit.textEdited("Склад");
+    emit Widget<QComboBox>(form, "cbKind").activated(1);
+    Widget<QCheckBox>(form, "cbUsed").setChecked(true);
+    Widget<QPushButton>(form, "bbOK").click();
+    EXPECT_THAT(changes, ::testing::ElementsAre("имя Склад", "вид 20", "флаг да"));
+    EXPECT_EQ(Widget<QLabel>(form, "llName").text().toStdString(), "Наименование: Склад");
+    EXPECT_THAT(Ui->Messages, ::testing::ElementsAre("Ошибка: Объект не сохранен: нет адреса."));
+    EXPECT_TRUE(form.IsOpen());
+
+    // a control hidden or disabled by a handler is hidden or disabled on the screen
+    edit.Enabled = false;
+    combo.Visible = false;
+    Ui->ProcessMessages();
+    EXPECT_FALSE(qEdit.isEnabled());
+    EXPECT_TRUE(Widget<QComboBox>(form, "cbKind").isHidden());
+
+    os::TTempFolder folder("qtui");
+    const std::string picture = (folder.Path() / "окно.png").string();
+    ASSERT_TRUE(Ui->SavePicture(form, picture));
+    const QImage image(QString::fromStdString(picture));
+    EXPECT_EQ(image.size(), QSize(400, 300));
+    form.Close();
+    EXPECT_EQ(Ui->WidgetOf(edit), nullptr);
+}
+
+// A modal window runs until one of its buttons closes it; closing by the title bar asks the window,
+// which may refuse.
+TEST_F(QtUiTest, ModalWindowClosesAsItsControlsSay)
+{
+    TForm form("fmModal", "Модальное окно");
+    form.Bounds = {0, 0, 300, 120};
+    auto& ok = form.Add<TButton>("bbOK", "OK", TModalResult::mrOK);
+    ok.Bounds = {200, 80, 80, 25};
+    bool mayClose = false;
+    form.OnCloseQuery = [&](bool& canClose) { canClose = mayClose; };
+    // what the user does once the window is up: the title bar's close first (refused), then OK
+    auto& timer = form.Add<TTimer>("tmStart", 1);
+    timer.Enabled = true;
+    std::vector<std::string> steps;
+    timer.OnTimer = [&] {
+        timer.Enabled = false;
+        auto& dialog = dynamic_cast<QDialog&>(*Ui->WidgetOf(ok)->window());
+        dialog.reject();
+        steps.push_back(form.IsOpen() ? "открыто" : "закрыто");
+        mayClose = true;
+        Widget<QPushButton>(form, "bbOK").click();
+    };
+    EXPECT_EQ(form.ShowModal(), TModalResult::mrOK);
+    EXPECT_THAT(steps, ::testing::ElementsAre("открыто"));
+    EXPECT_FALSE(form.IsOpen());
+}
+
+TEST(QtFileFilter, DialogFiltersInQtsWords)
+{
+    const struct {
+        const char* Module;
+        const char* Qt;
+    } cases[] = {
+        {"Образ документа|*.pdf", "Образ документа (*.pdf)"},
+        {"Документы|*.pdf;*.zip|Все файлы|*.*", "Документы (*.pdf *.zip);;Все файлы (*.*)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtFileFilter(c.Module), c.Qt) << c.Module;
+}
+
+} // namespace
+} // namespace vardel::test
