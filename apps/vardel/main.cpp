@@ -120,9 +120,9 @@ TShowing TakeShowing(std::vector<std::string>& args)
     return showing;
 }
 
-const char* kShowingHelp = "  --ui headless|qt       окна без экрана (по сценарию) или на экране; по умолчанию на экране, если\n"
-                           "                         он есть и сценарий не задан\n"
-                           "  --screenshot FILE      снимки окон в PNG (FILE, FILE-2, ...) по ходу сценария\n";
+const char* kShowingHelp = "  --ui headless|qt    окна без экрана (по сценарию) или на экране; по умолчанию на экране,\n"
+                           "                      если он есть и сценарий не задан\n"
+                           "  --screenshot FILE   снимки окон в PNG (FILE, FILE-2, ...) по ходу сценария\n";
 
 void PrintHelp()
 {
