@@ -7,6 +7,7 @@
 #include "info/u_oksops.h"
 #include "objects/f_oksinfo.h"
 #include "objects/f_rowedit.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ListControls.h"
 #include "refbooks/u_fields.h"
 
@@ -243,6 +244,16 @@ TEST_F(TRowEditTest, DistancesMoveUpAndDown)
             {"grSM", "2"}, {"sbSMDown", ""}});
     Run(50);
     EXPECT_EQ(Rows("Select NumberPoint From SpecificMarkDistances Where OKS_ID = :ID Order By Nn"), "2; 1; 4; 3");
+}
+
+// Every row window is laid out cleanly: nothing outside it, nothing on anything else, every caption
+// within its control.
+TEST_F(TRowEditTest, RowWindowsAreLaidOutCleanly)
+{
+    for (const auto& spec : RowEditorSpecs()) {
+        TfmRowEdit form(spec.Editor, {*F.PrjDb, *F.RefDb, 10, Oks, 0, {}}, 0);
+        EXPECT_THAT(ui::LayoutProblems(form), ::testing::IsEmpty()) << spec.Name;
+    }
 }
 
 } // namespace

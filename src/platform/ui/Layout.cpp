@@ -1,0 +1,72 @@
+#include "platform/ui/Layout.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/TextMeasure.h"
+
+#include <algorithm>
+
+namespace vardel::ui {
+
+namespace {
+
+// The font the windows are drawn in: what labels are measured against.
+constexpr const char* kWindowFont = "DejaVu Sans";
+// The room a button's frame takes around its caption, both sides together.
+constexpr int kButtonPadding = 8;
+
+bool Overlap(const TBounds& a, const TBounds& b)
+{
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+}
+
+// Controls without an area of their own: timers; and pages, which fill their page control.
+bool Placed(const TControl& control)
+{
+    return control.Visible && control.Kind() != TControlKind::ckTimer && control.Kind() != TControlKind::ckPage;
+}
+
+void Check(const TForm& form, const TControl& parent, int width, int height, std::vector<std::string>& problems)
+{
+    const auto where = [&](const TControl& control) {
+        return "Окно \"" + form.Caption + "\": элемент \"" + control.Name() + "\"";
+    };
+    std::vector<const TControl*> placed;
+    for (const auto& child : parent.Children()) {
+        const TControl& control = *child;
+        if (control.Kind() == TControlKind::ckPage) {
+            // a page is the size of its page control
+            Check(form, control, width, height, problems);
+            continue;
+        }
+        if (!Placed(control)) continue;
+        const TBounds& b = control.Bounds;
+        if (b.Left < 0 || b.Top < 0 || b.Left + b.Width > width || b.Top + b.Height > height)
+            problems.push_back(where(control) + " выходит за пределы \"" + parent.Name() + "\".");
+        for (const TControl* other : placed)
+            if (Overlap(b, other->Bounds))
+                problems.push_back(where(control) + " лежит на элементе \"" + other->Name() + "\".");
+        placed.push_back(&control);
+        const bool captioned = control.Kind() == TControlKind::ckLabel || control.Kind() == TControlKind::ckLinkLabel ||
+                               control.Kind() == TControlKind::ckButton || control.Kind() == TControlKind::ckCheckBox;
+        if (captioned && !control.Caption.empty()) {
+            const int needed = MeasureText(control.Caption, kWindowFont, control.FontSize).Width +
+                               (control.Kind() == TControlKind::ckLabel ? 0 : kButtonPadding);
+            if (needed > b.Width)
+                problems.push_back(where(control) + " уже своей надписи: " + std::to_string(b.Width) + " из " +
+                                   std::to_string(needed) + " точек.");
+        }
+        Check(form, control, b.Width, b.Height, problems);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LayoutProblems(const TForm& form)
+{
+    std::vector<std::string> problems;
+    Check(form, form, form.Bounds.Width, form.Bounds.Height, problems);
+    return problems;
+}
+
+} // namespace vardel::ui

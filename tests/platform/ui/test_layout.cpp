@@ -1,0 +1,46 @@
+// The layout check of a window: controls outside their parent, controls on each other, captions wider
+// than their controls; hidden controls and timers do not count.
+#include "TestSupport.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/StdControls.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vardel::test {
+namespace {
+
+using namespace vardel::ui;
+
+template <typename T, typename... TArgs>
+T& Put(TControl& parent, std::string name, TBounds bounds, TArgs&&... args)
+{
+    auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
+    control.Bounds = bounds;
+    return control;
+}
+
+TEST(Layout, ProblemsOfAWindowAreNamed)
+{
+    TForm form("fmTest", "Окно");
+    form.Bounds = {0, 0, 300, 200};
+    Put<TLabel>(form, "llFits", {8, 8, 200, 16}, "Имя");
+    Put<TLabel>(form, "llNarrow", {8, 30, 20, 16}, "Наименование объекта");
+    Put<TEdit>(form, "edOutside", {250, 30, 100, 21});
+    Put<TEdit>(form, "edUnder", {8, 60, 100, 21});
+    Put<TEdit>(form, "edOver", {50, 65, 100, 21});
+    Put<TEdit>(form, "edHidden", {8, 60, 100, 21}).Visible = false;
+    Put<TTimer>(form, "tmStart", {0, 0, 0, 0});
+    auto& pages = Put<TPageControl>(form, "pcMain", {8, 100, 280, 90});
+    Put<TButton>(pages.AddPage("ts0", "Страница"), "bbLow", {8, 80, 60, 25}, "OK");
+    EXPECT_THAT(LayoutProblems(form),
+                ::testing::ElementsAre(::testing::StartsWith("Окно \"Окно\": элемент \"llNarrow\" уже своей надписи: 20 из "),
+                                       "Окно \"Окно\": элемент \"edOutside\" выходит за пределы \"fmTest\".",
+                                       "Окно \"Окно\": элемент \"edOver\" лежит на элементе \"edUnder\".",
+                                       "Окно \"Окно\": элемент \"bbLow\" выходит за пределы \"ts0\"."));
+}
+
+} // namespace
+} // namespace vardel::test
