@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -41,6 +42,8 @@
 namespace vardel::ui {
 
 namespace {
+
+constexpr const char* kWindowFont = "DejaVu Sans";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -164,6 +167,8 @@ private:
     void Place(TControl& control, QWidget* widget)
     {
         widget->setGeometry(control.Bounds.Left, control.Bounds.Top, control.Bounds.Width, control.Bounds.Height);
+        // the font the layout check measures captions in (Layout.h), at the control's (scaled) size
+        widget->setFont(QFont(kWindowFont, control.FontSize));
         widgets_[&control] = widget;
     }
 
