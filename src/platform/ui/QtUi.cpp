@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <exception>
@@ -113,6 +114,8 @@ public:
         // closing by the title bar asks the window, as its close button would; it may refuse
         dialog_->OnReject = [this] { Apply([this] { form_.Close(); }); };
         for (const auto& child : form.Children()) Build(*child, dialog_);
+        // a window that gives no size of its own takes the room its controls need
+        if (form.Bounds.Width <= 0 || form.Bounds.Height <= 0) dialog_->adjustSize();
         Sync();
     }
     // The dialog of a window that an owner window took with it is already gone.
@@ -166,7 +169,14 @@ public:
 private:
     void Place(TControl& control, QWidget* widget)
     {
-        widget->setGeometry(control.Bounds.Left, control.Bounds.Top, control.Bounds.Width, control.Bounds.Height);
+        const TBounds& b = control.Bounds;
+        if (b.Width > 0 && b.Height > 0) {
+            widget->setGeometry(b.Left, b.Top, b.Width, b.Height);
+        } else if (QWidget* parent = widget->parentWidget()) {
+            // a window that places none of its controls gets them one under another
+            if (!parent->layout()) new QVBoxLayout(parent);
+            parent->layout()->addWidget(widget);
+        }
         // the font the layout check measures captions in (Layout.h), at the control's (scaled) size
         widget->setFont(QFont(kWindowFont, control.FontSize));
         widgets_[&control] = widget;

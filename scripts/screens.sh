@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Pictures of the module's windows as a user sees them: lays down an application folder and the sample
+# apartment house, opens its windows with `vardel --screenshot` (Qt, offscreen) and writes a PNG of
+# each into build/screens/ (or the folder given).
+#   scripts/screens.sh [FOLDER]
+# With VARDEL_BIN set to a built `vardel` nothing is installed or built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out=$(realpath -m "${1:-$root/build/screens}")
+
+if [ -z "${VARDEL_BIN:-}" ]; then
+  scripts/setup.sh >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$(nproc)" --target vardel >/dev/null
+fi
+vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
+export QT_QPA_PLATFORM=offscreen
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+"$vardel" setup-app "$work/app" >/dev/null
+"$vardel" sample-project --app "$work/app" --folder "$work/project" --kind building >/dev/null
+project=(--app "$work/app" --project "$work/project")
+
+# One line a picture: its name, then the command and its window actions.
+shoot() { # NAME COMMAND ARGS...
+  local name=$1
+  shift
+  "$vardel" "$1" "${project[@]}" --screenshot "$out/$name.png" "${@:2}" >/dev/null 2>&1
+  echo "$out/$name.png"
+}
+shoot info info --click bbClose
+shoot object object --object 1 --click bbClose
+shoot object-parts object --object 1 --click sbPage9 --click sbPartAdd --click bbCancel --click bbClose
+shoot premises object --object 1 --click sbPage10 --set grFlats=0 --click sbFlatEdit --click bbClose --click bbClose
+shoot plans plans --click bbClose
