@@ -6,6 +6,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/StdControls.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <string>
@@ -87,7 +88,9 @@ inline ui::TGrid& AddListControls(ui::TControl& parent, const char* grid, const 
                                   const std::function<std::string(const TListButton&)>& nameOf,
                                   const std::function<void(int tag)>& action)
 {
-    auto& list = AddAt<ui::TGrid>(parent, grid, {8, top + 30, 700, height - 30});
+    // as wide as its parent leaves room for, 700 at most
+    const int width = parent.Bounds.Width > 16 ? std::min(700, parent.Bounds.Width - 16) : 700;
+    auto& list = AddAt<ui::TGrid>(parent, grid, {8, top + 30, width, height - 30});
     list.Columns = columns;
     list.OnDblClick = [action] { action(1); };
     int left = 8;

@@ -145,6 +145,10 @@ constexpr TObjectEdit kObjectEdits[] = {
 };
 
 constexpr const char* kAskDeleteRow = "Вы действительно хотите удалить выбранную строку?";
+// A row of the main page's panels, and where the panels begin.
+constexpr int kRowHeight = 26;
+constexpr int kPanelsTop = 124;
+constexpr const char* kKindPanels[] = {"pnYears", "pnAccuracy", "pnReadiness", "pnFlat", "pnCarPlace", "pnWater"};
 
 // The lists whose rows a small row window edits, and what a deleted row takes with it.
 struct TListEditor {
@@ -196,16 +200,17 @@ TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int a
       edits_([this] { return qOks_.get(); }, filling_,
              [this](const std::string& column, const db::TValue& value) { WriteObject(column, value); })
 {
-    Bounds = {0, 0, 980, 640};
+    Bounds = {0, 0, 1030, 640};
     int top = 8;
     for (size_t tag = 0; tag < PageCaptions().size(); ++tag) {
-        auto& button = AddAt<ui::TButton>(*this, PageButton(static_cast<int>(tag)), {4, top, 200, 36},
+        // long captions take two lines
+        auto& button = AddAt<ui::TButton>(*this, PageButton(static_cast<int>(tag)), {4, top, 250, 40},
                                           PageCaptions()[tag]);
         button.Tag = static_cast<int>(tag);
         button.OnClick = [this, tag] { ShowPage(static_cast<int>(tag)); };
-        top += 40;
+        top += 44;
     }
-    auto& pages = AddAt<ui::TPageControl>(*this, "pcMain", {210, 4, 760, 580});
+    auto& pages = AddAt<ui::TPageControl>(*this, "pcMain", {260, 4, 760, 580});
     std::vector<ui::TPage*> page;
     for (size_t tag = 0; tag < PageCaptions().size(); ++tag)
         page.push_back(&pages.AddPage("ts" + std::to_string(tag), PageCaptions()[tag]));
@@ -241,9 +246,9 @@ TfmOksInfo::TfmOksInfo(db::TDatabase& prj, db::TDatabase& ref, int tpType, int a
     AddAt<ui::TButton>(*this, "sbContours", {8, 600, 240, 25}, "Контуры из каталога координат...").OnClick = [this] {
         Guarded(Handle(), [this] { sbContoursClick(); });
     };
-    auto& ok = AddAt<ui::TButton>(*this, "bbOK", {800, 600, 84, 25}, "Создать");
+    auto& ok = AddAt<ui::TButton>(*this, "bbOK", {850, 600, 84, 25}, "Создать");
     ok.OnClick = [this] { Save(); };
-    AddAt<ui::TButton>(*this, "bbClose", {890, 600, 84, 25}, "Закрыть", ui::TModalResult::mrCancel).Cancel = true;
+    AddAt<ui::TButton>(*this, "bbClose", {940, 600, 84, 25}, "Закрыть", ui::TModalResult::mrCancel).Cancel = true;
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
 }
@@ -301,9 +306,12 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
         WriteObject("Ass_Flat", TextOrNull(SelectedCode(purposeCodes_[1], Get<ui::TComboBox>("cbAssFlat"))));
         ApplyRules();
     };
-    int top = 124;
+    const int top = kPanelsTop;
     std::string panel;
+    // the panels of the kinds: their rows one under another inside each, the panels themselves stacked
+    // as the rules show them (ArrangeMainPage)
     ui::TControl* parent = &page;
+    int row = 0;
     for (const auto& edit : kObjectEdits) {
         if (!edit.Panel) {
             AddAt<ui::TEdit>(page, edit.Name, {132, edit.Column == std::string("Cadastral_Number") ? 36 : 92, 560, 21});
@@ -311,21 +319,25 @@ void TfmOksInfo::BuildMainPage(ui::TPage& page)
         }
         if (panel != edit.Panel) {
             panel = edit.Panel;
-            parent = &AddAt<ui::TPanel>(page, panel, {8, top, 700, 10});
+            parent = &AddAt<ui::TPanel>(page, panel, {8, top, 730, 0});
+            row = 0;
         }
-        AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {8, top + 4, 240, 16});
-        AddAt<ui::TEdit>(*parent, edit.Name, {250, top, 300, 21});
-        top += 26;
+        AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {0, row + 4, 280, 16});
+        AddAt<ui::TEdit>(*parent, edit.Name, {290, row, 300, 21});
+        row += kRowHeight;
+        parent->Bounds.Height = row;
     }
-    AddLabel(page, "llFlatType", "Вид жилого помещения", {8, top + 4, 240, 16});
-    AddAt<ui::TComboBox>(page, "cbFlatType", {250, top, 300, 21}).OnChange = [this] {
+    // the kind of residential or non-residential premises: one row of the premises panel, one shown
+    auto& flat = Get<ui::TPanel>("pnFlat");
+    AddLabel(flat, "llFlatType", "Вид жилого помещения", {0, row + 4, 280, 16});
+    AddAt<ui::TComboBox>(flat, "cbFlatType", {290, row, 300, 21}).OnChange = [this] {
         if (!filling_) WriteObject("Ass_FlatType", TextOrNull(SelectedCode(purposeCodes_[2], Get<ui::TComboBox>("cbFlatType"))));
     };
-    AddLabel(page, "llFlatAssets", "Вид нежилого помещения", {8, top + 4, 240, 16});
-    AddAt<ui::TComboBox>(page, "cbFlatAssets", {250, top, 300, 21}).OnChange = [this] {
+    AddLabel(flat, "llFlatAssets", "Вид нежилого помещения", {0, row + 4, 280, 16});
+    AddAt<ui::TComboBox>(flat, "cbFlatAssets", {290, row, 300, 21}).OnChange = [this] {
         if (!filling_) WriteObject("Ass_FlatAssets", db::TValue(Get<ui::TComboBox>("cbFlatAssets").SelectedData(0)));
     };
-    top += 30;
+    flat.Bounds.Height += kRowHeight;
     auto& keys = AddAt<ui::TPanel>(page, "pnKeyPars", {8, top, 360, 150});
     BuildListPage(keys, TOksList::olKeyPars, 0, 120);
     AddAt<ui::TComboBox>(keys, "cbKeyType", {100, 0, 120, 21}).OnChange = [this] {
@@ -535,6 +547,7 @@ void TfmOksInfo::KindChanged()
         const std::string sql = OnlyAreaKeyParameter(Facts()) ? "Select ID, Content From d_TypeParameters Where ID=\"05\""
                                                               : "Select ID, Content From d_TypeParameters Order By ID";
         FillListFromQuery(Get<ui::TComboBox>("cbKeyType"), keyTypeCodes_, con_, sql, {}, false, "");
+        ShowKeyParameter();   // the kinds offered are new: the current row's is selected among them
         ApplyRules();
         ShowPage(0);
     });
@@ -560,6 +573,21 @@ void TfmOksInfo::ApplyRules()
     Get<ui::TButton>("bbOK").Caption = isEdit_ ? "Сохранить" : "Создать";
     const int type = Get<ui::TComboBox>("cbCultural").ItemIndex();
     Get<ui::TPanel>("pnCultural").Visible = type == 1 || type == 2;
+    ArrangeMainPage();
+}
+
+// The panels the rules show, one under another, and the lists of key parameters and addresses under them.
+void TfmOksInfo::ArrangeMainPage()
+{
+    int top = kPanelsTop;
+    for (const char* name : kKindPanels) {
+        auto& panel = Get<ui::TPanel>(name);
+        if (!panel.Visible) continue;
+        panel.Bounds.Top = top;
+        top += panel.Bounds.Height + 4;
+    }
+    Get<ui::TPanel>("pnKeyPars").Bounds.Top = top;
+    Get<ui::TPanel>("pnLocations").Bounds.Top = top;
 }
 
 void TfmOksInfo::Save()
@@ -596,13 +624,19 @@ void TfmOksInfo::OpenList(TOksList list, std::int64_t key)
 {
     TListRows& rows = List(list);
     rows.Open(con_, Spec(list).Sql, oksId_, Get<ui::TGrid>(Spec(list).Grid), key);
-    if (list == TOksList::olKeyPars && !rows.Rows->IsEmpty()) {
-        const bool was = filling_;
-        filling_ = true;
-        Get<ui::TEdit>("edKeyValue").SetText(rows.Rows->FieldByName("KeyValue").AsString());
-        SelectCode(Get<ui::TComboBox>("cbKeyType"), keyTypeCodes_, rows.Rows->FieldByName("KeyType").AsString());
-        filling_ = was;
-    }
+    if (list == TOksList::olKeyPars) ShowKeyParameter();
+}
+
+// The current key parameter in its two controls.
+void TfmOksInfo::ShowKeyParameter()
+{
+    db::TDataset* rows = List(TOksList::olKeyPars).Rows.get();
+    if (!rows || !rows->Active() || rows->IsEmpty()) return;
+    const bool was = filling_;
+    filling_ = true;
+    Get<ui::TEdit>("edKeyValue").SetText(rows->FieldByName("KeyValue").AsString());
+    SelectCode(Get<ui::TComboBox>("cbKeyType"), keyTypeCodes_, rows->FieldByName("KeyType").AsString());
+    filling_ = was;
 }
 
 void TfmOksInfo::OpenLists()

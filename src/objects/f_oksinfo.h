@@ -95,6 +95,8 @@ private:
     void LoadObject();
     void WriteObject(const std::string& column, const db::TValue& value);
     void ApplyRules();
+    void ArrangeMainPage();
+    void ShowKeyParameter();
     void KindChanged();
     void StateChanged();
     void ShowPage(int tag);

@@ -6,6 +6,7 @@
 #include "common/u_ownernumber.h"
 #include "info/u_oksops.h"
 #include "objects/f_oksinfo.h"
+#include "objects/f_flatedit.h"
 #include "objects/f_rowedit.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ListControls.h"
@@ -246,13 +247,30 @@ TEST_F(TRowEditTest, DistancesMoveUpAndDown)
     EXPECT_EQ(Rows("Select NumberPoint From SpecificMarkDistances Where OKS_ID = :ID Order By Nn"), "2; 1; 4; 3");
 }
 
-// Every row window is laid out cleanly: nothing outside it, nothing on anything else, every caption
-// within its control.
-TEST_F(TRowEditTest, RowWindowsAreLaidOutCleanly)
+// The editors' windows are laid out cleanly as they show each kind: nothing outside its parent, nothing
+// on anything else, every caption within its control (a page button's in two lines).
+TEST_F(TRowEditTest, WindowsAreLaidOutCleanly)
 {
     for (const auto& spec : RowEditorSpecs()) {
         TfmRowEdit form(spec.Editor, {*F.PrjDb, *F.RefDb, 10, Oks, 0, {}}, 0);
+        form.OnShow();
         EXPECT_THAT(ui::LayoutProblems(form), ::testing::IsEmpty()) << spec.Name;
+        form.OnClose();
+    }
+    for (const int kind : {1, 10, 20, 30, 40, 50}) {
+        SetKind(kind);
+        TfmOksInfo objects(*F.PrjDb, *F.RefDb, kind == 1 ? 1 : kind, 0, Oks);
+        objects.OnShow();
+        EXPECT_THAT(ui::LayoutProblems(objects), ::testing::IsEmpty()) << "объект вида " << kind;
+        objects.OnClose();
+    }
+    for (const int type : {0, 1}) {
+        const auto flat = F.Insert("Insert Into Flats (Nn, OKS_ID, Flat_Type, Flat_State) Values (1, :O, :T, 1)",
+                                   {{"O", db::TValue(Oks)}, {"T", db::TValue(type)}});
+        TfmFlatEdit premises(*F.PrjDb, *F.RefDb, 10, 0, Oks, flat);
+        premises.OnShow();
+        EXPECT_THAT(ui::LayoutProblems(premises), ::testing::IsEmpty()) << "помещение вида " << type;
+        premises.OnClose();
     }
 }
 

@@ -9,10 +9,10 @@ namespace vardel::ui {
 
 namespace {
 
-// The font the windows are drawn in: what labels are measured against.
-constexpr const char* kWindowFont = "DejaVu Sans";
 // The room a button's frame takes around its caption, both sides together.
 constexpr int kButtonPadding = 8;
+
+int LineHeight(int points) { return MeasureText("Ag", kWindowFont, points).Height; }
 
 bool Overlap(const TBounds& a, const TBounds& b)
 {
@@ -50,17 +50,48 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
         const bool captioned = control.Kind() == TControlKind::ckLabel || control.Kind() == TControlKind::ckLinkLabel ||
                                control.Kind() == TControlKind::ckButton || control.Kind() == TControlKind::ckCheckBox;
         if (captioned && !control.Caption.empty()) {
-            const int needed = MeasureText(control.Caption, kWindowFont, control.FontSize).Width +
-                               (control.Kind() == TControlKind::ckLabel ? 0 : kButtonPadding);
-            if (needed > b.Width)
+            const int padding = control.Kind() == TControlKind::ckLabel ? 0 : kButtonPadding;
+            const int needed = MeasureText(control.Caption, kWindowFont, control.FontSize).Width + padding;
+            if (control.Kind() == TControlKind::ckButton && needed > b.Width) {
+                // a button breaks its caption into lines at the blanks
+                const auto lines = CaptionLines(control.Caption, b.Width - padding, control.FontSize);
+                const int height = static_cast<int>(lines.size()) * LineHeight(control.FontSize) + padding;
+                if (height > b.Height)
+                    problems.push_back(where(control) + " ниже своей надписи в " + std::to_string(lines.size()) +
+                                       " строки: " + std::to_string(b.Height) + " из " + std::to_string(height) +
+                                       " точек.");
+            } else if (needed > b.Width) {
                 problems.push_back(where(control) + " уже своей надписи: " + std::to_string(b.Width) + " из " +
                                    std::to_string(needed) + " точек.");
+            }
         }
         Check(form, control, b.Width, b.Height, problems);
     }
 }
 
 } // namespace
+
+std::vector<std::string> CaptionLines(const std::string& caption, int width, int points)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= caption.size()) {
+        size_t end = caption.find(' ', start);
+        if (end == std::string::npos) end = caption.size();
+        const std::string word = caption.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && MeasureText(longer, kWindowFont, points).Width > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
 
 std::vector<std::string> LayoutProblems(const TForm& form)
 {

@@ -4,8 +4,10 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/TreeView.h"
 
 #include <QApplication>
@@ -43,8 +45,6 @@
 namespace vardel::ui {
 
 namespace {
-
-constexpr const char* kWindowFont = "DejaVu Sans";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -226,6 +226,13 @@ private:
             button->setAutoDefault(false);
             QObject::connect(button, &QPushButton::clicked, [this, &control] { Apply([&] { control.Click(); }); });
             Place(control, button);
+            // a caption wider than the button is shown in lines by a label over it
+            auto* lines = new QLabel(button);
+            lines->setObjectName("caption");
+            lines->setAlignment(Qt::AlignCenter);
+            lines->setAttribute(Qt::WA_TransparentForMouseEvents);
+            lines->setGeometry(button->rect().adjusted(3, 2, -3, -2));
+            lines->setFont(button->font());
             break;
         }
         case TControlKind::ckCheckBox: {
@@ -376,8 +383,20 @@ private:
         }
         case TControlKind::ckButton: {
             auto& button = static_cast<QPushButton&>(widget);
+            auto* lines = button.findChild<QLabel*>("caption");
+            const int room = control.Bounds.Width - 8;
+            const bool wraps = !control.Caption.empty() &&
+                               MeasureText(control.Caption, kWindowFont, control.FontSize).Width > room;
             // a tool button without a caption shows the start of its hint
-            button.setText(control.Caption.empty() ? Q(control.Hint).left(1) : Q(control.Caption));
+            button.setText(wraps ? QString() : control.Caption.empty() ? Q(control.Hint).left(1) : Q(control.Caption));
+            if (lines) {
+                std::string text;
+                if (wraps)
+                    for (const auto& line : CaptionLines(control.Caption, room, control.FontSize))
+                        text += (text.empty() ? "" : "\n") + line;
+                lines->setText(Q(text));
+                lines->setVisible(wraps);
+            }
             break;
         }
         case TControlKind::ckCheckBox: {
