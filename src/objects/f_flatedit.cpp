@@ -162,25 +162,25 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
     AddLabel(page, "llCadNum", "Кадастровый номер", {8, 68, 120, 16});
 
     auto& description = AddAt<ui::TPanel>(page, "pnDescription", {0, 92, 750, 420});
-    AddLabel(description, "llAddress", "Адрес (местоположение)", {8, 68, 370, 16});
-    AddAt<ui::TEdit>(description, "edAddress", {380, 64, 310, 21}).Hint =
+    AddLabel(description, "llAddress", "Адрес (местоположение)", {8, 68, 390, 16});
+    AddAt<ui::TEdit>(description, "edAddress", {400, 64, 290, 21}).Hint =
         "Текст адреса (описание местоположения), пока редактор адреса не установлен";
     AddAt<ui::TButton>(description, "bbAddress", {694, 62, 25, 25}, "...").OnClick = [this] {
         Guarded(Handle(), [this] { AddressClick(); });
     };
     auto& premises = AddAt<ui::TPanel>(description, "pnPremises", {0, 96, 750, 300});
-    AddLabel(premises, "llAssFlat", "Назначение", {8, 4, 370, 16});
-    AddAt<ui::TComboBox>(premises, "cbAssFlat", {380, 0, 300, 21}).OnChange = [this] {
+    AddLabel(premises, "llAssFlat", "Назначение", {8, 4, 390, 16});
+    AddAt<ui::TComboBox>(premises, "cbAssFlat", {400, 0, 300, 21}).OnChange = [this] {
         if (filling_) return;
         WriteRow("Ass_Flat", TextOrNull(SelectedCode(purposeCodes_, Get<ui::TComboBox>("cbAssFlat"))));
         ApplyRules();
     };
-    AddLabel(premises, "llAssFlatType", "Вид жилого помещения", {8, 32, 370, 16});
-    AddAt<ui::TComboBox>(premises, "cbAssFlatType", {380, 28, 300, 21}).OnChange = [this] {
+    AddLabel(premises, "llAssFlatType", "Вид жилого помещения", {8, 32, 390, 16});
+    AddAt<ui::TComboBox>(premises, "cbAssFlatType", {400, 28, 300, 21}).OnChange = [this] {
         if (!filling_) WriteRow("Ass_FlatType", TextOrNull(SelectedCode(flatTypeCodes_, Get<ui::TComboBox>("cbAssFlatType"))));
     };
-    AddLabel(premises, "llAssFlatAssets", "Вид нежилого помещения", {8, 32, 370, 16});
-    AddAt<ui::TComboBox>(premises, "cbAssFlatAssets", {380, 28, 300, 21}).OnChange = [this] {
+    AddLabel(premises, "llAssFlatAssets", "Вид нежилого помещения", {8, 32, 390, 16});
+    AddAt<ui::TComboBox>(premises, "cbAssFlatAssets", {400, 28, 300, 21}).OnChange = [this] {
         if (!filling_) WriteRow("Ass_FlatAssets", db::TValue(Get<ui::TComboBox>("cbAssFlatAssets").SelectedData(0)));
     };
 
@@ -200,10 +200,10 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
         }
         const int y = top ? *top : fixed;
         if (top) {
-            AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {8, y + 4, 370, 16});
+            AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {8, y + 4, 390, 16});
             *top += 28;
         }
-        edits_.Bind(AddAt<ui::TEdit>(*parent, edit.Name, {top ? 380 : 132, y, 300, 21}), edit.Column, edit.Label);
+        edits_.Bind(AddAt<ui::TEdit>(*parent, edit.Name, {top ? 400 : 132, y, 300, 21}), edit.Column, edit.Label);
     }
 }
 

@@ -273,24 +273,24 @@ void TfmOksInfo::sbContoursClick()
 
 void TfmOksInfo::BuildMainPage(ui::TPage& page)
 {
-    AddLabel(page, "llKind", "Вид объекта", {8, 12, 120, 16});
+    AddLabel(page, "llKind", "Вид объекта", {4, 12, 126, 16});
     AddAt<ui::TComboBox>(page, "cbKind", {132, 8, 300, 21}).OnChange = [this] { KindChanged(); };
     AddLabel(page, "llState", "Статус", {440, 12, 60, 16});
     auto& state = AddAt<ui::TComboBox>(page, "cbState", {500, 8, 200, 21});
     for (const auto& item : OksStates()) state.AddItem(item);
     state.OnChange = [this] { StateChanged(); };
-    AddLabel(page, "llMethod", "Способ образования", {8, 40, 120, 16});
+    AddLabel(page, "llMethod", "Способ образования", {4, 40, 126, 16});
     AddAt<ui::TComboBox>(page, "cbMethod", {132, 36, 560, 21}).OnChange = [this] {
         if (!filling_) WriteObject("Method", db::TValue(Get<ui::TComboBox>("cbMethod").SelectedData(0)));
     };
-    AddLabel(page, "llCadNum", "Кадастровый номер", {8, 40, 120, 16});
-    AddLabel(page, "llName", "Наименование", {8, 68, 120, 16});
+    AddLabel(page, "llCadNum", "Кадастровый номер", {4, 40, 126, 16});
+    AddLabel(page, "llName", "Наименование", {4, 68, 126, 16});
     auto& name = AddAt<ui::TComboBox>(page, "cbName", {132, 64, 560, 21}, false);
     name.AddItem("Объект индивидуального жилищного строительства");
     name.OnChange = [this] {
         if (!filling_) WriteObject("OKS_Name", TextOrNull(Get<ui::TComboBox>("cbName").Text()));
     };
-    AddLabel(page, "llAss", "Назначение", {8, 96, 120, 16});
+    AddLabel(page, "llAss", "Назначение", {4, 96, 126, 16});
     AddAt<ui::TComboBox>(page, "cbAssBuilding", {132, 92, 560, 21}).OnChange = [this] {
         if (!filling_)
             WriteObject("Ass_Code", TextOrNull(SelectedCode(purposeCodes_[0], Get<ui::TComboBox>("cbAssBuilding"))));

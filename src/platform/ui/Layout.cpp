@@ -11,6 +11,13 @@ namespace {
 
 // The room a button's frame takes around its caption, both sides together.
 constexpr int kButtonPadding = 8;
+// Toolkits draw a font a little wider than Pango measures it: a caption needs this much more, in per cent.
+constexpr int kCaptionMargin = 5;
+
+int CaptionWidth(const std::string& caption, int points)
+{
+    return MeasureText(caption, kWindowFont, points).Width * (100 + kCaptionMargin) / 100;
+}
 
 int LineHeight(int points) { return MeasureText("Ag", kWindowFont, points).Height; }
 
@@ -51,7 +58,7 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
                                control.Kind() == TControlKind::ckButton || control.Kind() == TControlKind::ckCheckBox;
         if (captioned && !control.Caption.empty()) {
             const int padding = control.Kind() == TControlKind::ckLabel ? 0 : kButtonPadding;
-            const int needed = MeasureText(control.Caption, kWindowFont, control.FontSize).Width + padding;
+            const int needed = CaptionWidth(control.Caption, control.FontSize) + padding;
             if (control.Kind() == TControlKind::ckButton && needed > b.Width) {
                 // a button breaks its caption into lines at the blanks
                 const auto lines = CaptionLines(control.Caption, b.Width - padding, control.FontSize);
@@ -81,7 +88,7 @@ std::vector<std::string> CaptionLines(const std::string& caption, int width, int
         if (end == std::string::npos) end = caption.size();
         const std::string word = caption.substr(start, end - start);
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && MeasureText(longer, kWindowFont, points).Width > width) {
+        if (!line.empty() && CaptionWidth(longer, points) > width) {
             lines.push_back(line);
             line = word;
         } else {
