@@ -104,6 +104,13 @@ inline ui::TGrid& AddListControls(ui::TControl& parent, const char* grid, const 
     return list;
 }
 
+// Shows the page `tag` of the window's page control "pcMain" (the side buttons of the editors select it).
+inline void ShowMainPage(ui::TControl& window, int tag)
+{
+    auto& pages = window.Get<ui::TPageControl>("pcMain");
+    if (pages.ActivePage != tag) pages.SetValueText(std::to_string(tag));
+}
+
 inline ui::TLabel& AddLabel(ui::TControl& parent, std::string name, std::string caption, ui::TBounds bounds)
 {
     return AddAt<ui::TLabel>(parent, std::move(name), bounds, std::move(caption));

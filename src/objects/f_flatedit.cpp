@@ -290,11 +290,7 @@ TFlatFacts TfmFlatEdit::Facts() const
     return facts;
 }
 
-void TfmFlatEdit::ShowPage(int tag)
-{
-    auto& pages = Get<ui::TPageControl>("pcMain");
-    if (pages.ActivePage != tag) pages.SetValueText(std::to_string(tag));
-}
+void TfmFlatEdit::ShowPage(int tag) { ShowMainPage(*this, tag); }
 
 // ---- the row ------------------------------------------------------------------------------------
 

@@ -501,11 +501,7 @@ TOksFacts TfmOksInfo::Facts() const
     return facts;
 }
 
-void TfmOksInfo::ShowPage(int tag)
-{
-    auto& pages = Get<ui::TPageControl>("pcMain");
-    if (pages.ActivePage != tag) pages.SetValueText(std::to_string(tag));
-}
+void TfmOksInfo::ShowPage(int tag) { ShowMainPage(*this, tag); }
 
 // ---- the object row -----------------------------------------------------------------------------
 
