@@ -480,11 +480,7 @@ void TfmInfo::FormClose()
 
 db::TDataset* TfmInfo::Rows(TInfoList list) const { return List(list).Rows.get(); }
 
-void TfmInfo::ShowPage(int index)
-{
-    auto& pages = Get<ui::TPageControl>("pcMain");
-    if (pages.ActivePage != index) pages.SetValueText(std::to_string(index));
-}
+void TfmInfo::ShowPage(int index) { ShowMainPage(*this, index); }
 
 // ---- the TP row ---------------------------------------------------------------------------------
 
