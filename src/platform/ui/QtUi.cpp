@@ -488,6 +488,9 @@ private:
 
     void SyncTree(TTreeView& model, QTreeWidget& tree)
     {
+        // the items of this tree go: forgotten first, while they still are there to ask
+        for (auto it = nodes_.begin(); it != nodes_.end();)
+            it = it->first->treeWidget() == &tree ? nodes_.erase(it) : ++it;
         tree.clear();
         std::function<void(const TTreeView::TNode&, QTreeWidgetItem*)> add = [&](const TTreeView::TNode& node,
                                                                                   QTreeWidgetItem* parent) {
@@ -498,8 +501,6 @@ private:
                 if (selected == &node) item->setSelected(true);
             for (const auto& child : node.Children) add(*child, item);
         };
-        for (auto it = nodes_.begin(); it != nodes_.end();)
-            it = it->first->treeWidget() == &tree || it->first->treeWidget() == nullptr ? nodes_.erase(it) : ++it;
         for (const auto& root : model.Roots()) add(*root, nullptr);
         tree.expandAll();
     }
