@@ -10,6 +10,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/QtUi.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/TreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,6 +109,9 @@ TEST_F(QtUiTest, ControlsBecomeWidgetsAndUserChangesReachThem)
     combo.OnChange = [&] { changes.push_back("вид " + std::to_string(combo.SelectedData())); };
     check.OnChange = [&] { changes.push_back(std::string("флаг ") + (check.Checked() ? "да" : "нет")); };
     ok.OnClick = [&] { throw TError("Объект не сохранен: нет адреса."); };
+    auto& tree = form.Add<TTreeView>("tvNodes");
+    tree.Bounds = {220, 232, 70, 25};
+    tree.AddRoot("Корень").Add("Ветка");
 
     form.Show();
     auto& qEdit = Widget<QLineEdit>(form, "edName");
@@ -137,6 +142,14 @@ TEST_F(QtUiTest, ControlsBecomeWidgetsAndUserChangesReachThem)
     ASSERT_TRUE(Ui->SavePicture(form, picture));
     const QImage image(QString::fromStdString(picture));
     EXPECT_EQ(image.size(), QSize(400, 300));
+    // a tree shown again and again keeps its nodes, and a node the user picks is selected in it
+    Ui->ProcessMessages();
+    auto& qTree = Widget<QTreeWidget>(form, "tvNodes");
+    ASSERT_EQ(qTree.topLevelItemCount(), 1);
+    qTree.topLevelItem(0)->child(0)->setSelected(true);
+    ASSERT_NE(tree.Selected(), nullptr);
+    EXPECT_EQ(tree.Selected()->Text, "Ветка");
+
     form.Close();
     EXPECT_EQ(Ui->WidgetOf(edit), nullptr);
 }
