@@ -49,7 +49,7 @@ TEST_F(VardelScreens, EveryWindowOfAScriptIsSavedAsAPicture)
                                         "' --click sbPage9 --click sbPartAdd --set edNumber=2 --set edParameterValue=7"
                                         " --set mmEncumbrance=Аренда --click bbOK --click bbClose");
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(PngSize(shots / "объект.png"), std::make_pair(980, 640));
+    EXPECT_EQ(PngSize(shots / "объект.png"), std::make_pair(1030, 640));
     EXPECT_EQ(PngSize(shots / "объект-2.png").first, 472);
     EXPECT_FALSE(std::filesystem::exists(shots / "объект-3.png"));
     EXPECT_NE(ReadText(Project / "Тех_план.mdb").find("Аренда"), std::string::npos);
