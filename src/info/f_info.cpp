@@ -310,7 +310,7 @@ void TfmInfo::BuildGeneralPage(ui::TPage& page)
     cause.Hint = "Выбрать из справочника";
     cause.OnClick = [this] { sbCauseSprClick(); };
 
-    auto& contract = AddAt<ui::TComboBox>(page, "cbDogType", {8, 204, 100, 21}, false);
+    auto& contract = AddAt<ui::TComboBox>(page, "cbDogType", {8, 204, 300, 21}, false);
     for (const auto& kind : ContractKinds()) contract.AddItem(kind);
     contract.OnChange = [this] {
         Guarded(Handle(), [&] {
@@ -320,25 +320,25 @@ void TfmInfo::BuildGeneralPage(ui::TPage& page)
             WriteTP("Тип_договора", db::TValue(ContractRule(kinds.Text())));
         });
     };
-    AddLabel(page, "llDogNo", "№", {116, 208, 20, 16});
-    AddAt<ui::TEdit>(page, "edDogNo", {136, 204, 150, 21});
-    AddLabel(page, "llDogDate", "от", {294, 208, 20, 16});
-    AddAt<ui::TDateEdit>(page, "dtDogDate", {316, 204, 100, 21});
-    AddLabel(page, "llBuiltDate", "Дата подготовки технического плана", {430, 208, 200, 16});
-    AddAt<ui::TDateEdit>(page, "dtBuiltDate", {630, 204, 100, 21});
+    AddLabel(page, "llDogNo", "№", {316, 208, 20, 16});
+    AddAt<ui::TEdit>(page, "edDogNo", {336, 204, 150, 21});
+    AddLabel(page, "llDogDate", "от", {494, 208, 20, 16});
+    AddAt<ui::TDateEdit>(page, "dtDogDate", {516, 204, 100, 21});
+    AddLabel(page, "llBuiltDate", "Дата подготовки технического плана", {8, 236, 250, 16});
+    AddAt<ui::TDateEdit>(page, "dtBuiltDate", {260, 232, 100, 21});
 
-    auto& clients = AddAt<ui::TGroupBox>(page, "gbClients", {8, 236, 720, 260});
+    auto& clients = AddAt<ui::TGroupBox>(page, "gbClients", {8, 260, 720, 236});
     clients.Caption = "Заказчики кадастровых работ";
-    BuildListPage(clients, TInfoList::ilClients, 20, 230);
+    BuildListPage(clients, TInfoList::ilClients, 20, 206);
 }
 
 void TfmInfo::BuildEngineerPage(ui::TPage& page)
 {
     int top = 8;
     for (const auto& field : EngineerFields()) {
-        AddLabel(page, "ll" + std::string(field.Control.Name).substr(2), field.Label, {8, top + 4, 220, 16});
+        AddLabel(page, "ll" + std::string(field.Control.Name).substr(2), field.Label, {8, top + 4, 240, 16});
         const int height = field.Control.Kind == TBoundKind::bkMemo ? 36 : 21;
-        const ui::TBounds bounds {232, top, field.Control.Kind == TBoundKind::bkDate ? 100 : 320, height};
+        const ui::TBounds bounds {252, top, field.Control.Kind == TBoundKind::bkDate ? 100 : 300, height};
         switch (field.Control.Kind) {
         case TBoundKind::bkEdit: AddAt<ui::TEdit>(page, field.Control.Name, bounds); break;
         case TBoundKind::bkMemo: AddAt<ui::TMemo>(page, field.Control.Name, bounds); break;
@@ -349,7 +349,7 @@ void TfmInfo::BuildEngineerPage(ui::TPage& page)
                      {560, top + 4, 170, 16});
         top += height + 6;
     }
-    auto& pick = AddAt<ui::TButton>(page, "bbCISpr", {232, top + 4, 200, 25}, "Выбрать из справочника");
+    auto& pick = AddAt<ui::TButton>(page, "bbCISpr", {252, top + 4, 200, 25}, "Выбрать из справочника");
     pick.OnClick = [this] { bbCISprClick(); };
 }
 

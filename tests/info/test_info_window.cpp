@@ -8,7 +8,9 @@
 #include "platform/db/Dataset.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Text.h"
+#include "platform/ui/Layout.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -650,6 +652,20 @@ TEST_F(TInfoWindowTest, ASessionThroughTheExportFrame)
     ASSERT_NE(begin, std::string::npos) << lines;
     ASSERT_NE(end, std::string::npos) << lines;
     EXPECT_LT(begin, end);
+}
+
+// As it opens on a project, nothing of the window lies outside its parent or on another control, and
+// every caption fits.
+TEST(InfoWindowLayout, LaidOutCleanly)
+{
+    TInfoFixture F;
+    TfmInfo window;
+    window.AppPath = F.App;
+    window.PrjPath = F.Prj;
+    window.MI = std::make_unique<TMapInfo>(F.Engine, F.App);
+    window.OnShow();
+    EXPECT_THAT(ui::LayoutProblems(window), ::testing::IsEmpty());
+    window.OnClose();
 }
 
 } // namespace
