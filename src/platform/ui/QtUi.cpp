@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -467,42 +468,77 @@ private:
         }
     }
 
+    // The cells change in place: a rebuilt table would delete the item whose signal is being handled.
     static void SyncGrid(TGrid& model, QTableWidget& table)
     {
         const IGridSource* source = model.Source();
         const int rows = source ? source->RowCount() : 0;
-        table.setColumnCount(static_cast<int>(model.Columns.size()));
-        QStringList titles;
-        for (size_t c = 0; c < model.Columns.size(); ++c) {
-            titles << Q(model.Columns[c].Title);
-            table.setColumnWidth(static_cast<int>(c), model.Columns[c].Width);
+        const int columns = static_cast<int>(model.Columns.size());
+        if (table.columnCount() != columns) {
+            table.setColumnCount(columns);
+            QStringList titles;
+            for (int c = 0; c < columns; ++c) {
+                titles << Q(model.Columns[static_cast<size_t>(c)].Title);
+                table.setColumnWidth(c, model.Columns[static_cast<size_t>(c)].Width);
+            }
+            table.setHorizontalHeaderLabels(titles);
         }
-        table.setHorizontalHeaderLabels(titles);
-        table.setRowCount(rows);
+        if (table.rowCount() != rows) table.setRowCount(rows);
         for (int r = 0; r < rows; ++r)
-            for (size_t c = 0; c < model.Columns.size(); ++c)
-                table.setItem(r, static_cast<int>(c), new QTableWidgetItem(Q(source->Cell(r, model.Columns[c].Field))));
+            for (int c = 0; c < columns; ++c) {
+                const QString text = Q(source->Cell(r, model.Columns[static_cast<size_t>(c)].Field));
+                if (QTableWidgetItem* item = table.item(r, c)) {
+                    if (item->text() != text) item->setText(text);
+                } else {
+                    table.setItem(r, c, new QTableWidgetItem(text));
+                }
+            }
         const int current = model.CurrentRow();
-        if (current >= 0 && current < rows) table.setCurrentCell(current, 0);
+        if (current >= 0 && current < rows && table.currentRow() != current) table.setCurrentCell(current, 0);
     }
 
+    // The nodes are built again only when they changed (a rebuilt tree would delete the item whose
+    // signal is being handled); otherwise only the selection follows the control.
     void SyncTree(TTreeView& model, QTreeWidget& tree)
     {
-        // the items of this tree go: forgotten first, while they still are there to ask
-        for (auto it = nodes_.begin(); it != nodes_.end();)
-            it = it->first->treeWidget() == &tree ? nodes_.erase(it) : ++it;
-        tree.clear();
-        std::function<void(const TTreeView::TNode&, QTreeWidgetItem*)> add = [&](const TTreeView::TNode& node,
-                                                                                  QTreeWidgetItem* parent) {
-            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-            item->setText(0, Q(node.Text));
-            nodes_[item] = const_cast<TTreeView::TNode*>(&node);
-            for (const auto* selected : model.Selections())
-                if (selected == &node) item->setSelected(true);
-            for (const auto& child : node.Children) add(*child, item);
+        std::vector<std::pair<int, const TTreeView::TNode*>> nodes;   // depth and node, in order
+        std::function<void(const TTreeView::TNode&, int)> walk = [&](const TTreeView::TNode& node, int depth) {
+            nodes.emplace_back(depth, &node);
+            for (const auto& child : node.Children) walk(*child, depth + 1);
         };
-        for (const auto& root : model.Roots()) add(*root, nullptr);
-        tree.expandAll();
+        for (const auto& root : model.Roots()) walk(*root, 0);
+        std::vector<QTreeWidgetItem*> items;
+        std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+            items.push_back(item);
+            for (int i = 0; i < item->childCount(); ++i) collect(item->child(i));
+        };
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) collect(tree.topLevelItem(i));
+        bool same = items.size() == nodes.size();
+        for (size_t i = 0; same && i < items.size(); ++i) {
+            const auto found = nodes_.find(items[i]);
+            same = found != nodes_.end() && found->second == nodes[i].second &&
+                   items[i]->text(0) == Q(nodes[i].second->Text);
+        }
+        if (!same) {
+            for (QTreeWidgetItem* item : items) nodes_.erase(item);
+            tree.clear();
+            items.clear();
+            std::vector<QTreeWidgetItem*> parents;
+            for (const auto& [depth, node] : nodes) {
+                parents.resize(static_cast<size_t>(depth));
+                auto* item = parents.empty() ? new QTreeWidgetItem(&tree) : new QTreeWidgetItem(parents.back());
+                item->setText(0, Q(node->Text));
+                nodes_[item] = const_cast<TTreeView::TNode*>(node);
+                parents.push_back(item);
+                items.push_back(item);
+            }
+            tree.expandAll();
+        }
+        const auto& selected = model.Selections();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool chosen = std::find(selected.begin(), selected.end(), nodes[i].second) != selected.end();
+            if (items[i]->isSelected() != chosen) items[i]->setSelected(chosen);
+        }
     }
 
     TForm& form_;
