@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the module's windows as a user sees them: lays down an application folder and the sample
 # apartment house, opens its windows with `vardel --screenshot` (Qt, offscreen) and writes a PNG of
-# each into build/screens/ (or the folder given).
+# each into build/screens/ (or the folder given), with what is wrong with each window's layout.
 #   scripts/screens.sh [FOLDER]
 # With VARDEL_BIN set to a built `vardel` nothing is installed or built.
 set -euo pipefail
@@ -28,11 +28,16 @@ project=(--app "$work/app" --project "$work/project")
 shoot() { # NAME COMMAND ARGS...
   local name=$1
   shift
-  "$vardel" "$1" "${project[@]}" --screenshot "$out/$name.png" "${@:2}" >/dev/null 2>&1
+  # the picture's path, then what is wrong with the window's layout, if anything
   echo "$out/$name.png"
+  "$vardel" "$1" "${project[@]}" --screenshot "$out/$name.png" "${@:2}" 2>&1 >/dev/null | grep '^Раскладка: ' || true
 }
 shoot info info --click bbClose
 shoot object object --object 1 --click bbClose
 shoot object-parts object --object 1 --click sbPage9 --click sbPartAdd --click bbCancel --click bbClose
 shoot premises object --object 1 --click sbPage10 --set grFlats=0 --click sbFlatEdit --click bbClose --click bbClose
 shoot plans plans --click bbClose
+shoot customer info --click sbClientAdd --click bbCancel --click bbClose
+shoot document info --click sbDocAdd --click bbDocument --click bbCancel --click bbCancel --click bbClose
+shoot coordsys info --click sbCSSpr --click bbClose --click bbClose
+shoot sign sign --click bbClose

@@ -6,6 +6,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/HeadlessUi.h"
+#include "platform/ui/Layout.h"
 #ifdef VARDEL_WITH_QT
 #include "platform/ui/QtUi.h"
 #endif
@@ -46,6 +47,8 @@ protected:
     void WindowShown(ui::TForm& form) override
     {
         if (!pictures_ || !form.IsOpen()) return;
+        // what is wrong with the window's layout as it opens goes with its picture
+        for (const auto& problem : ui::LayoutProblems(form)) std::fprintf(stderr, "Раскладка: %s\n", problem.c_str());
         pictures_->ShowMirror(form);
         const std::string name = ++count_ == 1 ? file_.string()
                                               : (file_.parent_path() / (file_.stem().string() + "-" +

@@ -51,11 +51,11 @@ public:
         auto& createName =
             Place(Add<ui::TButton>("sbCreateName", "Создать неформализованное описание"), 8, 180, 260, 22);
         createName.OnClick = [this] { Get<ui::TEdit>("edName").SetText(kind_.Name); };
-        Label("llSeries", "Серия", 8, 210);
+        Label("llSeries", "Серия", 8, 210, 120);
         Place(Add<ui::TEdit>("edSeries"), 8, 226, 120, 21);
-        Label("llNumber", "Номер", 136, 210);
+        Label("llNumber", "Номер", 136, 210, 200);
         Place(Add<ui::TEdit>("edNumber"), 136, 226, 200, 21).OnChange = [this] { Check(); };
-        Label("llDate", "Дата выдачи", 344, 210);
+        Label("llDate", "Дата выдачи", 344, 210, 120);
         Place(Add<ui::TDateEdit>("deDate"), 344, 226, 120, 21);
         Label("llIssueOrgan", "Кем выдан", 8, 254);
         Place(Add<ui::TEdit>("edIssueOrgan"), 8, 270, 536, 21);
@@ -73,9 +73,10 @@ public:
     std::string ID;
 
 private:
-    void Label(const char* name, const char* caption, int left, int top)
+    // A label above its field, as wide as the field (or 260).
+    void Label(const char* name, const char* caption, int left, int top, int width = 260)
     {
-        Place(Add<ui::TLabel>(name, caption), left, top, 260, 16);
+        Place(Add<ui::TLabel>(name, caption), left, top, width, 16);
     }
 
     // Reacts to a list only once the card is filled: filling it changes the lists too.

@@ -38,6 +38,10 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
     const auto where = [&](const TControl& control) {
         return "Окно \"" + form.Caption + "\": элемент \"" + control.Name() + "\"";
     };
+    // a container whose controls have no places of their own has them arranged by the toolkit
+    const bool arranged = std::none_of(parent.Children().begin(), parent.Children().end(), [](const auto& child) {
+        return Placed(*child) && child->Bounds.Width > 0 && child->Bounds.Height > 0;
+    });
     std::vector<const TControl*> placed;
     for (const auto& child : parent.Children()) {
         const TControl& control = *child;
@@ -47,6 +51,10 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
             continue;
         }
         if (!Placed(control)) continue;
+        if (arranged) {
+            Check(form, control, control.Bounds.Width, control.Bounds.Height, problems);
+            continue;
+        }
         const TBounds& b = control.Bounds;
         if (b.Left < 0 || b.Top < 0 || b.Left + b.Width > width || b.Top + b.Height > height)
             problems.push_back(where(control) + " выходит за пределы \"" + parent.Name() + "\".");
