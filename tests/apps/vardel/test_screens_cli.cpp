@@ -55,6 +55,28 @@ TEST_F(VardelScreens, EveryWindowOfAScriptIsSavedAsAPicture)
     EXPECT_NE(ReadText(Project / "Тех_план.mdb").find("Аренда"), std::string::npos);
 }
 
+// The windows of a plan's data entry, as they open over the sample building, are laid out cleanly:
+// nothing outside its parent or on another control, every caption within its control.
+TEST_F(VardelScreens, DataEntryWindowsAreLaidOutCleanly)
+{
+    const std::string project = "--app '" + App.string() + "' --project '" + Project.string() + "' ";
+    const std::string shot = "--screenshot '" + (Folder.Path() / "снимки" / "окно.png").string() + "' ";
+    const char* scripts[] = {
+        "info --click sbClientAdd --click bbCancel --click sbDocAdd --click bbDocument --click bbCancel "
+        "--click bbCancel --click sbCSSpr --click bbClose --click bbClose",
+        "object --object 1 --click sbPage9 --click sbPartAdd --click bbCancel --click sbPage10 --set grFlats=3 "
+        "--click sbFlatEdit --click bbClose --click bbClose",
+        "plans --click bbClose",
+    };
+    for (const char* script : scripts) {
+        const std::string command = script;
+        const std::string name = command.substr(0, command.find(' '));
+        const auto run = Vardel(Folder, name + " " + project + shot + command.substr(command.find(' ') + 1));
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err.find("Раскладка: "), std::string::npos) << run.Err;
+    }
+}
+
 TEST_F(VardelScreens, HowWindowsAreShownIsCheckedBeforeAnythingRuns)
 {
     const std::string project = "--app '" + App.string() + "' --project '" + Project.string() + "' --object 1 ";
