@@ -40,4 +40,6 @@ shoot plans plans --click bbClose
 shoot customer info --click sbClientAdd --click bbCancel --click bbClose
 shoot document info --click sbDocAdd --click bbDocument --click bbCancel --click bbCancel --click bbClose
 shoot coordsys info --click sbCSSpr --click bbClose --click bbClose
-shoot sign sign --click bbClose
+# the signing window needs no project
+echo "$out/sign.png"
+"$vardel" sign --app "$work/app" --screenshot "$out/sign.png" --click bbClose 2>&1 >/dev/null | grep '^Раскладка: ' || true

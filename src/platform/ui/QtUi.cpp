@@ -460,8 +460,9 @@ private:
         case TControlKind::ckProgressBar: {
             auto& bar = static_cast<QProgressBar&>(widget);
             auto& model = static_cast<TProgressBar&>(control);
-            bar.setRange(0, model.Max());
-            bar.setValue(model.Position());
+            // a bar with nothing to count yet is empty (Qt would draw 0 of 0 as "busy")
+            bar.setRange(0, std::max(model.Max(), 1));
+            bar.setValue(model.Max() > 0 ? model.Position() : 0);
             break;
         }
         default: break;
