@@ -100,7 +100,6 @@ constexpr TFlatEdit kFlatEdits[] = {
 };
 
 constexpr const char* kAskDeleteRow = "Вы действительно хотите удалить выбранную строку?";
-constexpr const char* kNonResidential = "206001000000";
 constexpr const char* kNoMapData = "Расчет по карте не установлен: ";
 
 } // namespace

@@ -6,8 +6,6 @@ namespace vardel {
 
 namespace {
 
-constexpr const char* kNonResidential = "206001000000";
-constexpr const char* kResidential = "206002000000";
 
 // What the rules read, worked out once from the facts.
 struct TDerived {

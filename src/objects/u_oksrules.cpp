@@ -10,9 +10,6 @@ namespace {
 
 constexpr int K(TOksKind kind) { return static_cast<int>(kind); }
 
-constexpr const char* kNonResidential = "206001000000";
-constexpr const char* kResidential = "206002000000";
-
 // What the rules read, worked out once from the facts.
 struct TDerived {
     const TOksFacts& F;

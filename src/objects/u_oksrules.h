@@ -12,6 +12,10 @@ namespace vardel {
 enum class TOksKind { okComplex = 1, okBuilding = 10, okConstruction = 20, okUnfinished = 30, okPremises = 40,
                       okCarPlace = 50 };
 
+// The purposes of premises (d_AssFlat) the rules tell apart.
+inline constexpr const char* kNonResidential = "206001000000";
+inline constexpr const char* kResidential = "206002000000";
+
 // The states of cbOKSState (OKS.OKS_State stores the index).
 const std::vector<std::string>& OksStates();
 // The items of the heritage drop-down (Culturals.Cultural_Type stores the index).
