@@ -6,7 +6,6 @@ namespace vardel {
 
 namespace {
 
-
 // What the rules read, worked out once from the facts.
 struct TDerived {
     const TFlatFacts& F;
