@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace vardel::test {
 namespace {
@@ -192,6 +193,39 @@ TEST(QtFileFilter, DialogFiltersInQtsWords)
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(QtFileFilter(c.Module), c.Qt) << c.Module;
+}
+
+// A screen a user sees: not the offscreen platforms of tests and pictures.
+TEST(QtDisplay, OffscreenPlatformsAreNoScreen)
+{
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto platform = keep("QT_QPA_PLATFORM");
+    const auto display = keep("DISPLAY");
+    const auto wayland = keep("WAYLAND_DISPLAY");
+    const struct {
+        const char* Platform;
+        const char* Display;
+        bool Screen;
+    } cases[] = {
+        {nullptr, nullptr, false}, {nullptr, ":0", true}, {"offscreen", ":0", false},
+        {"minimal", nullptr, false}, {"xcb", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        if (c.Platform) setenv("QT_QPA_PLATFORM", c.Platform, 1);
+        else unsetenv("QT_QPA_PLATFORM");
+        if (c.Display) setenv("DISPLAY", c.Display, 1);
+        else unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(QtDisplayAvailable(), c.Screen) << (c.Platform ? c.Platform : "-") << " " << (c.Display ? c.Display : "-");
+    }
+    if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
+    if (display) setenv("DISPLAY", display->c_str(), 1);
+    else unsetenv("DISPLAY");
+    if (wayland) setenv("WAYLAND_DISPLAY", wayland->c_str(), 1);
 }
 
 } // namespace
