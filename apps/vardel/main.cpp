@@ -12,8 +12,10 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 
 namespace vardel::app {
@@ -64,6 +66,16 @@ protected:
     void WindowClosing(ui::TForm& form) override
     {
         if (pictures_) pictures_->CloseMirror(form);
+    }
+    // With pictures the script's actions go to the window's widgets, as a user's would.
+    void Act(ui::TControl& control, const TAction& action) override
+    {
+        using TKind = TAction::TKind;
+        using TWidget = ui::TQtUi::TWidgetAction;
+        const TWidget widget = action.Kind == TKind::akClick      ? TWidget::waClick
+                               : action.Kind == TKind::akDblClick ? TWidget::waDblClick
+                                                                  : TWidget::waSet;
+        if (!pictures_ || !pictures_->Drive(control, widget, action.Value)) THeadlessUi::Act(control, action);
     }
 
 private:
@@ -200,7 +212,11 @@ int Main(int argc, char** argv)
             const int status = command->Run(TCommandLine(rest, command->Syntax));
             return status == 0 && screen->ErrorShown ? 1 : status;
         }
-        if (!showing.Screenshot.empty()) messages->TakePictures(showing.Screenshot);
+        std::string pictures = showing.Screenshot;
+        // VARDEL_SCREENSHOTS=DIR: every scripted run draws its windows there ("<command>-<process>.png")
+        if (const char* folder = std::getenv("VARDEL_SCREENSHOTS"); pictures.empty() && folder && *folder && scripted)
+            pictures = (std::filesystem::path(folder) / (name + "-" + std::to_string(getpid()) + ".png")).string();
+        if (!pictures.empty()) messages->TakePictures(pictures);
 #else
         if (showing.Ui == "qt" || !showing.Screenshot.empty())
             throw TUsageError {"окна на экране и снимки окон недоступны: программа собрана без Qt"};

@@ -211,19 +211,24 @@ void THeadlessUi::Perform(const TAction& action, TForm& form)
     const auto dot = action.Target.find('.');
     const std::string name = dot == std::string::npos ? action.Target : action.Target.substr(dot + 1);
     TControl* control = &ScriptTarget(form, name);
-    auto* grid = dynamic_cast<TGrid*>(control);
-    if (action.Kind == TAction::TKind::akDblClick && !grid)
+    if (action.Kind == TAction::TKind::akDblClick && !dynamic_cast<TGrid*>(control))
         throw TError("Элемент \"" + name + "\" окна \"" + form.Caption + "\" не принимает двойной щелчок.");
+    Act(*control, action);
+}
+
+void THeadlessUi::Act(TControl& control, const TAction& action)
+{
     // An error inside the window's own handler is shown, as the toolkit does, and the window goes on.
     try {
         if (action.Kind == TAction::TKind::akClick)
-            control->Click();
+            control.Click();
         else if (action.Kind == TAction::TKind::akDblClick)
-            grid->DblClick();
+            static_cast<TGrid&>(control).DblClick();
         else
-            control->SetValueText(action.Value);
+            control.SetValueText(action.Value);
     } catch (const std::exception& e) {
-        MessageBox(form.Handle(), e.what(), "Ошибка", TMsgButtons::mbOK);
+        TForm* form = control.OwnerForm();
+        MessageBox(form ? form->Handle() : 0, e.what(), "Ошибка", TMsgButtons::mbOK);
     }
 }
 

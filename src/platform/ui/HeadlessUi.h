@@ -96,6 +96,9 @@ protected:
     virtual void WindowShown(TForm& form) { (void)form; }
     virtual void ActionDone(TForm& form) { (void)form; }
     virtual void WindowClosing(TForm& form) { (void)form; }
+    // Does a scripted action on its control (found, shown and enabled): on the control itself here; a
+    // backend that shows the window may do it on the control's widget instead.
+    virtual void Act(TControl& control, const TAction& action);
 
 private:
     std::optional<std::string> NextFile(std::string kind, const std::string& title);

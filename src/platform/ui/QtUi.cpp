@@ -714,6 +714,90 @@ void TQtUi::ShowMirror(TForm& form)
 
 void TQtUi::CloseMirror(const TForm& form) { impl_->Remove(form); }
 
+namespace {
+
+// The item of a list a script's value names: its text, else its index.
+int ItemOf(const QStringList& items, const std::string& value)
+{
+    const int byText = items.indexOf(Q(value));
+    if (byText >= 0) return byText;
+    const auto index = os::ParseNumber<int>(value);
+    return index && *index >= -1 && *index < items.size() ? *index : -2;
+}
+
+} // namespace
+
+bool TQtUi::Drive(TControl& control, TWidgetAction action, const std::string& value)
+{
+    QWidget* widget = WidgetOf(control);
+    if (!widget) return false;
+    const bool set = action == TWidgetAction::waSet;
+    switch (control.Kind()) {
+    case TControlKind::ckButton:
+        if (action != TWidgetAction::waClick) return false;
+        static_cast<QPushButton*>(widget)->click();
+        return true;
+    case TControlKind::ckEdit:
+    case TControlKind::ckDateEdit: {
+        if (!set) return false;
+        auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setText(Q(value));
+        if (control.Kind() == TControlKind::ckEdit) emit edit->textEdited(Q(value));
+        else emit edit->editingFinished();
+        return true;
+    }
+    case TControlKind::ckMemo:
+        if (!set) return false;
+        static_cast<QPlainTextEdit*>(widget)->setPlainText(Q(value));
+        return true;
+    case TControlKind::ckComboBox: {
+        if (!set) return false;
+        auto* combo = static_cast<QComboBox*>(widget);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        const int item = ItemOf(items, value);
+        if (item >= 0) {
+            combo->setCurrentIndex(item);
+            emit combo->activated(item);
+        } else if (combo->isEditable()) {
+            combo->setEditText(Q(value));
+        } else {
+            return false;   // the control refuses it in its own words
+        }
+        return true;
+    }
+    case TControlKind::ckCheckBox: {
+        auto* box = static_cast<QCheckBox*>(widget);
+        if (action == TWidgetAction::waClick) box->click();
+        else if (set && (value == "1" || value == "0")) box->setChecked(value == "1");
+        else return false;
+        return true;
+    }
+    case TControlKind::ckPageControl: {
+        if (!set) return false;
+        auto* tabs = static_cast<QTabWidget*>(widget);
+        QStringList pages;
+        for (const auto& page : control.Children()) pages << Q(page->Name());
+        const int page = ItemOf(pages, value);
+        if (page < 0) return false;
+        tabs->setCurrentIndex(page);
+        return true;
+    }
+    case TControlKind::ckGrid: {
+        auto* table = static_cast<QTableWidget*>(widget);
+        if (action == TWidgetAction::waDblClick) {
+            emit table->cellDoubleClicked(std::max(table->currentRow(), 0), 0);
+            return true;
+        }
+        const auto row = os::ParseNumber<int>(value);
+        if (!set || !row || *row < 0 || *row >= table->rowCount()) return false;   // marks and refusals: the control
+        table->setCurrentCell(*row, 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 QWidget* TQtUi::WidgetOf(const TControl& control) const
 {
     for (const auto& window : impl_->windows)

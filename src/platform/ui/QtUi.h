@@ -45,6 +45,13 @@ public:
     void ShowMirror(TForm& form);
     void CloseMirror(const TForm& form);
 
+    // What a user does to a control's widget: types or picks a value (as a script's value text), clicks,
+    // double-clicks. Drive does it on the widget of `control` of a shown window, so that it reaches the
+    // control as from the screen; false when the control has no widget that takes it (the caller then
+    // acts on the control itself).
+    enum class TWidgetAction { waSet, waClick, waDblClick };
+    bool Drive(TControl& control, TWidgetAction action, const std::string& value);
+
     // The widget that shows `control` of an open window; nullptr when it is not shown.
     QWidget* WidgetOf(const TControl& control) const;
     // Saves a picture of the open window `form` as a PNG file; false when the window is not shown or
