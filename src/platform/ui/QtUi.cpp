@@ -433,11 +433,16 @@ private:
             break;
         }
         case TControlKind::ckCheckList: {
+            // the items change in place: a rebuilt list would delete the item whose signal is being handled
             auto& list = static_cast<QListWidget&>(widget);
             auto& model = static_cast<TCheckList&>(control);
-            list.clear();
-            for (const auto& item : model.Items) {
-                auto* row = new QListWidgetItem(Q(item.Text), &list);
+            const int count = static_cast<int>(model.Items.size());
+            while (list.count() > count) delete list.takeItem(list.count() - 1);
+            while (list.count() < count) new QListWidgetItem(&list);
+            for (int i = 0; i < count; ++i) {
+                const auto& item = model.Items[static_cast<size_t>(i)];
+                QListWidgetItem* row = list.item(i);
+                row->setText(Q(item.Text));
                 row->setFlags(item.Enabled ? (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable) : Qt::NoItemFlags);
                 row->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
             }
@@ -771,6 +776,34 @@ bool TQtUi::Drive(TControl& control, TWidgetAction action, const std::string& va
         if (action == TWidgetAction::waClick) box->click();
         else if (set && (value == "1" || value == "0")) box->setChecked(value == "1");
         else return false;
+        return true;
+    }
+    case TControlKind::ckRadioGroup: {
+        if (!set) return false;
+        const auto radios = widget->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+        QStringList items;
+        for (const auto* radio : radios) items << radio->text();
+        const int item = ItemOf(items, value);
+        if (item < 0) return false;
+        radios[item]->click();
+        return true;
+    }
+    case TControlKind::ckCheckList: {
+        // "0,2": those items checked, the others not
+        if (!set) return false;
+        auto* list = static_cast<QListWidget*>(widget);
+        std::set<int> checked;
+        for (const auto& part : QString::fromStdString(value).split(',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int index = part.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= list->count()) return false;
+            checked.insert(index);
+        }
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const auto state = checked.contains(i) ? Qt::Checked : Qt::Unchecked;
+            if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() != state) item->setCheckState(state);
+        }
         return true;
     }
     case TControlKind::ckPageControl: {

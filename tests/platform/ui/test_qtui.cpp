@@ -182,6 +182,34 @@ TEST_F(QtUiTest, ModalWindowClosesAsItsControlsSay)
     EXPECT_FALSE(form.IsOpen());
 }
 
+// A script's values given to the widgets reach the controls as the user's would.
+TEST_F(QtUiTest, ScriptValuesGoThroughTheWidgets)
+{
+    TForm form("fmDrive", "Значения через виджеты");
+    form.Bounds = {0, 0, 300, 200};
+    auto& radio = form.Add<TRadioGroup>("rgKind", std::vector<std::string> {"Первый", "Второй"});
+    radio.Bounds = {8, 8, 200, 70};
+    auto& checks = form.Add<TCheckList>("clParts");
+    checks.Bounds = {8, 80, 200, 80};
+    for (const char* item : {"а", "б", "в"}) checks.AddItem(item);
+    auto& edit = form.Add<TEdit>("edText");
+    edit.Bounds = {8, 165, 200, 21};
+    int changes = 0;
+    checks.OnChange = [&] { ++changes; };
+    form.Show();
+    using TAction = TQtUi::TWidgetAction;
+    EXPECT_TRUE(Ui->Drive(radio, TAction::waSet, "Второй"));
+    EXPECT_TRUE(Ui->Drive(checks, TAction::waSet, "0,2"));
+    EXPECT_TRUE(Ui->Drive(edit, TAction::waSet, "текст"));
+    EXPECT_EQ(radio.ItemIndex(), 1);
+    EXPECT_EQ(checks.ValueText(), "0,2");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(edit.Text(), "текст");
+    EXPECT_FALSE(Ui->Drive(checks, TAction::waSet, "7"));   // the control refuses it in its own words
+    EXPECT_FALSE(Ui->Drive(edit, TAction::waDblClick, ""));
+    form.Close();
+}
+
 TEST(QtFileFilter, DialogFiltersInQtsWords)
 {
     const struct {
