@@ -27,6 +27,18 @@ std::string Choice(const TCommandLine& line, const std::string& option, const st
     throw TUsageError {"неверное значение --" + option + " \"" + value + "\" (" + list + ")"};
 }
 
+// The row `key` of `table` (OKSSub, Flats) must belong to the object; the refusal reads
+// "<what> с ключом N <missing> в объекте M.".
+void RequireInObject(db::TDatabase& prj, const char* table, std::int64_t key, std::int64_t object,
+                     const std::string& what, const std::string& missing)
+{
+    if (prj.Scalar(std::string("Select Count(*) From ") + table + " Where ID = :ID and OKS_ID = :OKS",
+                   {{"ID", db::TValue(key)}, {"OKS", db::TValue(object)}})
+            .AsInteger() == 0)
+        throw TError(what + " с ключом " + std::to_string(key) + " " + missing + " в объекте " +
+                     std::to_string(object) + ".");
+}
+
 // The owner's rows must be in the project: a contour of a missing object would be exported by nobody.
 std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommandLine& line)
 {
@@ -36,20 +48,12 @@ std::int64_t OwnerNumber(db::TDatabase& prj, std::int64_t object, const TCommand
         if (line.Has("part") || line.Has("marks"))
             throw TUsageError {"--sub (часть объекта) не сочетается с --part и --marks"};
         const std::int64_t sub = line.GetInt("sub", 0);
-        if (prj.Scalar("Select Count(*) From OKSSub Where ID = :ID and OKS_ID = :OKS",
-                       {{"ID", db::TValue(sub)}, {"OKS", db::TValue(object)}})
-                .AsInteger() == 0)
-            throw TError("Часть с ключом " + std::to_string(sub) + " не найдена в объекте " + std::to_string(object) +
-                         ".");
+        RequireInObject(prj, "OKSSub", sub, object, "Часть", "не найдена");
         return sub;
     }
     if (!line.Has("part")) return object;
     const std::int64_t flat = line.GetInt("part", 0);
-    if (prj.Scalar("Select Count(*) From Flats Where ID = :ID and OKS_ID = :OKS",
-                   {{"ID", db::TValue(flat)}, {"OKS", db::TValue(object)}})
-            .AsInteger() == 0)
-        throw TError("Помещение с ключом " + std::to_string(flat) + " не найдено в объекте " + std::to_string(object) +
-                     ".");
+    RequireInObject(prj, "Flats", flat, object, "Помещение", "не найдено");
     return PremisesOwnerNumber(object, flat);
 }
 

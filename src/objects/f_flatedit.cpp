@@ -186,9 +186,8 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
     int descriptionTop = 8;
     int premisesTop = 60;
     for (const auto& edit : kFlatEdits) {
-        ui::TControl* parent = &page;
+        ui::TControl* parent = &page;   // the cadastral number: a row of the page itself
         int* top = nullptr;
-        int fixed = 64;
         const std::string_view panel = edit.Panel ? edit.Panel : "";
         if (panel == "pnDescription") {
             parent = &description;
@@ -197,7 +196,7 @@ void TfmFlatEdit::BuildMainPage(ui::TPage& page)
             parent = &premises;
             top = &premisesTop;
         }
-        const int y = top ? *top : fixed;
+        const int y = top ? *top : 64;
         if (top) {
             AddLabel(*parent, "ll" + std::string(edit.Name).substr(2), edit.Label, {8, y + 4, 390, 16});
             *top += 28;

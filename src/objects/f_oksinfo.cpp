@@ -656,11 +656,13 @@ void TfmOksInfo::DeleteMarked(TOksList list, const std::string& question)
     OpenList(list);
 }
 
+// Deletes the current row after asking; a part or an object of a complex takes what describes it along.
 void TfmOksInfo::PlainDelete(TOksList list)
 {
     if (List(list).Rows->IsEmpty() || !Ask(Handle(), kAskDeleteRow)) return;
-    con_.Execute(std::string("Delete From ") + Spec(list).Table + " Where ID = :ID",
-                 {{"ID", db::TValue(CurrentKey(list))}});
+    const TListEditor* editor = EditorOf(list);
+    if (editor && editor->Child) DeleteOksChild(con_, Map, oksId_, *editor->Child, CurrentKey(list));
+    else DeleteTableRows(con_, Spec(list).Table, {CurrentKey(list)});
     OpenList(list);
 }
 
@@ -910,13 +912,7 @@ void TfmOksInfo::RowEditAction(TOksList list, int tag)
         if (RunRowEdit(Handle(), editor->Editor, context, key, WinScale)) OpenList(list, key);
         break;
     }
-    case 2:
-        if (rows.IsEmpty() || !Ask(Handle(), kAskDeleteRow)) return;
-        if (editor->Child) DeleteOksChild(con_, Map, oksId_, *editor->Child, CurrentKey(list));
-        else con_.Execute(std::string("Delete From ") + Spec(list).Table + " Where ID = :ID",
-                          {{"ID", db::TValue(CurrentKey(list))}});
-        OpenList(list);
-        break;
+    case 2: PlainDelete(list); break;
     default: break;
     }
 }

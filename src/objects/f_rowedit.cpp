@@ -193,7 +193,7 @@ void TfmRowEdit::CheckFields()
     ApplyRules();
 }
 
-// What the spec's table cannot say: the label of a part's number follows the part's kind, and a
+// What the editors' table cannot say: the label of a part's number follows the part's kind, and a
 // building of a complex has only its area as a key parameter.
 void TfmRowEdit::ApplyRules()
 {

@@ -90,8 +90,6 @@ TItems NumberItems(const std::vector<std::int64_t>& numbers)
 
 } // namespace
 
-const char* RowEditorName(TRowEditor editor) { return RowEditorSpec(editor).Caption; }
-
 const std::vector<TRowEditorSpec>& RowEditorSpecs() { return kSpecs; }
 
 const TRowEditorSpec& RowEditorSpec(TRowEditor editor)

@@ -29,8 +29,6 @@ enum class TRowEditor {
     reFlatPosition,
     reFlatPermittedUse,
 };
-// The editor's name for messages and tests.
-const char* RowEditorName(TRowEditor editor);
 
 // What a field holds, and so when it counts as filled.
 enum class TFieldKind {

@@ -657,7 +657,9 @@ void TQtUi::SetClipboardText(const std::string& text) { QGuiApplication::clipboa
 
 void TQtUi::ProcessMessages()
 {
-    for (const auto& window : impl_->windows) window->Sync();
+    // called over and over by long work: only the window on top (its progress) is shown again; the
+    // others follow their controls after their own events
+    if (!impl_->windows.empty()) impl_->windows.back()->Sync();
     QCoreApplication::processEvents();
 }
 
