@@ -43,3 +43,6 @@ shoot coordsys info --click sbCSSpr --click bbClose --click bbClose
 # the signing window needs no project
 echo "$out/sign.png"
 "$vardel" sign --app "$work/app" --screenshot "$out/sign.png" --click bbClose 2>&1 >/dev/null | grep '^Раскладка: ' || true
+# the desktop program with the sample building's map
+echo "$out/gui.png"
+"$vardel" gui "${project[@]}" --screenshot "$out/gui.png" >/dev/null

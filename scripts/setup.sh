@@ -17,6 +17,7 @@ packages=(
   libgdal-dev gdal-bin libgeos-dev
   libcli11-dev
   qt6-base-dev   # the windows on a screen (-DVARDEL_WITH_QT=OFF builds without them)
+  xvfb xauth     # a virtual screen for the desktop program in tests (scripts/gui-xvfb.sh)
   clang libclang-rt-14-dev   # the fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 

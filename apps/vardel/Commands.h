@@ -63,4 +63,7 @@ void AddObjectCommands(std::vector<TCommand>& commands);
 // The command that loads an object's contours from a survey catalogue.
 void AddContourCommands(std::vector<TCommand>& commands);
 
+// The desktop program (with Qt only).
+void AddGuiCommands(std::vector<TCommand>& commands);
+
 } // namespace vardel::app

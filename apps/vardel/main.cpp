@@ -168,6 +168,9 @@ const std::vector<TCommand>& Commands()
         AddInfoCommands(all);
         AddObjectCommands(all);
         AddContourCommands(all);
+#ifdef VARDEL_WITH_QT
+        AddGuiCommands(all);
+#endif
         return all;
     }();
     return commands;

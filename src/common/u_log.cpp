@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 namespace vardel {
 
@@ -32,15 +33,25 @@ std::string FormatStamp(std::chrono::system_clock::time_point when, bool withMs)
     return stamp;
 }
 
+std::mutex listenerMutex;
+TLogListener& Listener()
+{
+    static TLogListener listener;
+    return listener;
+}
+
 void PutLine(const std::filesystem::path& path, const char* mode, const std::string& stamp, const std::string& text)
 {
-    const std::string line = os::ToAnsi("[" + stamp + "] " + text) + "\r\n";
+    const std::string shown = "[" + stamp + "] " + text;
+    const std::string line = os::ToAnsi(shown) + "\r\n";
     std::unique_ptr<std::FILE, TFileClose> file(std::fopen(path.c_str(), mode));
     if (!file) throw TError("Ошибка записи в журнал \"" + path.string() + "\": " + SystemErrorText(errno));
     const bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
     const int error = errno;
     if (!written || std::fclose(file.release()) != 0)
         throw TError("Ошибка записи в журнал \"" + path.string() + "\": " + SystemErrorText(written ? errno : error));
+    std::lock_guard lock(listenerMutex);
+    if (Listener()) Listener()(shown);
 }
 
 } // namespace
@@ -58,6 +69,12 @@ std::filesystem::path LogFilePath(const std::string& folder, int progType)
     default: return {};
     }
     return std::filesystem::path(folder) / name;
+}
+
+void SetLogListener(TLogListener listener)
+{
+    std::lock_guard lock(listenerMutex);
+    Listener() = std::move(listener);
 }
 
 std::string LogStamp(std::chrono::system_clock::time_point when) { return FormatStamp(when, false); }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vardel {
@@ -29,5 +30,10 @@ void WriteLog(const std::string& folder, int progType, const std::string& text);
 // WriteLog for diagnostics that must not disturb the operation they describe: a failure to write
 // is swallowed. Returns whether the line was written.
 bool TryWriteLog(const std::string& folder, int progType, const std::string& text) noexcept;
+
+// Receives each line as it is written to any log from now on ("[stamp] text", UTF-8), for a messages
+// panel of a desktop program; an empty listener stops it. It runs on the writer's thread.
+using TLogListener = std::function<void(const std::string& line)>;
+void SetLogListener(TLogListener listener);
 
 } // namespace vardel

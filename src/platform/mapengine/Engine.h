@@ -3,6 +3,7 @@
 #include "platform/mapengine/CoordSys.h"
 #include "platform/mapengine/Expression.h"
 #include "platform/mapengine/MapInfoApp.h"
+#include "platform/mapengine/Render.h"
 #include "platform/mapengine/Table.h"
 #include "platform/mapengine/Window.h"
 
@@ -42,6 +43,22 @@ public:
     using TScope = std::vector<TSource>;
 
     TValue Evaluate(const TExpr& expr, const TScope& scope);
+
+    // What the desktop program that hosts the engine needs to show its map windows itself.
+    // The open map windows in the order of opening; nullptr for an identifier that is not open.
+    std::vector<int> MapWindowIds() const { return windows_.Ids(); }
+    TMapWindow* FindMapWindow(int id) { return windows_.Find(id); }
+    // Draws window `id` at the pixel size as Save Window would, into `writer` (not finished here).
+    void DrawWindow(int id, int width, int height, double dpi, raster::IImageWriter& writer);
+    // One object of a layer and its columns as text.
+    struct THit {
+        std::string Table;
+        int Row = 0;
+        std::vector<std::pair<std::string, std::string>> Columns;
+    };
+    // The objects of the visible layers of window `id` at the point (x, y) of the window's system, top layer
+    // first: regions that hold it, lines and points within `tolerance` (window units) of it.
+    std::vector<THit> ObjectsAt(int id, double x, double y, double tolerance);
 
 private:
     friend class TFunctionCall;   // the functions of the language report the engine's state
@@ -162,6 +179,7 @@ private:
     void SaveWorkspace(const std::filesystem::path& file);
     void RunApplication(TTokenStream& tokens);
     std::string WindowStatements(const TMapWindow& window, const std::filesystem::path& folder) const;
+    TEvaluatorFactory RowEvaluators();   // values of label and theme expressions per row, for drawing
 
 };
 

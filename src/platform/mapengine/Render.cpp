@@ -735,13 +735,18 @@ private:
     }
 };
 
-} // namespace
-
-void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
-                     const std::filesystem::path& file, raster::TImageFormat format)
+void CheckImageSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > 30000 || height > 30000)
         throw TError("Неверный размер изображения: " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+} // namespace
+
+void DrawWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
+                     raster::IImageWriter& writer)
+{
+    CheckImageSize(width, height);
     TScene scene;
     scene.Width = width;
     scene.Height = height;
@@ -758,7 +763,13 @@ void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi
     for (auto layer = window.Layers.rbegin(); layer != window.Layers.rend(); ++layer)
         if (layer->Visible) builder.AddLayer(*layer, window, visible, evaluate);
     builder.Finish();
+    TBandPipeline(scene, writer).Run();
+}
 
+void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
+                     const std::filesystem::path& file, raster::TImageFormat format)
+{
+    CheckImageSize(width, height);
     std::error_code error;
     const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     if (!std::filesystem::is_directory(folder, error)) throw TError("Папка \"" + folder.string() + "\" не существует");
@@ -768,7 +779,7 @@ void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi
     part += ".part";
     try {
         std::unique_ptr<raster::IImageWriter> writer = raster::MakeImageWriter(format, part, width, height, dpi);
-        TBandPipeline(scene, *writer).Run();
+        DrawWindowImage(window, width, height, dpi, evaluate, *writer);
         writer->Finish();
         std::filesystem::rename(part, file);
     } catch (const std::filesystem::filesystem_error&) {

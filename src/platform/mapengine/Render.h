@@ -22,4 +22,9 @@ using TEvaluatorFactory = std::function<TRowEvaluator(const std::string& express
 void SaveWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
                      const std::filesystem::path& file, raster::TImageFormat format);
 
+// The same picture handed to `writer` band by band (a file, or a screen's image in memory);
+// `writer` is not finished here.
+void DrawWindowImage(const TMapWindow& window, int width, int height, double dpi, const TEvaluatorFactory& evaluate,
+                     raster::IImageWriter& writer);
+
 } // namespace vardel::mapengine

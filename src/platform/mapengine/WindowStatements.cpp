@@ -534,20 +534,7 @@ void TMapEngine::SaveWindow(TTokenStream& tokens)
     const int pixelsW = static_cast<int>(std::lround(width * dpi));
     const int pixelsH = static_cast<int>(std::lround(height * dpi));
     // The image shows the window's view (its centre and width) at the asked size.
-    const auto evaluate = [this](const std::string& text, TTable& table) -> TRowEvaluator {
-        TTokenStream exprTokens(text);
-        std::shared_ptr<TExpr> expr = ParseExpression(exprTokens);
-        exprTokens.ExpectEnd();
-        Bind(*expr, {{&table, 0}});
-        return [this, expr, &table](int row) {
-            try {
-                return Evaluate(*expr, {{&table, row}});
-            } catch (const TError&) {
-                return TValue();   // a row the expression cannot be computed for gets no label or theme
-            }
-        };
-    };
-    SaveWindowImage(window, pixelsW, pixelsH, dpi, evaluate, file, kind == "jpeg" ? raster::ifJpeg : raster::ifPng);
+    SaveWindowImage(window, pixelsW, pixelsH, dpi, RowEvaluators(), file, kind == "jpeg" ? raster::ifJpeg : raster::ifPng);
 }
 
 // ---- workspaces ----

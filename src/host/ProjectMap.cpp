@@ -1,6 +1,4 @@
-#include "ProjectMap.h"
-
-#include "Commands.h"
+#include "host/ProjectMap.h"
 
 #include "common/u_config.h"
 #include "mapinfo/f_create.h"
@@ -9,12 +7,11 @@
 
 #include <filesystem>
 
-namespace vardel::app {
+namespace vardel::host {
 
-TProjectMap::TProjectMap(const TCommandLine& line, os::TLockMode mode)
+TProjectMap::TProjectMap(const std::string& appPath, const std::string& prjPath, os::TLockMode mode)
+    : AppPath(appPath), PrjPath(prjPath)
 {
-    AppPath = AbsoluteFolder(line.Get("app"));
-    PrjPath = AbsoluteFolder(line.Get("project"));
     GetConProvider(AppPath, 2);
     const std::string workspace = PrjPath + kProjectWorkspace;
     std::error_code ec;
@@ -35,4 +32,4 @@ void TProjectMap::Save()
     MI->SaveWorkspace(PrjPath + kProjectWorkspace);
 }
 
-} // namespace vardel::app
+} // namespace vardel::host
