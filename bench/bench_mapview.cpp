@@ -3,7 +3,7 @@
 // the map view at 1920×1080 and painted, against the engine's own Save Window of the same pixel size
 // (PNG). Rounds alternate; the figures are medians, the ratio is of the medians of one run.
 //
-//   bench_mapview [--premises N] [--rounds N]
+//   bench_mapview [--premises N] [--rounds N] [--picture FILE]   (FILE: the view's last picture, PNG)
 #include "common/u_config.h"
 #include "data/AppFolder.h"
 #include "desktop/MapView.h"
@@ -114,6 +114,8 @@ int main(int argc, char** argv)
         saves.push_back(Seconds([&] { engine.Do(save); }));
     }
     const double redraw = Median(redraws), saving = Median(saves);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--picture") == 0) view.Picture().save(argv[i + 1], "PNG");
     std::printf("premises %d (part contours %d): map view redraw at 1920x1080 %.1f ms, Save Window %.1f ms, "
                 "ratio %.2f (%d rounds)\n",
                 premises, premises, redraw * 1e3, saving * 1e3, redraw / saving, rounds);

@@ -30,9 +30,11 @@ int GuiCommand(const TCommandLine& line)
     QApplication application(argc, argv);
     // The module's windows go to the screen; with a picture asked for nobody answers them, so they stay
     // scripted and their messages are printed (the host's interface, set by the caller).
-    std::optional<ui::TScopedUi> screen;
-    if (picture.empty()) screen.emplace(std::make_shared<ui::TQtUi>());
+    auto screen = std::make_shared<ui::TQtUi>();
+    std::optional<ui::TScopedUi> onScreen;
+    if (picture.empty()) onScreen.emplace(screen);
     desktop::TMainWindow window(line.Has("app") ? line.Get("app") : std::string());
+    screen->SetHostWindow(&window);
     if (line.Has("project")) window.OpenProject(line.Get("project"));
     window.show();
     if (picture.empty()) return QApplication::exec();

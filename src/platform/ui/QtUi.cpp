@@ -1,5 +1,6 @@
 #include "platform/ui/QtUi.h"
 
+#include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
@@ -131,6 +132,13 @@ public:
 
     QDialog& Dialog() { return *dialog_; }
     TForm& Form() { return form_; }
+    // The item that shows `node` of one of the window's trees; nullptr when none does.
+    QTreeWidgetItem* ItemOf(const TTreeView::TNode* node) const
+    {
+        for (const auto& [item, shown] : nodes_)
+            if (shown == node) return item;
+        return nullptr;
+    }
     QWidget* WidgetOf(const TControl& control) const
     {
         const auto found = widgets_.find(const_cast<TControl*>(&control));
@@ -563,6 +571,7 @@ private:
 
 struct TQtUi::TImpl {
     std::vector<std::unique_ptr<TQtWindow>> windows;   // the open ones, in the order they opened
+    QPointer<QWidget> host;                            // the host program's window, if it has one
 
     TQtWindow* WindowOf(const TForm& form) const
     {
@@ -570,11 +579,17 @@ struct TQtUi::TImpl {
             if (&window->Form() == &form) return window.get();
         return nullptr;
     }
+    QTreeWidgetItem* ItemOf(const TControl& tree, const TTreeView::TNode* node) const
+    {
+        for (const auto& window : windows)
+            if (window->WidgetOf(tree)) return window->ItemOf(node);
+        return nullptr;
+    }
     QWidget* Owner(TWindowHandle handle) const
     {
         for (const auto& window : windows)
             if (window->Form().Handle() == handle) return &window->Dialog();
-        return windows.empty() ? nullptr : &windows.back()->Dialog();
+        return windows.empty() ? host.data() : &windows.back()->Dialog();
     }
     void Remove(const TForm& form)
     {
@@ -824,14 +839,47 @@ bool TQtUi::Drive(TControl& control, TWidgetAction action, const std::string& va
             emit table->cellDoubleClicked(std::max(table->currentRow(), 0), 0);
             return true;
         }
-        const auto row = os::ParseNumber<int>(value);
-        if (!set || !row || *row < 0 || *row >= table->rowCount()) return false;   // marks and refusals: the control
-        table->setCurrentCell(*row, 0);
+        // "3", or "1,3" to mark those rows: the rows selected, the current one the first
+        std::vector<int> rows;
+        for (const auto& part : Q(value).split(',')) {
+            const auto row = os::ParseNumber<int>(S(part.trimmed()));
+            if (!set || !row || *row < 0 || *row >= table->rowCount()) return false;   // refusals: the control's
+            rows.push_back(*row);
+        }
+        if (rows.empty()) return false;
+        QItemSelection selection;
+        for (int row : rows) selection.select(table->model()->index(row, 0), table->model()->index(row, 0));
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->setCurrentCell(rows.front(), 0, QItemSelectionModel::NoUpdate);
+        return true;
+    }
+    case TControlKind::ckTreeView: {
+        if (!set) return false;
+        std::vector<TTreeView::TNode*> nodes;
+        try {
+            nodes = static_cast<TTreeView&>(control).NodesOf(value);
+        } catch (const TError&) {
+            return false;   // the control refuses it in its own words
+        }
+        auto* tree = static_cast<QTreeWidget*>(widget);
+        QItemSelection selection;
+        QTreeWidgetItem* first = nullptr;
+        for (TTreeView::TNode* node : nodes)
+            if (QTreeWidgetItem* item = impl_->ItemOf(control, node)) {
+                const QModelIndex index = tree->indexFromItem(item);
+                selection.select(index, index);
+                if (!first) first = item;
+            }
+        if (!first) return false;
+        tree->scrollToItem(first);
+        tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         return true;
     }
     default: return false;
     }
 }
+
+void TQtUi::SetHostWindow(QWidget* window) { impl_->host = window; }
 
 QWidget* TQtUi::WidgetOf(const TControl& control) const
 {

@@ -52,6 +52,10 @@ public:
     enum class TWidgetAction { waSet, waClick, waDblClick };
     bool Drive(TControl& control, TWidgetAction action, const std::string& value);
 
+    // The host program's own window (a desktop program's main window): the owner of the module's windows
+    // and message boxes that name no window of the module.
+    void SetHostWindow(QWidget* window);
+
     // The widget that shows `control` of an open window; nullptr when it is not shown.
     QWidget* WidgetOf(const TControl& control) const;
     // Saves a picture of the open window `form` as a PNG file; false when the window is not shown or

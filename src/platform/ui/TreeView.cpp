@@ -122,10 +122,10 @@ TNode* TTreeView::Find(const std::string& value) const
     return FindPath(roots_, value);
 }
 
-void TTreeView::SetValueText(const std::string& value)
+std::vector<TNode*> TTreeView::NodesOf(const std::string& value) const
 {
     // One node first, whatever its text holds; then a list of them.
-    if (TNode* node = Find(value)) return Select(node);
+    if (TNode* node = Find(value)) return {node};
     std::vector<TNode*> nodes;
     for (const std::string& item : SplitList(value)) {
         TNode* node = Find(item);
@@ -133,8 +133,10 @@ void TTreeView::SetValueText(const std::string& value)
         if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
     }
     if (nodes.size() > 1 && !MultiSelect) Refuse(value, "можно выбрать только один узел");
-    Select(nodes);
+    return nodes;
 }
+
+void TTreeView::SetValueText(const std::string& value) { Select(NodesOf(value)); }
 
 std::string TTreeView::ValueText() const
 {

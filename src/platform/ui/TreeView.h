@@ -39,6 +39,9 @@ public:
     const std::vector<std::unique_ptr<TNode>>& Roots() const { return roots_; }
     void SetValueText(const std::string& value) override;
     std::string ValueText() const override;
+    // The nodes a script's value names (a text, a path "a/b/c", or several "a/b,c/d"), without selecting
+    // them; throws TError in the control's words for a node that is not there or too many.
+    std::vector<TNode*> NodesOf(const std::string& value) const;
 
     bool MultiSelect = false;
 

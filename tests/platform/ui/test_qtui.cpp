@@ -65,12 +65,14 @@ protected:
 // A rows source for the grid.
 class TRows : public IGridSource {
 public:
-    int RowCount() const override { return 2; }
+    explicit TRows(int count = 2) : count_(count) {}
+    int RowCount() const override { return count_; }
     int CurrentRow() const override { return current_; }
     void MoveTo(int row) override { current_ = row; }
     std::string Cell(int row, std::string_view) const override { return row == 0 ? "первая" : "вторая"; }
 
 private:
+    int count_;
     int current_ = 0;
 };
 
@@ -207,6 +209,50 @@ TEST_F(QtUiTest, ScriptValuesGoThroughTheWidgets)
     EXPECT_EQ(edit.Text(), "текст");
     EXPECT_FALSE(Ui->Drive(checks, TAction::waSet, "7"));   // the control refuses it in its own words
     EXPECT_FALSE(Ui->Drive(edit, TAction::waDblClick, ""));
+    form.Close();
+}
+
+// Rows marked in a grid and nodes picked in a tree by a script's values, through their widgets.
+TEST_F(QtUiTest, GridMarksAndTreeNodesGoThroughTheWidgets)
+{
+    TForm form("fmMarks", "Строки и узлы");
+    form.Bounds = {0, 0, 420, 220};
+    auto& grid = form.Add<TGrid>("grRows");
+    grid.Bounds = {8, 8, 200, 200};
+    grid.Columns = {{"Name", "Имя", 150}};
+    TRows rows(4);
+    grid.Bind(&rows);
+    auto& tree = form.Add<TTreeView>("tvNodes");
+    tree.Bounds = {212, 8, 200, 200};
+    tree.MultiSelect = true;
+    auto& block = tree.AddRoot("Квартал");
+    block.Add("Участок 1");
+    block.Add("Участок 2").Add("Часть");
+    std::vector<std::string> changes;
+    tree.OnChange = [&] { changes.push_back(tree.ValueText()); };
+    form.Show();
+    using TAction = TQtUi::TWidgetAction;
+
+    const struct {
+        TControl* Control;
+        const char* Value;
+        const char* Shown;   // the control's value afterwards
+    } cases[] = {
+        {&grid, "2", "2"},
+        {&grid, "1,3", "1"},
+        {&tree, "Квартал/Участок 2/Часть", "Квартал/Участок 2/Часть"},
+        {&tree, "Участок 1,Часть", "Квартал/Участок 1,Квартал/Участок 2/Часть"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        EXPECT_TRUE(Ui->Drive(*c.Control, TAction::waSet, c.Value));
+        EXPECT_EQ(c.Control->ValueText(), c.Shown);
+    }
+    EXPECT_EQ(grid.MarkedRows, (std::set<int> {1, 3}));
+    // one change a pick, not one a node
+    EXPECT_EQ(changes, (std::vector<std::string> {"Квартал/Участок 2/Часть", "Квартал/Участок 1,Квартал/Участок 2/Часть"}));
+    for (const char* refused : {"Участок 9", "а,б"}) EXPECT_FALSE(Ui->Drive(tree, TAction::waSet, refused)) << refused;
+    EXPECT_FALSE(Ui->Drive(grid, TAction::waSet, "1,9"));
     form.Close();
 }
 
