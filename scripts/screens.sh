@@ -40,6 +40,10 @@ shoot plans plans --click bbClose
 shoot customer info --click sbClientAdd --click bbCancel --click bbClose
 shoot document info --click sbDocAdd --click bbDocument --click bbCancel --click bbCancel --click bbClose
 shoot coordsys info --click sbCSSpr --click bbClose --click bbClose
+# windows that their commands script themselves: the sheets' format, the extract viewer and its options
+shoot papers papers --window 1
+extract="$root/../shared/samples/extracts/kpt10_21_02_010107.xml"
+if [ -f "$extract" ]; then shoot import import "$extract"; fi
 # the signing window needs no project
 echo "$out/sign.png"
 "$vardel" sign --app "$work/app" --screenshot "$out/sign.png" --click bbClose 2>&1 >/dev/null | grep '^Раскладка: ' || true

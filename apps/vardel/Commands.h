@@ -15,6 +15,7 @@ struct TCommand {
     std::string Notes;                 // lines the help adds after the options
     std::function<int(const TCommandLine&)> Run;   // exit status
     bool Windowed = false;             // opens windows: takes the window script options
+    bool Pictured = false;             // opens windows it scripts itself: takes only --screenshot
 };
 
 // --app DIR and --project DIR, required, as most commands take them.

@@ -119,7 +119,7 @@ void AddDrawingCommands(std::vector<TCommand>& commands)
                          {}},
                         "Укажите --plan или --window. Листы сохраняются в таблице листов, окна - в рабочем "
                         "наборе проекта.",
-                        PapersCommand, false});
+                        PapersCommand, false, true});
     commands.push_back({"plans", "окно \"Управление планами\" проекта (планы этажей, файлы планов)",
                         {{AppOption(), ProjectOption(),
                           {"plan", "ID", "план, выбранный при открытии", TValueKind::vkInteger}},

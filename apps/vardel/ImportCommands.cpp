@@ -173,7 +173,7 @@ void AddImportCommands(std::vector<TCommand>& commands)
                          {"FILE", "файлы выписок и планов территории, по очереди", 1, TArguments::kAny}},
                         "Каждый файл импортируется целиком или не импортируется совсем: слои\n"
                         "сохраняются вместе после его импорта, а при ошибке остаются прежними.",
-                        ImportCommand});
+                        ImportCommand, false, true});
 }
 
 } // namespace vardel::app

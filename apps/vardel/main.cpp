@@ -139,6 +139,8 @@ const char* kShowingHelp = "  --ui headless|qt    окна без экрана (
                            "                      если он есть и сценарий не задан\n"
                            "  --screenshot FILE   снимки окон в PNG (FILE, FILE-2, ...) по ходу сценария\n";
 
+const char* kPictureHelp = "  --screenshot FILE   снимки окон в PNG (FILE, FILE-2, ...) по ходу команды\n";
+
 void PrintHelp()
 {
     std::printf("Использование: vardel КОМАНДА [ПАРАМЕТРЫ]\n\nКоманды:\n");
@@ -150,6 +152,7 @@ void PrintUsage(const TCommand& command, std::FILE* out)
 {
     std::fprintf(out, "%s", UsageText(command).c_str());
     if (command.Windowed) std::fprintf(out, "%s%s", ScriptHelp(), kShowingHelp);
+    else if (command.Pictured) std::fprintf(out, "%s", kPictureHelp);
 }
 
 } // namespace
@@ -201,7 +204,9 @@ int Main(int argc, char** argv)
     auto messages = std::make_shared<THostUi>();
     ui::SetUi(messages);
     try {
-        const TShowing showing = command->Windowed ? TakeShowing(args) : TShowing {};
+        const TShowing showing = command->Windowed || command->Pictured ? TakeShowing(args) : TShowing {};
+        if (!command->Windowed && !showing.Ui.empty())
+            throw TUsageError {"окна команды выполняются по ее собственному сценарию: --ui не задается"};
         const auto rest = command->Windowed ? TakeScript(args, *messages) : args;
         const bool scripted = rest.size() != args.size();
 #ifdef VARDEL_WITH_QT
@@ -217,7 +222,8 @@ int Main(int argc, char** argv)
         }
         std::string pictures = showing.Screenshot;
         // VARDEL_SCREENSHOTS=DIR: every scripted run draws its windows there ("<command>-<process>.png")
-        if (const char* folder = std::getenv("VARDEL_SCREENSHOTS"); pictures.empty() && folder && *folder && scripted)
+        if (const char* folder = std::getenv("VARDEL_SCREENSHOTS");
+            pictures.empty() && folder && *folder && (scripted || command->Pictured))
             pictures = (std::filesystem::path(folder) / (name + "-" + std::to_string(getpid()) + ".png")).string();
         if (!pictures.empty()) messages->TakePictures(pictures);
 #else

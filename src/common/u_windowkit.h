@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,19 @@ T& AddAt(ui::TControl& parent, std::string name, ui::TBounds bounds, TArgs&&... 
     auto& control = parent.Add<T>(std::move(name), std::forward<TArgs>(args)...);
     control.Bounds = bounds;
     return control;
+}
+
+// One line of a window's layout: a control by name and its place in its parent.
+struct TPlace {
+    const char* Name;
+    ui::TBounds Bounds;
+};
+
+// Puts the named controls below `window` where the table says, so that a window's layout is data one
+// can read at a glance. A name the window lacks is a mistake of the table: TError.
+inline void PlaceControls(ui::TControl& window, std::initializer_list<TPlace> places)
+{
+    for (const auto& place : places) window.Get<ui::TControl>(place.Name).Bounds = place.Bounds;
 }
 
 // A button of a list: the action its tag selects, its control's name and hint.

@@ -3,6 +3,7 @@
 #include "common/u_config.h"
 #include "common/u_log.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
@@ -99,6 +100,19 @@ TfmImportDialog::TfmImportDialog(TMapInfo& mi, const TExtractFormat& format, con
     ok.Default = true;
     auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
     cancel.Cancel = true;
+    // the three switches, then a line for each table: its switch (or caption) and its list
+    Bounds = {0, 0, 440, 470};
+    PlaceControls(*this, {{"chInDoc", {8, 8, 424, 17}},
+                          {"chDelete", {8, 30, 424, 17}},
+                          {"chXY", {8, 52, 424, 17}},
+                          {"rgPoints", {8, 336, 424, 90}},
+                          {"bbImport", {262, 436, 84, 25}},
+                          {"bbCancel", {352, 436, 80, 25}}});
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        const int top = 80 + static_cast<int>(i) * 28;
+        Get<ui::TControl>(groups_[i].Check ? groups_[i].Check : "llSubParcel").Bounds = {8, top + 2, 184, 17};
+        Get<ui::TControl>(groups_[i].Combo).Bounds = {196, top, 236, 21};
+    }
     OnClose = [this] { UncheckEmpty(); };
 }
 
@@ -167,20 +181,36 @@ TfmImport::TfmImport() : TDialogWindow("fmImport", "Просмотр КВ или
     tree_view_.MultiSelect = true;
     tree_view_.OnChange = [this] { TreeChange(); };
 
+    // The details of the node picked in the tree: a panel per kind on the right, a caption and a box a line.
+    constexpr ui::TBounds kDetails {416, 170, 476, 350};
+    constexpr int kLine = 24, kCaption = 200;
     const auto panel = [&](const char* name, const char* key, const std::vector<TDetail>& boxes) {
-        auto& p = Add<ui::TPanel>(name);
+        auto& p = AddAt<ui::TPanel>(*this, name, kDetails);
         for (size_t i = 0; i < boxes.size(); ++i) {
-            p.Add<ui::TLabel>("lb" + BoxName(key, i).substr(2), boxes[i].Caption);
-            p.Add<ui::TEdit>(BoxName(key, i)).ReadOnly = true;
+            const int top = static_cast<int>(i) * kLine;
+            AddAt<ui::TLabel>(p, "lb" + BoxName(key, i).substr(2), {0, top + 4, kCaption, 16}, boxes[i].Caption);
+            AddAt<ui::TEdit>(p, BoxName(key, i), {kCaption + 4, top, kDetails.Width - kCaption - 4, 21}).ReadOnly = true;
         }
         p.Visible = false;
     };
     panel("pnParcel", "Parcel", ParcelDetails({}, ExtractFormat(TExtractCode::ecPlan), {}));
     panel("pnPart", "Part", PartDetails({}, {}));
     panel("pnOMS", "OMS", ControlPointDetails({}));
-    Add<ui::TPanel>("pnEmpty").Add<ui::TLabel>("llEmpty", "(нет)");
+    AddAt<ui::TLabel>(AddAt<ui::TPanel>(*this, "pnEmpty", kDetails), "llEmpty", {0, 4, 100, 16}, "(нет)");
     Add<ui::TLabel>("llStatus", "");
     Add<ui::TProgressBar>("pbImport").Set(0, 0);
+    Bounds = {0, 0, 900, 556};
+    PlaceControls(*this, {{"sbOpen", {8, 8, 150, 25}},
+                          {"sbImport", {164, 8, 150, 25}},
+                          {"llFilter", {330, 13, 110, 16}},
+                          {"edFilter", {444, 10, 180, 21}},
+                          {"sbFilter", {630, 8, 128, 25}},
+                          {"sbFilterClear", {764, 8, 128, 25}},
+                          {"tvContent", {8, 40, 400, 480}},
+                          {"llStatus", {8, 530, 600, 16}},
+                          {"pbImport", {616, 528, 276, 18}}});
+    for (size_t i = 0; i < std::size(kHeaderNames); ++i)
+        Get<ui::TLabel>(kHeaderNames[i]).Bounds = {kDetails.Left, 40 + static_cast<int>(i) * 20, kDetails.Width, 16};
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
     for (const char* name : {"sbImport", "edFilter", "sbFilter", "sbFilterClear"})

@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "mapinfo/f_create.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
@@ -50,6 +51,17 @@ TfmCreate::TfmCreate() : TDialogWindow("fmCreate", "Создание техни�
     ok.OnClick = [this] { bbOkClick(); };
     auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
     cancel.Cancel = true;
+    Bounds = {0, 0, 480, 214};
+    PlaceControls(*this, {{"lbPath", {8, 12, 200, 16}},
+                          {"edPath", {8, 30, 430, 21}},
+                          {"sbPath", {444, 30, 28, 21}},
+                          {"lbRegion", {8, 60, 200, 16}},
+                          {"cbRegion", {8, 78, 464, 21}},
+                          {"lbCoordSys", {8, 108, 200, 16}},
+                          {"cbCoordSys", {8, 126, 464, 21}},
+                          {"llCoordSys", {8, 152, 464, 16}},
+                          {"bbOk", {306, 180, 80, 25}},
+                          {"bbCancel", {392, 180, 80, 25}}});
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
 }

@@ -3,6 +3,7 @@
 #include "common/u_config.h"
 #include "common/u_format.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 #include "platform/ui/ListControls.h"
@@ -117,6 +118,14 @@ TfmPapers::TfmPapers() : TDialogWindow("fmPapers", kNoSheets)
     button("sbL", "Сдвинуть влево", [this] { MoveSheets(-1, 0); });
     button("sbR", "Сдвинуть вправо", [this] { MoveSheets(1, 0); });
     Add<ui::TCheckList>("lbPapers").OnChange = [this] { lbPapersClick(); };
+    // the tool buttons in a row above the list
+    Bounds = {0, 0, 282, 400};
+    int left = 4;
+    for (const char* name : {"sbCreate", "sbAdd", "sbDel", "sbConfig", "sbLabel", "sbArray", "sbU", "sbD", "sbL", "sbR"}) {
+        Get<ui::TButton>(name).Bounds = {left, 4, 25, 25};
+        left += 27;
+    }
+    Get<ui::TCheckList>("lbPapers").Bounds = {4, 34, 274, 362};
     // Showing the window activates it; the host's map window taking the focus deactivates it, and from
     // then on UpdatePapers hands out the changed sheets.
     OnActivate = [this] { FormActivate(); };

@@ -4,6 +4,7 @@
 #include "common/u_config.h"
 #include "common/u_format.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "platform/db/Database.h"
 #include "platform/os/Text.h"
 #include "platform/ui/Form.h"
@@ -77,6 +78,26 @@ public:
         first.SetChecked(kind == 1 && (format.FirstWidth != format.Width || format.FirstHeight != format.Height));
         UpdateNames();
         UpdateFirst();
+        // without the first sheet's size (kind 2) everything below it moves up by its block
+        const int up = kind == 1 ? 0 : 80;
+        Bounds = {0, 0, 300, 305};
+        PlaceControls(*this, {{"lbNumber", {8, 12, 100, 16}},
+                              {"edNumber", {112, 8, 80, 21}},
+                              {"cbFirst", {8, 44, 284, 17}},
+                              {"pnFirst", {8, 66, 284, 50}},
+                              {"edFirstWidth", {0, 4, 60, 21}},
+                              {"edFirstHeight", {66, 4, 60, 21}},
+                              {"llFirstName", {132, 8, 112, 16}},
+                              {"sbFirstRef", {250, 4, 30, 21}},
+                              {"lbSize", {8, 124 - up, 200, 16}},
+                              {"edWidth", {8, 146 - up, 60, 21}},
+                              {"edHeight", {74, 146 - up, 60, 21}},
+                              {"llName", {140, 150 - up, 112, 16}},
+                              {"sbRef", {258, 146 - up, 30, 21}},
+                              {"lbScale", {8, 186 - up, 80, 16}},
+                              {"cbScale", {92, 182 - up, 100, 21}},
+                              {"bbOk", {124, 250 - up, 80, 25}},
+                              {"bbCancel", {212, 250 - up, 80, 25}}});
         if (winScale != 100) ScaleBy(winScale);
         Bounds.Height = winScale * (kind == 1 ? 305 : 225) / 100;
     }
@@ -114,6 +135,9 @@ private:
         if (!sizes.empty()) list.SetItemIndex(0);
         picker.Add<ui::TButton>("bbOk", "OK", ui::TModalResult::mrOK).Default = true;
         picker.Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel).Cancel = true;
+        picker.Bounds = {0, 0, 320, 76};
+        PlaceControls(picker,
+                      {{"cbSize", {8, 8, 304, 21}}, {"bbOk", {144, 40, 80, 25}}, {"bbCancel", {232, 40, 80, 25}}});
         if (picker.ShowModal() != ui::TModalResult::mrOK || list.ItemIndex() < 0) return;
         const auto& row = sizes[static_cast<size_t>(list.ItemIndex())];
         width.SetText(row[1]);
@@ -202,6 +226,12 @@ public:
         edit.OnChange = [this] {
             Get<ui::TButton>("bbOk").Enabled = ParseInteger(Get<ui::TEdit>("edStart").Text()).has_value();
         };
+        Bounds = {0, 0, 260, 150};
+        PlaceControls(*this, {{"lbStart", {8, 12, 116, 16}},
+                              {"edStart", {128, 8, 80, 21}},
+                              {"rgMode", {8, 40, 244, 64}},
+                              {"bbOk", {84, 116, 80, 25}},
+                              {"bbCancel", {172, 116, 80, 25}}});
         if (winScale != 100) ScaleBy(winScale);
     }
 };

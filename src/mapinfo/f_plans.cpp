@@ -4,6 +4,7 @@
 #include "common/u_format.h"
 #include "common/u_lookups.h"
 #include "common/u_messages.h"
+#include "common/u_windowkit.h"
 #include "mapinfo/u_projectwindows.h"
 #include "platform/os/Error.h"
 #include "platform/os/Process.h"
@@ -216,6 +217,14 @@ public:
         Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel).Cancel = true;
         name.OnChange = scale.OnChange = [this] { UpdateOk(); };
         name.SetText(fs::path(picked).stem().string());
+        Bounds = {0, 0, 420, 210};
+        PlaceControls(*this, {{"lbName", {8, 12, 100, 16}},
+                              {"edName", {112, 8, 300, 21}},
+                              {"lbScale", {8, 40, 100, 16}},
+                              {"edScale", {112, 36, 100, 21}},
+                              {"rgAction", {8, 66, 404, 96}},
+                              {"bbOk", {246, 174, 80, 25}},
+                              {"bbCancel", {332, 174, 80, 25}}});
         if (winScale != 100) ScaleBy(winScale);
     }
 
@@ -291,6 +300,24 @@ public:
             Find(name)->OnChange = [this] { Rule(); };
         OnShow = [this] { FormShow(); };
         OnClose = [this] { FormClose(); };
+        Bounds = {0, 0, 540, 430};
+        PlaceControls(*this, {{"llDescription", {8, 12, 150, 16}},
+                              {"cbDescription", {164, 8, 368, 21}},
+                              {"rgKind", {8, 36, 524, 64}},
+                              {"lbLevelNumber", {8, 112, 150, 16}},
+                              {"edLevelNumber", {164, 108, 120, 21}},
+                              {"llLevelKind", {8, 140, 150, 16}},
+                              {"cbLevelKind", {164, 136, 368, 21}},
+                              {"lbDoorway", {8, 168, 150, 16}},
+                              {"edDoorway", {164, 164, 120, 21}},
+                              {"grFiles", {8, 194, 490, 190}},
+                              {"sbFileAdd", {506, 194, 26, 25}},
+                              {"sbFileView", {506, 224, 26, 25}},
+                              {"sbFileUp", {506, 254, 26, 25}},
+                              {"sbFileDown", {506, 284, 26, 25}},
+                              {"sbFileDel", {506, 314, 26, 25}},
+                              {"bbCreate", {352, 396, 90, 25}},
+                              {"bbClose", {448, 396, 84, 25}}});
         if (winScale != 100) ScaleBy(winScale);
     }
 
@@ -482,6 +509,15 @@ TfmPlans::TfmPlans() : TDialogWindow("fmPlans", "Управление плана
         b.OnClick = [this, tag] { ButtonClick(tag); };
     }
     Add<ui::TButton>("bbClose", "Закрыть", ui::TModalResult::mrCancel).Cancel = true;
+    Bounds = {0, 0, 540, 400};
+    PlaceControls(*this, {{"edFilter", {8, 8, 334, 21}},
+                          {"sbClear", {346, 8, 26, 21}},
+                          {"grPlans", {8, 36, 364, 318}},
+                          {"bbAdd", {380, 36, 152, 25}},
+                          {"bbEdit", {380, 66, 152, 25}},
+                          {"bbDelete", {380, 96, 152, 25}},
+                          {"bbMap", {380, 126, 152, 25}},
+                          {"bbClose", {448, 366, 84, 25}}});
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
 }

@@ -2,6 +2,7 @@
 
 #include "common/u_config.h"
 #include "common/u_gridsource.h"
+#include "common/u_windowkit.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
@@ -42,6 +43,11 @@ public:
         ok.Default = true;
         auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
         cancel.Cancel = true;
+        Bounds = {0, 0, 520, 400};
+        PlaceControls(*this, {{"edFilter", {8, 8, 504, 21}},
+                              {"dbgSpr", {8, 36, 504, 318}},
+                              {"bbOk", {344, 366, 80, 25}},
+                              {"bbCancel", {432, 366, 80, 25}}});
         // A double click on a row chooses it as OK does; a single click only moves to the row.
         grid.OnDblClick = [this] {
             if (rows_.RecordCount() > 0) Get<ui::TButton>("bbOk").Click();

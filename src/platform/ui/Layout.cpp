@@ -66,10 +66,12 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
                                control.Kind() == TControlKind::ckButton || control.Kind() == TControlKind::ckCheckBox;
         if (captioned && !control.Caption.empty()) {
             const int padding = control.Kind() == TControlKind::ckLabel ? 0 : kButtonPadding;
-            const int needed = CaptionWidth(control.Caption, control.FontSize) + padding;
+            const std::string shown =
+                control.Kind() == TControlKind::ckLabel ? control.Caption : ShownCaption(control.Caption);
+            const int needed = CaptionWidth(shown, control.FontSize) + padding;
             if (control.Kind() == TControlKind::ckButton && needed > b.Width) {
                 // a button breaks its caption into lines at the blanks
-                const auto lines = CaptionLines(control.Caption, b.Width - padding, control.FontSize);
+                const auto lines = CaptionLines(shown, b.Width - padding, control.FontSize);
                 const int height = static_cast<int>(lines.size()) * LineHeight(control.FontSize) + padding;
                 if (height > b.Height)
                     problems.push_back(where(control) + " ниже своей надписи в " + std::to_string(lines.size()) +
@@ -85,6 +87,16 @@ void Check(const TForm& form, const TControl& parent, int width, int height, std
 }
 
 } // namespace
+
+std::string ShownCaption(const std::string& caption)
+{
+    std::string shown;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;   // the marked letter, or the second "&" of "&&"
+        shown += caption[i];
+    }
+    return shown;
+}
 
 std::vector<std::string> CaptionLines(const std::string& caption, int width, int points)
 {

@@ -18,6 +18,10 @@ inline constexpr const char* kWindowFont = "DejaVu Sans";
 // means the window is laid out cleanly.
 std::vector<std::string> LayoutProblems(const TForm& form);
 
+// A button's or check box's caption as it is shown: the "&" that marks its access key is not drawn, and
+// "&&" stands for one "&".
+std::string ShownCaption(const std::string& caption);
+
 // A button's caption broken into lines at its blanks so that each fits `width` pixels at `points` (a
 // word longer than that stands on its own line): how the windows draw a caption wider than its button.
 std::vector<std::string> CaptionLines(const std::string& caption, int width, int points);

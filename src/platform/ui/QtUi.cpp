@@ -399,14 +399,14 @@ private:
             auto& button = static_cast<QPushButton&>(widget);
             auto* lines = button.findChild<QLabel*>("caption");
             const int room = control.Bounds.Width - 8;
-            const bool wraps = !control.Caption.empty() &&
-                               MeasureText(control.Caption, kWindowFont, control.FontSize).Width > room;
+            const std::string shown = ShownCaption(control.Caption);
+            const bool wraps = !shown.empty() && MeasureText(shown, kWindowFont, control.FontSize).Width > room;
             // a tool button without a caption shows the start of its hint
             button.setText(wraps ? QString() : control.Caption.empty() ? Q(control.Hint).left(1) : Q(control.Caption));
             if (lines) {
                 std::string text;
                 if (wraps)
-                    for (const auto& line : CaptionLines(control.Caption, room, control.FontSize))
+                    for (const auto& line : CaptionLines(shown, room, control.FontSize))
                         text += (text.empty() ? "" : "\n") + line;
                 lines->setText(Q(text));
                 lines->setVisible(wraps);

@@ -42,5 +42,22 @@ TEST(Layout, ProblemsOfAWindowAreNamed)
                                        "Окно \"Окно\": элемент \"bbLow\" выходит за пределы \"ts0\"."));
 }
 
+// The "&" of an access key is not drawn, so it takes no room: "&Импорт" fits where "Импорт" does.
+TEST(Layout, AccessKeyMarksAreNotShown)
+{
+    const struct {
+        const char* Caption;
+        const char* Shown;
+    } cases[] = {{"&Импорт", "Импорт"}, {"Сохранить && выйти", "Сохранить & выйти"}, {"A&", "A&"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ShownCaption(c.Caption), c.Shown) << c.Caption;
+
+    TForm form("fmKeys", "Клавиши");
+    form.Bounds = {0, 0, 300, 100};
+    auto& box = Put<TCheckBox>(form, "chImport", {8, 8, 20, 17}, "Импорт");
+    while (!LayoutProblems(form).empty() && box.Bounds.Width < 300) ++box.Bounds.Width;
+    box.Caption = "&Импорт";
+    EXPECT_THAT(LayoutProblems(form), ::testing::IsEmpty());
+}
+
 } // namespace
 } // namespace vardel::test
