@@ -43,11 +43,6 @@ public:
         ok.Default = true;
         auto& cancel = Add<ui::TButton>("bbCancel", "Отмена", ui::TModalResult::mrCancel);
         cancel.Cancel = true;
-        Bounds = {0, 0, 520, 400};
-        PlaceControls(*this, {{"edFilter", {8, 8, 504, 21}},
-                              {"dbgSpr", {8, 36, 504, 318}},
-                              {"bbOk", {344, 366, 80, 25}},
-                              {"bbCancel", {432, 366, 80, 25}}});
         // A double click on a row chooses it as OK does; a single click only moves to the row.
         grid.OnDblClick = [this] {
             if (rows_.RecordCount() > 0) Get<ui::TButton>("bbOk").Click();
@@ -60,7 +55,13 @@ public:
             grid.Columns.push_back({rows_.Field(i).Name(), rows_.Field(i).Name(), w});
             width += w + 2;
         }
-        Bounds.Width = std::max(width + 55, 400);
+        // as wide as its columns: the controls follow the width
+        const int w = std::max(width + 55, 400);
+        Bounds = {0, 0, w, 400};
+        PlaceControls(*this, {{"edFilter", {8, 8, w - 16, 21}},
+                              {"dbgSpr", {8, 36, w - 16, 318}},
+                              {"bbOk", {w - 176, 366, 80, 25}},
+                              {"bbCancel", {w - 88, 366, 80, 25}}});
     }
 
     std::optional<std::string> Chosen()

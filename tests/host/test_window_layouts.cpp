@@ -18,6 +18,7 @@
 #include "refbooks/f_spr.h"
 #include "refbooks/f_sprbasicdocs.h"
 #include "sample/u_sample.h"
+#include "tpxml/f_sprselect.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,7 +46,9 @@ TEST(WindowLayouts, TheWindowsOutsideTheDataEntryAreLaidOutCleanly)
     const std::string app = (folder.Path() / "app" / "").string(), prj = (folder.Path() / "prj" / "").string();
     data::SetupAppFolder(app);
     sample::MakeSampleProject(app, prj, sample::TSampleKind::skBuilding);
-    const std::string hostApp = os::ToAnsi(app);
+    const std::string hostApp = os::ToAnsi(app), hostPrj = os::ToAnsi(prj);
+    const std::string image = (folder.Path() / "plan.png").string();
+    WriteText(image, "not a picture: the window takes the file as it is");
     const std::string extract = (SharedDir() / "samples" / "extracts" / "kpt10_21_02_010107.xml").string();
 
     auto ui = std::make_shared<TLayoutCheckingUi>();
@@ -83,7 +86,36 @@ TEST(WindowLayouts, TheWindowsOutsideTheDataEntryAreLaidOutCleanly)
              ui->ProcessMessages();
              ClosePapers();
          }},
+        {"the sheets' numbering", {"Нумерация листов"},
+         [&] {
+             ShowPapers(map, 0, hostApp.c_str(), 100);
+             ui->Click("fmPapers.sbCreate");
+             ui->Click("fmPaperSettings.bbOk");
+             ui->Click("fmPapers.sbArray");
+             ui->ProcessMessages();
+             ClosePapers();
+         }},
+        {"the floor plans, a plan and a file of it",
+         {"Управление планами", "Редактирование плана", "Добавление файла плана или чертежа"},
+         [&] {
+             ui->Set("grPlans", "0");
+             ui->Click("bbEdit");
+             ui->Set("rgKind", "Список отсканированных образов");
+             ui->Click("sbFileAdd");
+             ui->AnswerFile(image);
+             PlansDialog(map, 0, hostApp.c_str(), hostPrj.c_str(), 0, 0);
+         }},
         {"the stock documents", {"Перечень исходных документов"}, [&] { RunSprBasicDocs(0, ref, prjDb, 100); }},
+        {"a list to pick from", {"Единицы"},
+         [&] {
+             TSprSelectRequest request;
+             request.Caption = "Единицы";
+             request.Sql = "Select ID, Content From dRegionsRF";
+             request.FilterColumn = "Content";
+             request.KeyColumn = "ID";
+             request.Widths = {300};
+             RunSprSelect(0, ref, request, 100);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
