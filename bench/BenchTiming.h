@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <chrono>
 #include <ctime>
 
@@ -32,4 +34,12 @@ double BestCpuSeconds(int runs, F&& work)
         best = std::min(best, static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9);
     }
     return best;
+}
+
+// The whole number after `name` on a benchmark's command line ("--premises 1000"), or `fallback`.
+inline int BenchOption(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::stoi(argv[i + 1]);
+    return fallback;
 }

@@ -4,6 +4,7 @@
 // (PNG). Rounds alternate; the figures are medians, the ratio is of the medians of one run.
 //
 //   bench_mapview [--premises N] [--rounds N] [--picture FILE]   (FILE: the view's last picture, PNG)
+#include "BenchTiming.h"
 #include "common/u_config.h"
 #include "data/AppFolder.h"
 #include "desktop/MapView.h"
@@ -28,13 +29,6 @@
 using namespace vardel;
 
 namespace {
-
-int Option(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::stoi(argv[i + 1]);
-    return fallback;
-}
 
 template <typename F>
 double Seconds(F&& work)
@@ -79,8 +73,8 @@ void MakeProject(const std::string& app, const std::string& prjPath, int premise
 
 int main(int argc, char** argv)
 {
-    const int premises = Option(argc, argv, "--premises", 1000);
-    const int rounds = Option(argc, argv, "--rounds", 7);
+    const int premises = BenchOption(argc, argv, "--premises", 1000);
+    const int rounds = BenchOption(argc, argv, "--rounds", 7);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     ui::TScopedUi scope(std::make_shared<ui::THeadlessUi>());

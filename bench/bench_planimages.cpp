@@ -24,13 +24,6 @@ using namespace vardel;
 
 namespace {
 
-int Option(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::stoi(argv[i + 1]);
-    return fallback;
-}
-
 size_t FilesIn(const fs::path& folder)
 {
     size_t n = 0;
@@ -42,9 +35,9 @@ size_t FilesIn(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    const int premises = Option(argc, argv, "--premises", 1000);
-    const int plans = Option(argc, argv, "--plans", 10);
-    const int rooms = Option(argc, argv, "--rooms", 12);
+    const int premises = BenchOption(argc, argv, "--premises", 1000);
+    const int plans = BenchOption(argc, argv, "--plans", 10);
+    const int rooms = BenchOption(argc, argv, "--rooms", 12);
     ui::TScopedUi scope(std::make_shared<ui::THeadlessUi>());
     os::TTempFolder folder {"bench-plans"};
     const std::string app = (folder.Path() / "app" / "").string();

@@ -18,12 +18,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 work=$(realpath -m "${1:-$root/from-scratch}")
 
-if [ -z "${VARDEL_BIN:-}" ]; then
-  scripts/setup.sh >/dev/null
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" --target vardel vardel-sign >/dev/null
-fi
-vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
+vardel=$(scripts/built-vardel.sh vardel vardel-sign)
 
 mkdir -p "$work"
 app="$work/app"

@@ -8,12 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 picture=$(realpath -m "${1:-$root/build/screens/gui-xvfb.png}")
-if [ -z "${VARDEL_BIN:-}" ]; then
-  scripts/setup.sh >/dev/null
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" --target vardel >/dev/null
-fi
-vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
+vardel=$(scripts/built-vardel.sh)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

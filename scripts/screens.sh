@@ -9,12 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$(realpath -m "${1:-$root/build/screens}")
 
-if [ -z "${VARDEL_BIN:-}" ]; then
-  scripts/setup.sh >/dev/null
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" --target vardel >/dev/null
-fi
-vardel="${VARDEL_BIN:-$root/build/bin/vardel}"
+vardel=$(scripts/built-vardel.sh)
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)
