@@ -1,7 +1,8 @@
 // Every window the exports open, checked as it opens: nothing outside its parent or on top of a sibling,
 // no caption wider than its control. The windows of a plan's data entry have their own checks beside their
 // tests; these are the others: project creation, the extract viewer and its options, the sheets and their
-// dialogs, the reference books and their row editors, the stock documents.
+// dialogs, the floor plans, the reference books and their row editors, the stock documents, the pickers,
+// the export and signing windows.
 #include "TestSupport.h"
 
 #include "common/u_config.h"
@@ -106,6 +107,8 @@ TEST(WindowLayouts, TheWindowsOutsideTheDataEntryAreLaidOutCleanly)
              PlansDialog(map, 0, hostApp.c_str(), hostPrj.c_str(), 0, 0);
          }},
         {"the stock documents", {"Перечень исходных документов"}, [&] { RunSprBasicDocs(0, ref, prjDb, 100); }},
+        {"the export window", {"Экспорт в XML"}, [&] { TPXmlDialog(map, 0, hostApp.c_str(), hostPrj.c_str()); }},
+        {"the signing window", {"Подпись файлов"}, [&] { SignDialog(0, hostApp.c_str()); }},
         {"a list to pick from", {"Единицы"},
          [&] {
              TSprSelectRequest request;
