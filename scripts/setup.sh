@@ -18,6 +18,7 @@ packages=(
   libcli11-dev
   qt6-base-dev   # the windows on a screen (-DVARDEL_WITH_QT=OFF builds without them)
   xvfb xauth     # a virtual screen for the desktop program in tests (scripts/gui-xvfb.sh)
+  libreoffice-writer-nogui poppler-utils   # PDF of the printed documents; the tests read the PDF back
   clang libclang-rt-14-dev   # the fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 
