@@ -64,6 +64,9 @@ void AddObjectCommands(std::vector<TCommand>& commands);
 // The command that loads an object's contours from a survey catalogue.
 void AddContourCommands(std::vector<TCommand>& commands);
 
+// The command that writes a printed document's DOCX and PDF.
+void AddDocumentCommands(std::vector<TCommand>& commands);
+
 // The desktop program (with Qt only).
 void AddGuiCommands(std::vector<TCommand>& commands);
 

@@ -171,6 +171,7 @@ const std::vector<TCommand>& Commands()
         AddInfoCommands(all);
         AddObjectCommands(all);
         AddContourCommands(all);
+        AddDocumentCommands(all);
 #ifdef VARDEL_WITH_QT
         AddGuiCommands(all);
 #endif

@@ -6,6 +6,7 @@
 #include "platform/os/TempFolder.h"
 #include "platform/ui/HeadlessUi.h"
 #include "platform/xml/Document.h"
+#include "reports/u_output.h"
 #include "reports/u_xmlreport.h"
 
 #include <gmock/gmock.h>
@@ -224,6 +225,29 @@ TEST_F(XmlReportTest, AnAssembledDocumentEndsWithItsLastSection)
     EXPECT_EQ(document.Body.SelectNodes("w:p/w:pPr/w:sectPr").size(), 1u);   // the first template's own break
     document.Finish();   // once finished, nothing more goes
     EXPECT_EQ(document.Body.SelectNodes("w:p").size(), 3u);
+}
+
+// A filled template as the files a build leaves: the document, its DOCX and the PDF the office suite makes
+// of the DOCX, with the filled text and the template's own paper.
+TEST_F(XmlReportTest, TheDocumentIsWrittenWithItsDocxAndPdf)
+{
+    Report->InsertXMLParam(Report->Root()->Node(), "%cad_fio", "Петров П. П.", "");
+    Report->InsertXMLParam(Report->Root()->Node(), "%head", "Технический план", "");
+    const auto target = Folder.Path() / "_Технический план.xml";
+    const TDocumentFiles files = WriteDocumentFiles(*Report, target, true);
+    EXPECT_EQ(files.Xml, target);
+    EXPECT_EQ(files.Docx, Folder.Path() / "_Технический план.docx");
+    ASSERT_EQ(files.Pdf, Folder.Path() / "_Технический план.pdf");
+    xml::TDocument saved;
+    ASSERT_TRUE(saved.Load(target));
+    EXPECT_TRUE(saved.SelectSingleNode("/*/*[local-name()='body']/*[local-name()='sectPr']"));
+
+    const auto text = Folder.Path() / "text.txt";
+    ASSERT_EQ(std::system(("pdftotext '" + files.Pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    const std::string shown = ReadText(text);
+    for (const char* value : {"Петров П. П., Петров П. П.", "Технический план", "Номер", "X"})
+        EXPECT_THAT(shown, ::testing::HasSubstr(value));
+    EXPECT_EQ(shown.find("%"), std::string::npos);
 }
 
 } // namespace

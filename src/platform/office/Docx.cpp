@@ -385,7 +385,7 @@ void ConvertToPdf(const fs::path& docx, const fs::path& pdf, std::chrono::second
     const os::TProcessResult run = os::RunProcess(
         {"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless", "--norestore",
          "--convert-to", "pdf", "--outdir", out.string(), fs::absolute(docx).string()},
-        work.Path(), std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+        work.Path(), std::chrono::duration_cast<std::chrono::milliseconds>(limit), work.Path() / "soffice.log");
     if (!run.Started)
         throw TError("Не найден офисный пакет для создания PDF (LibreOffice, программа soffice): " + run.Error);
     if (run.TimedOut)
@@ -395,7 +395,7 @@ void ConvertToPdf(const fs::path& docx, const fs::path& pdf, std::chrono::second
     std::error_code error;
     if (run.ExitCode != 0 || !fs::exists(made, error))
         throw TError("Офисный пакет не создал PDF из \"" + docx.string() + "\" (код завершения " +
-                     std::to_string(run.ExitCode) + ").");
+                     std::to_string(run.ExitCode) + "): " + os::ReadFile(work.Path() / "soffice.log"));
     os::CopyFileReplacing(made, pdf);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -53,7 +54,7 @@ int DecodeStatus(int status)
 } // namespace
 
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
-                          std::optional<std::chrono::milliseconds> limit)
+                          std::optional<std::chrono::milliseconds> limit, const std::filesystem::path& output)
 {
     TProcessResult result;
     if (argv.empty()) {
@@ -66,6 +67,10 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::files
 
     TSpawnActions actions;
     if (!workDir.empty()) ::posix_spawn_file_actions_addchdir_np(actions.Get(), workDir.c_str());
+    if (!output.empty()) {
+        ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO);
+    }
 
     // The program leads a process group of its own, so that a stop reaches whatever it started.
     TSpawnAttributes attributes;

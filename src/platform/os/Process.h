@@ -19,11 +19,12 @@ struct TProcessResult {
 
 // Runs `argv[0]` with the argument vector as given (no shell), in `workDir` when not empty, and
 // waits for it to end. The program leads a new process group; with a limit, a group still
-// running when it runs out is killed whole.
+// running when it runs out is killed whole. With `output`, what the program prints (standard output
+// and error) goes to that file instead of ours.
 TProcessResult RunProcess(const std::vector<std::string>& argv,
                           const std::filesystem::path& workDir = {},
-                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
-
+                          std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                          const std::filesystem::path& output = {});
 // Command lines (arguments in order) of the running processes whose program name is `name`.
 std::vector<std::vector<std::string>> FindProcesses(const std::string& name);
 
