@@ -3,6 +3,7 @@
 #include "common/u_format.h"
 #include "common/u_messages.h"
 #include "mapinfo/f_papers.h"
+#include "mapinfo/u_legend.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "platform/os/Text.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr const char* kReportTitle = "Отчет";
 constexpr const char* kLayoutTitle = "Схема листов плана этажа - ";
-constexpr const char* kLegendTitle = "Условные обозначения";
-constexpr const char* kLegendTable = "Условные_знаки";
 constexpr const char* kCaptionFont = "Aryal Cyr";
 
 int Dpi(const TTPExport& ex)
@@ -47,15 +46,6 @@ void CloseWindows(TMapInfo& mi, const std::string& title)
         mi.CloseWindow(win, false);
         if (!mi.IsSuccess) return;
     }
-}
-
-// A copy of window `win` in front, made from the statement that recreates it.
-int CloneWindow(TMapInfo& mi, int win)
-{
-    const std::string statement = mi.WindowInfo(win, 15).AsString;
-    if (statement.empty()) return 0;
-    mi.Exec(statement);
-    return mi.IsSuccess ? mi.FrontWindow() : 0;
 }
 
 void AddPlan(TTPExport& ex, xml::TNode plans, const TPlanImage& image, const TPlanPosition& position, bool withLevel)
@@ -207,48 +197,24 @@ void FinishPlanImage(TTPExport& ex, const std::string& file, const std::string& 
     image.TextCentered(caption2, kCaptionFont, 20, 60);
     if (scale > 0) image.TextCentered("Масштаб 1:" + std::to_string(scale), kCaptionFont, 18, image.Height() - 90);
 
-    mi.SetPaperUnits("cm");
-    mi.SetCoordSys("Table", std::string(kLegendTable));
-    mi.Exec("Select * From %s Where Тип = \"%q\" Order By Nn Into %s NoSelect",
-            {std::string(kLegendTable), std::string("40"), std::string("q_usl")});
-    const int rows = mi.IsSuccess ? mi.TableInfo(std::string("q_usl"), 8).AsInteger : 0;
-    if (rows > 0) {
-        image.TextCentered("Условные обозначения", kCaptionFont, 20, image.Height() - 60);
-        const int open = mi.FindWindow(kLegendTitle, false);
-        const int legend = open > 0 ? CloneWindow(mi, open)
-                                    : mi.MapFrom(kLegendTable, "Position (0,0) Units \"cm\"");
-        mi.SetWindow(legend, FormatStr("Title \"Условные знаки\" Width %s Units \"cm\" Height %s Units \"cm\" "
-                                       "ScrollBars Off Printer Default Floating",
-                                       {CfgText(ex.Cfg.usl_width), CfgText(ex.Cfg.usl_height)}));
-        os::TTempFolder temp("vardel-usl");
-        const std::string symbolFile = (temp.Path() / "usl.jpg").string();
-        const int dpi = Dpi(ex);
-        mi.Fetch("q_usl", fdFirst);
-        for (int row = 0; row < rows && mi.IsSuccess; ++row) {
-            if (row > 0) mi.Fetch("q_usl", fdNext);
-            const double cx = mi.CentroidX("q_usl.obj"), cy = mi.CentroidY("q_usl.obj");
-            const double wx = mi.ObjectGeography("q_usl.obj", 3).AsFloat - mi.ObjectGeography("q_usl.obj", 1).AsFloat;
-            const double wy = mi.ObjectGeography("q_usl.obj", 4).AsFloat - mi.ObjectGeography("q_usl.obj", 2).AsFloat;
-            if (!(wx > 0) || !(wy > 0)) continue;   // a legend symbol without extent has nothing to show
-            mi.SetWindow(legend, FormatStr("Width %s Units \"cm\" Height %s Units \"cm\"",
-                                           {FormatGeneral(wx), FormatGeneral(wy)}));
-            mi.SetMap(legend, FormatStr("Center (%s, %s) Scale 1 Units \"cm\" For 1 Units \"cm\"",
-                                        {FormatGeneral(cx), FormatGeneral(cy)}));
-            SaveWindow(mi, legend, symbolFile, wx / 4, wy / 4, dpi);
-            if (!mi.IsSuccess) break;
-            const raster::TRaster symbol = raster::TRaster::LoadJpeg(symbolFile);
-            const int previous = image.Height();
-            image.SetHeight(previous + symbol.Height() + 15);
-            image.Paste(symbol, 150, previous - 15);
-            image.Text(mi.Eval("q_usl.Описание").AsString, kCaptionFont, 16, symbol.Width() + 200,
-                       symbol.Height() / 2 + previous - 25);
-        }
-        if (legend > 0) mi.CloseWindow(legend, false);
+    os::TTempFolder temp("vardel-usl");
+    const std::string symbolFile = (temp.Path() / "usl.jpg").string();
+    bool signs = false;
+    DrawLegendSigns(mi, ex.Cfg, "40", symbolFile, "JPEG", Dpi(ex), [&](const TLegendSign& sign) {
+        if (!signs) image.TextCentered("Условные обозначения", kCaptionFont, 20, image.Height() - 60);
+        signs = true;
+        if (!(sign.Width > 0)) return;   // a legend symbol without extent has nothing to show
+        const raster::TRaster symbol = raster::TRaster::LoadJpeg(symbolFile);
+        const int previous = image.Height();
+        image.SetHeight(previous + symbol.Height() + 15);
+        image.Paste(symbol, 150, previous - 15);
+        image.Text(sign.Description, kCaptionFont, 16, symbol.Width() + 200, symbol.Height() / 2 + previous - 25);
+    });
+    if (signs) {
         const double w = image.Width(), h = image.Height();
         image.Polyline({{15, 15}, {w - 15, 15}, {w - 15, h - 15}, {15, h - 15}, {15, 15}}, 0x000000, 1);
-        image.SaveJpeg(file, 90, dpi);
+        image.SaveJpeg(file, 90, Dpi(ex));
     }
-    mi.CloseTable("q_usl", ctRollback);
 }
 
 } // namespace vardel::tpxml
