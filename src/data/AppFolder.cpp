@@ -1,12 +1,14 @@
 #include "data/AppFolder.h"
 
 #include "common/u_config.h"
+#include "data/Resources.h"
 #include "data/Schema.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
 
 #include <cerrno>
+#include <functional>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,22 +28,43 @@ void MakeFolder(const fs::path& folder, TAppSetup& setup)
     setup.Made.push_back(folder);
 }
 
-// Puts a copy of `source` at `destination` unless a file is there: the copy is written beside
-// and linked into place, which fails rather than replace a file that appeared meanwhile.
-bool CopyIfAbsent(const fs::path& source, const fs::path& destination)
+// Puts a file at `destination` unless one is there: `write` makes it beside, and it is linked into
+// place, which fails rather than replace a file that appeared meanwhile.
+bool PlaceIfAbsent(const fs::path& destination, const std::function<void(const fs::path&)>& write)
 {
     std::error_code error;
     if (fs::exists(fs::symlink_status(destination, error))) return false;
     const fs::path beside = destination.parent_path() / ("." + destination.filename().string() + ".new");
     fs::remove(beside, error);
-    if (!fs::copy_file(source, beside, error))
-        throw TError("Не удалось создать файл \"" + destination.string() + "\": " + error.message());
+    write(beside);
     const int linked = ::link(beside.c_str(), destination.c_str());
     const int code = errno;
     fs::remove(beside, error);
     if (linked == 0) return true;
     if (code == EEXIST) return false;
     throw TError("Не удалось создать файл \"" + destination.string() + "\": " + SystemErrorText(code));
+}
+
+bool CopyIfAbsent(const fs::path& source, const fs::path& destination)
+{
+    return PlaceIfAbsent(destination, [&](const fs::path& beside) {
+        std::error_code error;
+        if (!fs::copy_file(source, beside, error))
+            throw TError("Не удалось создать файл \"" + destination.string() + "\": " + error.message());
+    });
+}
+
+// The document templates: a template the user has changed stays as it is.
+void PlaceTemplates(const fs::path& dir, TAppSetup& setup)
+{
+    constexpr std::string_view kPrefix = "reports/";
+    for (const TResource& resource : EmbeddedResources()) {
+        if (!resource.Name.starts_with(kPrefix)) continue;
+        const fs::path destination = dir / fs::path(std::string(resource.Name.substr(kPrefix.size())));
+        MakeFolder(destination.parent_path(), setup);
+        if (PlaceIfAbsent(destination, [&](const fs::path& beside) { os::WriteFileReplacing(beside, resource.Text); }))
+            setup.Made.push_back(destination);
+    }
 }
 
 } // namespace
@@ -68,6 +91,7 @@ TAppSetup SetupAppFolder(const fs::path& dir)
 
     if (CopyIfAbsent(referenceTemplate, dir / kRefDatabase)) setup.Made.push_back(dir / kRefDatabase);
     else setup.ReferenceKept = true;
+    PlaceTemplates(dir, setup);
     return setup;
 }
 

@@ -26,7 +26,9 @@ struct TAppSetup {
 // older ones), the folders "Схемы", "КЛАДР" and "Win64", and the reference database
 // "Справочники.mdb" as a copy of its template. An existing reference database holds the user's
 // reference books and is never replaced, not even by a run that races with another. The signing
-// tool "vardel-sign", when it lies beside the running program, is copied into "Win64". Throws TError.
+// tool "vardel-sign", when it lies beside the running program, is copied into "Win64". The printed
+// documents' templates go to "Отчеты" under their names; a template that is there already (the user may
+// have changed it) is kept. Throws TError.
 TAppSetup SetupAppFolder(const std::filesystem::path& dir);
 
 // Marks the subjects of the Federation `codes` used in "dRegionsRF" of the reference database

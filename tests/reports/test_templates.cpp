@@ -1,0 +1,122 @@
+// The document templates an application folder gets: each a WordprocessingML document whose placeholders
+// are whole texts and whose tables have their template rows as the builders fill them; assembled and
+// filled, they come out as a PDF with no placeholder left.
+#include "TestSupport.h"
+
+#include "data/AppFolder.h"
+#include "platform/os/TempFolder.h"
+#include "platform/ui/HeadlessUi.h"
+#include "reports/u_output.h"
+#include "reports/u_xmlreport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TTemplate {
+    const char* File;
+    std::vector<const char*> Placeholders;
+    std::vector<size_t> Values;   // per table of the body that repeats a row: the texts of that template row
+};
+
+const TTemplate kTemplates[] = {
+    {"00 - Чистый лист.xml", {}, {}},
+    {"01 - Общие сведения о кадастровых работах.xml",
+     {"%oks_type", "%built_date", "%cause", "%cad_fio", "%cad_snils", "%cad_ogrnip", "%cad_sro_no", "%cad_sro_date",
+      "%cad_phone", "%cad_addr", "%cad_email", "%cad_sro", "%cad_org", "%dog_type", "%dog_no", "%dog_date", "%cust_fl",
+      "%cust_fl_snils", "%cust_fl_ogrnip", "%cust_fl_inn", "%cust_fl_doc", "%cust_fl_addr", "%cust_org", "%cust_org_ogrn",
+      "%cust_org_inn", "%cust_org_foreign", "%cust_country"},
+     {}},
+    {"02 - Исходные данные.xml", {}, {6}},
+    {"03 - Сведения о пунктах геодезической сети и средствах измерений.xml", {"%geo_date"}, {9, 4}},
+    {"08 - Заключение кадастрового инженера.xml", {}, {1}},
+    {"09 - Приложение.xml", {}, {2}},
+};
+
+class TemplatesTest : public ::testing::Test {
+protected:
+    void SetUp() override { data::SetupAppFolder(App); }
+    fs::path Template(const char* file) const { return App / "Отчеты" / "Технический план" / file; }
+
+    os::TTempFolder Folder;
+    fs::path App = Folder.Path() / "app";
+    std::shared_ptr<ui::THeadlessUi> Messages = std::make_shared<ui::THeadlessUi>();
+    ui::TScopedUi Scope {Messages};
+};
+
+TEST_F(TemplatesTest, EachTemplateHoldsItsPlaceholdersAndTemplateRows)
+{
+    for (const auto& t : kTemplates) {
+        SCOPED_TRACE(t.File);
+        bool noBody = true;
+        TXmlReport xml(Template(t.File).string(), noBody);
+        ASSERT_FALSE(noBody);
+        std::vector<std::string> texts;
+        for (const auto& text : xml.Root()->SelectNodes("//w:t")) texts.push_back(text.Text());
+        for (const char* placeholder : t.Placeholders) EXPECT_THAT(texts, ::testing::Contains(placeholder));
+        const auto tables = xml.Body.SelectNodes("w:tbl");
+        ASSERT_GE(tables.size(), t.Values.size());
+        for (size_t i = 0; i < t.Values.size(); ++i) {
+            const TXmlTable table(tables[i]);
+            ASSERT_TRUE(table.tr);
+            EXPECT_EQ(table.tr.SelectNodes(".//w:t").size(), t.Values[i]) << "table " << i + 1;
+        }
+        // a section template ends with the paragraph that closes its section
+        if (std::string(t.File).starts_with("00")) continue;
+        const auto paragraphs = xml.Body.SelectNodes("w:p");
+        ASSERT_FALSE(paragraphs.empty());
+        EXPECT_TRUE(paragraphs.back().SelectSingleNode("w:pPr/w:sectPr/w:pgSz"));
+    }
+    bool noBody = true;
+    TXmlReport conclusion(Template("08 - Заключение кадастрового инженера.xml").string(), noBody);
+    EXPECT_FALSE(conclusion.Body.SelectNodes("w:p/w:pPr/w:sectPr/w:hdr/w:tbl/w:tr").empty());
+}
+
+TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
+{
+    bool noBody = true;
+    TXmlReport document(Template("00 - Чистый лист.xml").string(), noBody);
+    ASSERT_FALSE(noBody);
+    document.Body.SelectNodes("w:p").back().Remove();
+    for (const auto& t : kTemplates) {
+        if (t.Values.empty() && t.Placeholders.empty()) continue;
+        TXmlReport section(Template(t.File).string(), noBody);
+        for (const char* placeholder : t.Placeholders)
+            section.InsertXMLParam(section.Root()->Node(), placeholder, std::string("знач ") + (placeholder + 1), "");
+        const auto tables = section.Body.SelectNodes("w:tbl");
+        for (size_t i = 0; i < t.Values.size(); ++i) {
+            TXmlTable table(tables[i]);
+            std::vector<std::string> values;
+            for (size_t v = 0; v < t.Values[i]; ++v) values.push_back("Т" + std::to_string(i + 1) + "-" + std::to_string(v + 1));
+            section.InsertRow(table.root, table.tr, table.tr, values);
+            table.tr.Remove();
+        }
+        document.Assign(section.Body);
+    }
+    const TDocumentFiles files = WriteDocumentFiles(document, Folder.Path() / "_Технический план.xml", true);
+    const auto text = Folder.Path() / "text.txt";
+    ASSERT_EQ(std::system(("pdftotext '" + files.Pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    const std::string shown = ReadText(text);
+    for (const char* expected : {"ТЕХНИЧЕСКИЙ ПЛАН", "знач oks_type", "знач cad_fio", "Исходные данные", "Т1-6",
+                                 "знач geo_date", "Т2-4", "Заключение кадастрового инженера", "Приложение", "Лист № 1"})
+        EXPECT_THAT(shown, ::testing::HasSubstr(expected));
+    EXPECT_EQ(shown.find('%'), std::string::npos);
+    EXPECT_THAT(Messages->Messages, ::testing::IsEmpty());
+}
+
+TEST_F(TemplatesTest, ATemplateTheUserChangedIsKept)
+{
+    const fs::path changed = Template("09 - Приложение.xml");
+    WriteText(changed, "свой шаблон");
+    fs::remove(Template("02 - Исходные данные.xml"));
+    data::SetupAppFolder(App);
+    EXPECT_EQ(ReadText(changed), "свой шаблон");
+    EXPECT_TRUE(fs::exists(Template("02 - Исходные данные.xml")));
+}
+
+} // namespace
+} // namespace vardel::test
