@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace vardel::test {
 namespace {
 
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 struct TTemplate {
     const char* File;
     std::vector<const char*> Placeholders;
-    std::vector<size_t> Values;   // per table of the body that repeats a row: the texts of that template row
+    std::vector<std::pair<size_t, size_t>> Rows;   // tables that repeat a row: its index, the texts of that row
 };
 
 const TTemplate kTemplates[] = {
@@ -31,10 +33,26 @@ const TTemplate kTemplates[] = {
       "%cust_fl_snils", "%cust_fl_ogrnip", "%cust_fl_inn", "%cust_fl_doc", "%cust_fl_addr", "%cust_org", "%cust_org_ogrn",
       "%cust_org_inn", "%cust_org_foreign", "%cust_country"},
      {}},
-    {"02 - Исходные данные.xml", {}, {6}},
-    {"03 - Сведения о пунктах геодезической сети и средствах измерений.xml", {"%geo_date"}, {9, 4}},
-    {"08 - Заключение кадастрового инженера.xml", {}, {1}},
-    {"09 - Приложение.xml", {}, {2}},
+    {"02 - Исходные данные.xml", {}, {{0, 6}}},
+    {"03 - Сведения о пунктах геодезической сети и средствах измерений.xml", {"%geo_date"}, {{0, 9}, {1, 4}}},
+    {"04 - Описание местоположения объекта недвижимости.xml", {"%coordsys", "%oks_zone", "%oks_h1", "%oks_h2", "%car"},
+     {{1, 11}, {5, 3}, {6, 3}, {7, 4}}},
+    {"05 - Характеристики объекта недвижимости.xml",
+     {"%oks_type", "%oks_cad", "%oks_old", "%oks_prev", "%kv", "%oks_reg", "%zu", "%oks_flat_room", "%oks_other",
+      "%oks_oldflat", "%flt_cad", "%cmx_cad", "%oks_addr", "%oks_location", "%oks_loc_other", "%oks_water_object",
+      "%oks_ass", "%oks_ass_prj", "%flt_ass", "%flt_ass1", "%oks_permitted_uses", "%oks_name", "%levels",
+      "%levels_undeground", "%wall", "%year_used", "%year_built", "%bld_param", "%unc_param", "%unc_readiness", "%flt_no",
+      "%flt_level", "%car_level", "%cnas_name", "%cnas_doc_rf", "%cnas_doc"},
+     {{1, 3}, {3, 3}, {4, 3}}},
+    {"06 - Характеристики помещений машино-мест в здании сооружении.xml",
+     {"%oks_cad", "%oks_type", "%flt_cad", "%oks_prev", "%flt_prev", "%flt_level", "%flt_no", "%flt_old", "%flt_addr",
+      "%flt_location", "%flt_loc_other", "%flt_ass", "%flt_area", "%flt_name", "%oks_permitted_uses"},
+     {}},
+    {"07 - Сведения о части (частях) объекта недвижимости.xml", {"%cu", "%addr_other", "%coordsys", "%oks_zone"},
+     {{0, 3}, {1, 11}}},
+    {"08 - Заключение кадастрового инженера.xml", {}, {{0, 1}}},
+    {"09 - Приложение.xml", {}, {{0, 2}}},
+    {"10 - Графический раздел.xml", {"%act_page", "%rep_name", "%gr_title", "%page_title", "%scale"}, {{1, 1}}},
 };
 
 class TemplatesTest : public ::testing::Test {
@@ -59,11 +77,11 @@ TEST_F(TemplatesTest, EachTemplateHoldsItsPlaceholdersAndTemplateRows)
         for (const auto& text : xml.Root()->SelectNodes("//w:t")) texts.push_back(text.Text());
         for (const char* placeholder : t.Placeholders) EXPECT_THAT(texts, ::testing::Contains(placeholder));
         const auto tables = xml.Body.SelectNodes("w:tbl");
-        ASSERT_GE(tables.size(), t.Values.size());
-        for (size_t i = 0; i < t.Values.size(); ++i) {
-            const TXmlTable table(tables[i]);
+        for (const auto& [index, texts] : t.Rows) {
+            ASSERT_LT(index, tables.size());
+            const TXmlTable table(tables[index]);
             ASSERT_TRUE(table.tr);
-            EXPECT_EQ(table.tr.SelectNodes(".//w:t").size(), t.Values[i]) << "table " << i + 1;
+            EXPECT_EQ(table.tr.SelectNodes(".//w:t").size(), texts) << "table " << index + 1;
         }
         // a section template ends with the paragraph that closes its section
         if (std::string(t.File).starts_with("00")) continue;
@@ -83,15 +101,15 @@ TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
     ASSERT_FALSE(noBody);
     document.Body.SelectNodes("w:p").back().Remove();
     for (const auto& t : kTemplates) {
-        if (t.Values.empty() && t.Placeholders.empty()) continue;
+        if (t.Rows.empty() && t.Placeholders.empty()) continue;
         TXmlReport section(Template(t.File).string(), noBody);
         for (const char* placeholder : t.Placeholders)
             section.InsertXMLParam(section.Root()->Node(), placeholder, std::string("знач ") + (placeholder + 1), "");
         const auto tables = section.Body.SelectNodes("w:tbl");
-        for (size_t i = 0; i < t.Values.size(); ++i) {
-            TXmlTable table(tables[i]);
+        for (const auto& [index, texts] : t.Rows) {
+            TXmlTable table(tables[index]);
             std::vector<std::string> values;
-            for (size_t v = 0; v < t.Values[i]; ++v) values.push_back("Т" + std::to_string(i + 1) + "-" + std::to_string(v + 1));
+            for (size_t v = 0; v < texts; ++v) values.push_back("Т" + std::to_string(index + 1) + "-" + std::to_string(v + 1));
             section.InsertRow(table.root, table.tr, table.tr, values);
             table.tr.Remove();
         }
@@ -104,7 +122,7 @@ TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
     for (const char* expected : {"ТЕХНИЧЕСКИЙ ПЛАН", "знач oks_type", "знач cad_fio", "Исходные данные", "Т1-6",
                                  "знач geo_date", "Т2-4", "Заключение кадастрового инженера", "Приложение", "Лист № 1"})
         EXPECT_THAT(shown, ::testing::HasSubstr(expected));
-    EXPECT_EQ(shown.find('%'), std::string::npos);
+    EXPECT_FALSE(std::regex_search(shown, std::regex("%[a-z]"))) << "a placeholder is left";
     EXPECT_THAT(Messages->Messages, ::testing::IsEmpty());
 }
 
