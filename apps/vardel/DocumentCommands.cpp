@@ -6,6 +6,7 @@
 #include "reports/u_xmlreport.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace vardel::app {
 
@@ -14,6 +15,8 @@ namespace {
 int DocumentCommand(const TCommandLine& line)
 {
     const std::string file = line.Positional().front();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) throw TError("Файл \"" + file + "\" не найден.");
     bool noBody = false;
     TXmlReport document(file, noBody);
     if (noBody) throw TError("Файл \"" + file + "\" - не документ WordprocessingML 2003 (нет w:wordDocument/w:body).");
