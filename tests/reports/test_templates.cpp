@@ -53,6 +53,23 @@ const TTemplate kTemplates[] = {
     {"08 - Заключение кадастрового инженера.xml", {}, {{0, 1}}},
     {"09 - Приложение.xml", {}, {{0, 2}}},
     {"10 - Графический раздел.xml", {"%act_page", "%rep_name", "%gr_title", "%page_title", "%scale"}, {{1, 1}}},
+    {"50 - Декларация об объекте недвижимости.xml",
+     {"%year", "%oks1", "%oks6", "%bld1", "%bld9", "%con1", "%con9", "%flt1", "%flt9", "%unc1", "%unc9", "%cmx1", "%cmx9",
+      "%oks_name", "%oks_permitted_uses", "%oks_addr", "%oks_location", "%zu", "%bld_cad", "%flt_cad", "%car_cad",
+      "%cmx_cad", "%flt_no", "%flt_level", "%bld_levels", "%con_levels", "%bld_levels_ug", "%con_levels_ug",
+      "%bld_year_used", "%con_year_used", "%bld_year_built", "%con_year_built", "%unc_readiness", "%bld_par", "%con_par",
+      "%unc_par", "%flt_par", "%wall", "%unc_basis", "%cnas_name", "%cnas_doc_rf", "%cnas_doc", "%fl_f", "%fl_i", "%fl_o",
+      "%fl_snils", "%fl_doc", "%fl_doc_author", "%fl_email", "%fl_index", "%fl_region", "%fl_district", "%fl_city",
+      "%fl_locality", "%fl_street", "%fl_level1", "%fl_level2", "%fl_level3", "%ul_name", "%ul_ogrn", "%ul_regdate",
+      "%ul_inn", "%ul_country", "%ul_country_regdate", "%ul_regnumber", "%ul_email", "%ul_index", "%ul_addr", "%ul_region",
+      "%ul_city", "%ul_district", "%ul_locality", "%ul_street", "%ul_level1", "%ul_level2", "%po0", "%po3", "%po_name1",
+      "%po_name3", "%agent_fl_f", "%agent_fl_level3", "%agent_ul_name", "%agent_ul_level2", "%agent_fl_acceptdoc",
+      "%agent_ul_acceptdoc"},
+     {}},
+    {"../Общие/Акт обследования.xml",
+     {"%oks", "%zu", "%oks_right_egrn", "%oks_date_del", "%cust_org", "%cad_fio", "%cad_snils", "%cad_sro_no",
+      "%cad_sro_date", "%cad_phone", "%cad_addr", "%cad_sro", "%cad_org", "%dog_type", "%dog_no", "%dog_date", "%date"},
+     {{0, 1}}},
 };
 
 class TemplatesTest : public ::testing::Test {
@@ -103,8 +120,10 @@ TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
     for (const auto& t : kTemplates) {
         if (t.Rows.empty() && t.Placeholders.empty()) continue;
         TXmlReport section(Template(t.File).string(), noBody);
-        for (const char* placeholder : t.Placeholders)
-            section.InsertXMLParam(section.Root()->Node(), placeholder, std::string("знач ") + (placeholder + 1), "");
+        // every placeholder of the template, as the builders fill them
+        for (const auto& text : section.Root()->SelectNodes("//w:t"))
+            if (const std::string name = text.Text(); std::regex_match(name, std::regex("%[a-z_0-9]+")))
+                section.InsertXMLParam(section.Root()->Node(), name, "знач " + name.substr(1), "");
         const auto tables = section.Body.SelectNodes("w:tbl");
         for (const auto& [index, texts] : t.Rows) {
             TXmlTable table(tables[index]);

@@ -81,6 +81,37 @@ void Write(const fs::path& file, std::string_view content)
     os::WriteFileReplacing(file, content);
 }
 
+// Characters of the Wingdings symbol font as the documents use them (a tick, a cross, boxes), in Unicode: the
+// office suite here has no Wingdings and would print the letters.
+constexpr std::pair<const char*, const char*> kWingdings[] = {
+    {"ü", "✔"}, {"û", "✘"}, {"þ", "☑"}, {"ý", "☒"}, {"¨", "☐"}, {"o", "☐"},
+};
+constexpr const char* kSymbolFont = "DejaVu Sans";
+
+// A run in Wingdings: its text in Unicode, in a font that has the symbols.
+bool WingdingsRun(xml::TNode run)
+{
+    const xml::TNode fonts = run.SelectSingleNode("w:rPr/w:rFonts");
+    return fonts && fonts.Attribute("w:ascii").value_or("") == "Wingdings";
+}
+
+std::string FromWingdings(const std::string& text)
+{
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        bool mapped = false;
+        for (const auto& [symbol, unicode] : kWingdings)
+            if (text.compare(i, std::strlen(symbol), symbol) == 0) {
+                shown += unicode;
+                i += std::strlen(symbol);
+                mapped = true;
+                break;
+            }
+        if (!mapped) shown += text[i++];
+    }
+    return shown;
+}
+
 struct TPart {
     std::string Name;   // "word/header1.xml"
     std::string ContentType;
@@ -193,12 +224,18 @@ private:
                     .push_back(child);
         for (const xml::TNode& mark : before) Bookmark(mark, to, out);
         xml::TNode run = to.AppendChild(out.CreateElement("w:r"));
+        const bool symbols = WingdingsRun(node);
         std::vector<xml::TNode> fields;
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (!IsWord(child)) continue;
             if (child.LocalName() == "pict") Picture(child, run, out);
             else if (child.LocalName() == "fldSimple") fields.push_back(child);
             else ConvertNode(child, run, out);
+        }
+        if (symbols) {
+            for (xml::TNode fonts : run.SelectNodes("w:rPr/w:rFonts"))
+                for (const char* attribute : {"w:ascii", "w:hAnsi", "w:cs"}) fonts.SetAttribute(attribute, kSymbolFont);
+            for (xml::TNode text : run.SelectNodes("w:t")) text.SetText(FromWingdings(text.Text()));
         }
         for (const xml::TNode& field : fields) Field(field, to, out);
         for (const xml::TNode& mark : after) Bookmark(mark, to, out);

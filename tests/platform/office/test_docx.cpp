@@ -1,7 +1,7 @@
 // A WordprocessingML 2003 document with what the printed documents use — two sections of different paper,
 // a header, styles, a table with merged cells, a bookmark and a field inside runs, a picture — written as
 // .docx and made into a PDF by the office suite: the pages keep their sizes, the texts and the picture are
-// there.
+// there, a tick of the symbol font is a tick.
 #include "TestSupport.h"
 
 #include "platform/office/Docx.h"
@@ -41,6 +41,7 @@ std::string Document(const std::string& pictureBase64)
  </w:styles>
  <w:body><wx:sect>
   <w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Первый раздел &amp; &lt;текст&gt;</w:t></w:r></w:p>
+  <w:p><w:r><w:rPr><w:rFonts w:ascii="Wingdings" w:h-ansi="Wingdings"/></w:rPr><w:t>ü</w:t></w:r><w:r><w:t> Здание</w:t></w:r></w:p>
   <w:p><w:r><aml:annotation aml:id="7" w:type="Word.Bookmark.Start" w:name="Схема"/><w:t>Метка</w:t>
    <aml:annotation aml:id="7" w:type="Word.Bookmark.End"/></w:r>
    <w:r><w:t>Лист </w:t><w:fldSimple w:instr=" PAGEREF Схема \* MERGEFORMAT "><w:t>1</w:t></w:fldSimple></w:r></w:p>
@@ -100,7 +101,7 @@ TEST(Docx, TheOfficeSuiteMakesThePagesTextsAndPictureOfAWordMlDocument)
     EXPECT_THAT(pages, ::testing::ContainsRegex("Page +2 size: +1190\\.[0-9]+ x 841\\.[0-9]+ pts"));
     const std::string text = Output({"pdftotext", "-layout", pdf.string(), "-"}, folder.Path());
     for (const char* shown : {"Первый раздел & <текст>", "Верхний колонтитул", "Объединенная", "А1", "Б1",
-                              "Графический раздел", "Лист 1"})
+                              "Графический раздел", "Лист 1", "✔ Здание"})
         EXPECT_THAT(text, ::testing::HasSubstr(shown));
     const std::string images = Output({"pdfimages", "-list", pdf.string()}, folder.Path());
     EXPECT_THAT(images, ::testing::ContainsRegex(" +2 +[0-9]+ +image +200 +100 "));
