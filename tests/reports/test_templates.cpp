@@ -5,6 +5,7 @@
 
 #include "data/AppFolder.h"
 #include "platform/os/TempFolder.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/ui/HeadlessUi.h"
 #include "reports/u_output.h"
 #include "reports/u_xmlreport.h"
@@ -143,6 +144,59 @@ TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
         EXPECT_THAT(shown, ::testing::HasSubstr(expected));
     EXPECT_FALSE(std::regex_search(shown, std::regex("%[a-z]"))) << "a placeholder is left";
     EXPECT_THAT(Messages->Messages, ::testing::IsEmpty());
+}
+
+// The hard cases of a real plan: an "&" in the data, a table of 2 000 rows, and a drawing wider than any
+// paper, which gets a page of its own size with the picture at its size.
+TEST_F(TemplatesTest, LongTablesAndWideDrawingsComeOutRight)
+{
+    bool noBody = true;
+    TXmlReport document(Template("00 - Чистый лист.xml").string(), noBody);
+    document.Body.SelectNodes("w:p").back().Remove();
+
+    TXmlReport data(Template("02 - Исходные данные.xml").string(), noBody);
+    {
+        TXmlTable table(data.Body.SelectSingleNode("w:tbl"));
+        for (int row = 1; row <= 2000; ++row)
+            data.InsertRow(table.root, table.tr, table.tr,
+                           {std::to_string(row), "Выписка & план", "01.02.2024", "№ " + std::to_string(row), "<документ>", ""});
+        table.tr.Remove();
+    }
+    document.Assign(data.Body);
+
+    TXmlReport page(Template("10 - Графический раздел.xml").string(), noBody);
+    int pgW = 0;
+    page.SetPage(40, 25, pgW);   // wider than A3 landscape: the page is the picture's with margins
+    const auto picture = Folder.Path() / "sheet.png";
+    {
+        auto writer = raster::MakeImageWriter(raster::ifPng, picture, 400, 250, 25);
+        const std::vector<unsigned int> row(400, 0x336699);
+        for (int y = 0; y < 250; ++y) writer->WriteRows(reinterpret_cast<const unsigned char*>(row.data()), 1600, 1);
+        writer->Finish();
+    }
+    const TXmlTable frame(page.Body.SelectSingleNode("w:tbl"));
+    page.InsertXMLPicture(frame.th.SelectNodes("w:tc/w:p").back(), picture.string(), 40, 25, true);
+    document.Assign(page.Body);
+
+    const TDocumentFiles files = WriteDocumentFiles(document, Folder.Path() / "_Технический план.xml", true);
+    EXPECT_EQ(document.Body.SelectNodes("w:tbl")[0].SelectNodes("w:tr").size(), 2001u);   // the header and 2 000 rows
+    const auto run = [&](const std::string& command) {
+        const auto out = Folder.Path() / "out.txt";
+        EXPECT_EQ(std::system((command + " > '" + out.string() + "'").c_str()), 0) << command;
+        return ReadText(out);
+    };
+    const std::string text = run("pdftotext -layout '" + files.Pdf.string() + "' -");
+    EXPECT_THAT(text, ::testing::HasSubstr("Выписка &"));   // the column wraps "план" to the next line
+    EXPECT_THAT(text, ::testing::HasSubstr("<документ>"));
+    EXPECT_THAT(text, ::testing::HasSubstr("№ 2000"));
+    // the last page: (22680 + 1814) × (14175 + 6701) twips
+    const std::string info = run("pdfinfo '" + files.Pdf.string() + "'");
+    const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+    const std::string last = run("pdfinfo -f " + std::to_string(pages) + " -l " + std::to_string(pages) + " '" +
+                                 files.Pdf.string() + "'");
+    EXPECT_THAT(last, ::testing::ContainsRegex("size: +1224\\.[0-9]+ x 1043\\.[0-9]+ pts"));
+    EXPECT_THAT(run("pdfimages -list '" + files.Pdf.string() + "'"),
+                ::testing::ContainsRegex(" +" + std::to_string(pages) + " +[0-9]+ +image +400 +250 "));
 }
 
 TEST_F(TemplatesTest, ATemplateTheUserChangedIsKept)
