@@ -75,12 +75,6 @@ std::string AttributeName(const std::string& local)
     return local;
 }
 
-void Write(const fs::path& file, std::string_view content)
-{
-    fs::create_directories(file.parent_path());
-    os::WriteFileReplacing(file, content);
-}
-
 // Characters of the Wingdings symbol font as the documents use them (a tick, a cross, boxes), in Unicode: the
 // office suite here has no Wingdings and would print the letters.
 constexpr std::pair<const char*, const char*> kWingdings[] = {
@@ -120,7 +114,8 @@ struct TPart {
 // The package being made: the parts' documents, relationships of the main part, media.
 class TConverter {
 public:
-    explicit TConverter(const fs::path& folder) : folder_(folder) {}
+    // The parts of the package, as the archive takes them.
+    std::vector<os::TZipEntry> Entries;
 
     void Convert(const xml::TDocument& source)
     {
@@ -140,7 +135,6 @@ public:
     }
 
 private:
-    fs::path folder_;
     std::vector<TPart> parts_;
     std::vector<std::pair<std::string, std::string>> relations_;   // id, type + target
     std::set<std::string> mediaKinds_;
@@ -157,12 +151,7 @@ private:
         if (!document.LoadXml(skeleton)) throw TError("Не удалось начать часть документа DOCX.");
     }
 
-    void Save(const xml::TDocument& document, const std::string& name)
-    {
-        const fs::path file = folder_ / name;
-        fs::create_directories(file.parent_path());
-        document.Save(file);
-    }
+    void Save(const xml::TDocument& document, const std::string& name) { Entries.push_back({name, document.Xml()}); }
 
     std::string Relation(const std::string& type, const std::string& target)
     {
@@ -310,7 +299,7 @@ private:
         mediaKinds_.insert(kind);
         const int number = ++pictures_;
         const std::string name = "image" + std::to_string(number) + "." + kind;
-        Write(folder_ / "word" / "media" / name, bytes);
+        Entries.push_back({"word/media/" + name, bytes, true});   // a picture is compressed already
         const std::string id = Relation("image", "media/" + name);
         const auto [cx, cy] = ShapeSize(shape.Attribute("style").value_or(""));
         xml::TNode inline_ = run.AppendChild(out.CreateElement("w:drawing")).AppendChild(out.CreateElement("wp:inline"));
@@ -386,16 +375,16 @@ private:
         for (const auto& part : parts_)
             types += "<Override PartName=\"" + part.Name + "\" ContentType=\"" + part.ContentType + "\"/>";
         types += "</Types>";
-        Write(folder_ / "[Content_Types].xml", types);
-        Write(folder_ / "_rels" / ".rels",
+        Entries.push_back({"[Content_Types].xml", types});
+        Entries.push_back({"_rels/.rels",
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"" +
                                     std::string(kPackageRelationships) + "\"><Relationship Id=\"rId1\" Type=\"" +
-                                    kRelationships + "/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+                                    kRelationships + "/officeDocument\" Target=\"word/document.xml\"/></Relationships>"});
         std::string relations = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"" +
                                 std::string(kPackageRelationships) + "\">";
         for (const auto& [id, rest] : relations_) relations += "<Relationship Id=\"" + id + "\" " + rest + "/>";
         relations += "</Relationships>";
-        Write(folder_ / "word" / "_rels" / "document.xml.rels", relations);
+        Entries.push_back({"word/_rels/document.xml.rels", relations});
     }
 };
 
@@ -403,9 +392,9 @@ private:
 
 void WriteDocx(const xml::TDocument& wordml, const fs::path& docx)
 {
-    os::TTempFolder parts("vardel-docx");
-    TConverter(parts.Path()).Convert(wordml);
-    os::ZipFolder(parts.Path(), docx);
+    TConverter converter;
+    converter.Convert(wordml);
+    os::ZipEntries(converter.Entries, docx);
 }
 
 void ConvertToPdf(const fs::path& docx, const fs::path& pdf, std::chrono::seconds limit)

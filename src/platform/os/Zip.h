@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vardel::os {
 
@@ -12,5 +14,17 @@ namespace vardel::os {
 // partial archive is left. Throws TError.
 void ZipFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                const std::set<std::filesystem::path>& skip = {});
+
+// One file of an archive made in memory: its name in the archive ("word/document.xml") and its bytes;
+// Stored files (already compressed, like pictures) go in as they are.
+struct TZipEntry {
+    std::string Name;
+    std::string Bytes;
+    bool Stored = false;
+};
+
+// Packs `entries` into a new archive `archive`, replaced only when the new one is complete; on failure no
+// partial archive is left. Throws TError.
+void ZipEntries(const std::vector<TZipEntry>& entries, const std::filesystem::path& archive);
 
 } // namespace vardel::os

@@ -15,6 +15,7 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 namespace vardel::xml {
 
@@ -78,6 +79,7 @@ TDocument::~TDocument() { Reset(nullptr); }
 
 void TDocument::Reset(xmlDocPtr doc)
 {
+    xpath_.reset();   // it belongs to the document that goes
     // Detached nodes first (they may use the old document's dictionary). A detached node that
     // was linked again, or sits under another detached node, is freed with its parent: decide
     // for all of them before freeing any.
@@ -231,6 +233,7 @@ TNode TDocument::ImportNode(TNode source, bool deep)
 
 void TDocument::RegisterNamespace(std::string_view prefix, std::string_view uri)
 {
+    xpath_.reset();   // made again with the new prefix
     for (auto& [p, u] : namespaces_)
         if (p == prefix) {
             u = uri;
@@ -247,20 +250,49 @@ const std::string* TDocument::RegisteredNamespace(std::string_view prefix) const
     return nullptr;
 }
 
+struct TDocument::TXPath {
+    std::unique_ptr<xmlXPathContext, TXmlFree> Context;
+    std::unordered_map<std::string, xmlXPathCompExprPtr> Compiled;
+    ~TXPath()
+    {
+        for (auto& [text, expression] : Compiled) xmlXPathFreeCompExpr(expression);
+    }
+};
+
+void TDocument::TXPathFree::operator()(TXPath* xpath) const { delete xpath; }
+
 TNodeList TDocument::SelectNodes(std::string_view xpath, TNode context) const
 {
     const std::string expression(xpath);
     if (context && context.Raw()->doc != doc_)
         throw TError("Узел XML принадлежит другому документу.");
     TErrorCapture capture;
-    std::unique_ptr<xmlXPathContext, TXmlFree> ctx(xmlXPathNewContext(doc_));
-    if (!ctx)
-        throw std::bad_alloc();
-    for (const auto& [prefix, uri] : namespaces_)
-        xmlXPathRegisterNs(ctx.get(), X(prefix), X(uri));
+    if (!xpath_) {
+        auto made = std::unique_ptr<TXPath, TXPathFree>(new TXPath);
+        made->Context.reset(xmlXPathNewContext(doc_));
+        if (!made->Context)
+            throw std::bad_alloc();
+        for (const auto& [prefix, uri] : namespaces_)
+            xmlXPathRegisterNs(made->Context.get(), X(prefix), X(uri));
+        xpath_ = std::move(made);
+    }
+    xmlXPathContext* ctx = xpath_->Context.get();
     ctx->node = context ? context.Raw() : reinterpret_cast<xmlNodePtr>(doc_);
 
-    std::unique_ptr<xmlXPathObject, TXmlFree> result(xmlXPathEvalExpression(X(expression), ctx.get()));
+    constexpr size_t kCompiledKept = 256;   // a document's own expressions; text built from data does not pile up
+    auto found = xpath_->Compiled.find(expression);
+    if (found == xpath_->Compiled.end()) {
+        xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(ctx, X(expression));
+        if (!compiled)
+            throw TError("Ошибка в выражении XPath \"" + expression + "\": " + capture.Text("выражение не вычислено") +
+                         ".");
+        if (xpath_->Compiled.size() >= kCompiledKept) {
+            for (auto& [text, kept] : xpath_->Compiled) xmlXPathFreeCompExpr(kept);
+            xpath_->Compiled.clear();
+        }
+        found = xpath_->Compiled.emplace(expression, compiled).first;
+    }
+    std::unique_ptr<xmlXPathObject, TXmlFree> result(xmlXPathCompiledEval(found->second, ctx));
     if (!result)
         throw TError("Ошибка в выражении XPath \"" + expression + "\": " + capture.Text("выражение не вычислено") +
                      ".");

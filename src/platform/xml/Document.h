@@ -5,6 +5,7 @@
 #include "platform/xml/XmlError.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,13 @@ private:
 
     _xmlDoc* doc_ = nullptr;
     std::vector<std::pair<std::string, std::string>> namespaces_;
+    // The XPath evaluation of this document, made on first use with the registered prefixes, and the
+    // expressions compiled so far: a document is queried many times with the same few expressions.
+    struct TXPath;
+    struct TXPathFree {
+        void operator()(TXPath* xpath) const;
+    };
+    mutable std::unique_ptr<TXPath, TXPathFree> xpath_;
     std::vector<_xmlNode*> detached_;   // in the order kept; a node may be listed twice
 };
 
