@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <string>
 #include <chrono>
@@ -42,4 +43,20 @@ inline int BenchOption(int argc, char** argv, const char* name, int fallback)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return std::stoi(argv[i + 1]);
     return fallback;
+}
+
+// How long one run of `work` takes, in seconds.
+template <typename F>
+double RunSeconds(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The middle one of `values` (not empty): rounds that alternate two commands compare their medians.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }

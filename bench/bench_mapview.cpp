@@ -30,20 +30,6 @@ using namespace vardel;
 
 namespace {
 
-template <typename F>
-double Seconds(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // A project whose house holds `premises` premises on 10 floor plans and as many part contours on the map.
 void MakeProject(const std::string& app, const std::string& prjPath, int premises)
 {
@@ -101,11 +87,11 @@ int main(int argc, char** argv)
 
     std::vector<double> redraws, saves;
     for (int round = 0; round < rounds; ++round) {
-        redraws.push_back(Seconds([&] {
+        redraws.push_back(RunSeconds([&] {
             view.Redraw();
             view.repaint();   // painted on the widget, as the screen gets it
         }));
-        saves.push_back(Seconds([&] { engine.Do(save); }));
+        saves.push_back(RunSeconds([&] { engine.Do(save); }));
     }
     const double redraw = Median(redraws), saving = Median(saves);
     for (int i = 1; i + 1 < argc; ++i)

@@ -26,20 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F>
-double Seconds(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct TInputs {
     fs::path Templates;
     fs::path Picture;
@@ -112,9 +98,9 @@ int main(int argc, char** argv)
     size_t bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         std::unique_ptr<TXmlReport> document;
-        assembly.push_back(Seconds([&] { document = Assemble(in); }));
-        docx.push_back(Seconds([&] { office::WriteDocx(*document->Root(), folder.Path() / "plan.docx"); }));
-        serialise.push_back(Seconds([&] { bytes = document->Root()->Xml().size(); }));
+        assembly.push_back(RunSeconds([&] { document = Assemble(in); }));
+        docx.push_back(RunSeconds([&] { office::WriteDocx(*document->Root(), folder.Path() / "plan.docx"); }));
+        serialise.push_back(RunSeconds([&] { bytes = document->Root()->Xml().size(); }));
     }
     const double a = Median(assembly), d = Median(docx), s = Median(serialise);
     std::printf("premises %d, table rows %d, pictures %d: document %.1f MB\n", in.Premises, in.Rows, in.Pictures,
@@ -123,7 +109,7 @@ int main(int argc, char** argv)
                 "(assembly %.2f, DOCX %.2f; %d rounds)\n",
                 a * 1e3, d * 1e3, s * 1e3, (a + d) / s, a / s, d / s, rounds);
     if (pdf) {
-        const double p = Seconds([&] { office::ConvertToPdf(folder.Path() / "plan.docx", folder.Path() / "plan.pdf",
+        const double p = RunSeconds([&] { office::ConvertToPdf(folder.Path() / "plan.docx", folder.Path() / "plan.pdf",
                                                             std::chrono::seconds(1800)); });
         std::printf("PDF by the office suite: %.1f s\n", p);
     }
