@@ -24,7 +24,8 @@ enum class TLegendMode {
 // (drawn through the map into `tempFolder`, the build's own), or one blank row and `uslType` 3 when the kind
 // has no signs; with 2 the text "Условные обозначения представлены на листе " and the field `uslRef` (a
 // PAGEREF to the page with the legend, shown as "1" until the fields are updated); above 2 a blank row. The
-// template row goes in every case. Map failures throw (TError).
+// template row goes in every case. A map statement that fails has been shown and leaves `mi.IsSuccess`
+// false (the signs after it are not drawn); settings that are not numbers throw TError.
 void InsertXMLUsl(TMapInfo& mi, const TCfgBase& cfg, const std::filesystem::path& tempFolder, TXmlReport& xml,
                   xml::TNode tab, const std::string& uslKind, const std::string& uslRef, int& uslType);
 

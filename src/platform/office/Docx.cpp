@@ -58,7 +58,7 @@ const std::map<std::string, std::string>& KeptElements()
               "highlight", "noProof",  "lang",       "trHeight",  "tblHeader", "cantSplit",   "tblInd",    "rFonts",
               "pgSz",     "pgMar",     "cols",       "titlePg",   "type",      "widowControl", "outlineLvl",
               "textAlignment", "bCs", "iCs", "smallCaps", "vanish", "tblpPr", "tcMar", "noWrap", "style", "name",
-              "basedOn",  "next",      "docDefaults", "rPrDefault", "pPrDefault", "contextualSpacing", "jc"})
+              "basedOn",  "next",      "docDefaults", "rPrDefault", "pPrDefault", "contextualSpacing"})
             names.emplace(same, same);
         names["sz-cs"] = "szCs";
         names["vmerge"] = "vMerge";
