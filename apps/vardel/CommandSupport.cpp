@@ -49,14 +49,4 @@ std::string UsageText(const TCommand& command)
     return text + command.Notes + (command.Notes.empty() || command.Notes.back() == '\n' ? "" : "\n");
 }
 
-std::string WithSeparator(const std::string& folder)
-{
-    return (std::filesystem::path(folder) / "").string();
-}
-
-std::string AbsoluteFolder(const std::string& folder)
-{
-    return WithSeparator(std::filesystem::absolute(folder).string());
-}
-
 } // namespace vardel::app

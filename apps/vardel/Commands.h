@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include "platform/os/FileOps.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,10 +29,9 @@ std::string UsageText(const TCommand& command);
 
 // Shows `text` in a message box "Ошибка" (printed to standard error); answers the exit status 1.
 int ShowError(const std::string& text);
-// `folder` with a trailing separator, as the exports take folders.
-std::string WithSeparator(const std::string& folder);
-// The same made absolute.
-std::string AbsoluteFolder(const std::string& folder);
+// Folders as the exports take them: with a trailing separator, absolute.
+using os::AbsoluteFolder;
+using os::WithSeparator;
 
 // Every command of the host program, in the order the help lists them.
 const std::vector<TCommand>& Commands();

@@ -2,8 +2,10 @@
 
 #include "common/u_log.h"
 #include "host/vardel_exports.h"
+#include "mapinfo/u_projectwindows.h"
 #include "platform/os/Encoding.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
 #include "platform/ui/UiServices.h"
 
 #include <QActionGroup>
@@ -23,7 +25,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 namespace vardel::desktop {
 
@@ -34,28 +35,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // A text as the exports take it: in the ANSI code page.
 std::string Host(const std::string& text) { return os::ToAnsi(text); }
 
-std::string WithSeparator(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-std::string AbsoluteFolder(const std::string& folder)
-{
-    return WithSeparator(std::filesystem::absolute(std::filesystem::path(folder)).lexically_normal().string());
-}
-
-// The project windows the map can show, by the kind CreateTPWindow takes.
-struct TProjectWindow {
-    int Kind;
-    const char* Text;
-};
-constexpr TProjectWindow kProjectWindows[] = {
-    {0, "Технический план"},
-    {1, "Чертеж контура объекта недвижимости"},
-    {10, "Схема геодезических построений"},
-    {20, "Схема расположения объекта недвижимости"},
-};
+// The project windows the map can show, by the kind CreateTPWindow takes (the legend window is no map).
+constexpr int kMapWindowKinds[] = {0, 1, 10, 20};
 
 constexpr int kPapersPollMs = 500;
 constexpr const char* kProgramVersion = "1.0";   // written into the metadata of a new project's layers
@@ -63,7 +44,7 @@ constexpr const char* kProgramVersion = "1.0";   // written into the metadata of
 } // namespace
 
 TMainWindow::TMainWindow(const std::string& appPath)
-    : appPath_(appPath.empty() ? std::string() : AbsoluteFolder(appPath)), idle_(mapengine::CreateMapEngine())
+    : appPath_(appPath.empty() ? std::string() : os::AbsoluteFolder(appPath)), idle_(mapengine::CreateMapEngine())
 {
     view_ = new TMapView(this);
     setCentralWidget(view_);
@@ -185,8 +166,8 @@ void TMainWindow::BuildMenus()
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* map = menuBar()->addMenu("&Карта");
-    for (const auto& window : kProjectWindows)
-        AddCommand(map, window.Text, true, [this, kind = window.Kind] { ShowProjectWindow(kind); });
+    for (int kind : kMapWindowKinds)
+        AddCommand(map, TPWindowTitle(kind), true, [this, kind] { ShowProjectWindow(kind); });
     map->addSeparator();
     QToolBar* tools = addToolBar("Инструменты");
     tools->setObjectName("tools");
@@ -209,7 +190,7 @@ bool TMainWindow::NeedApp()
     if (!appPath_.empty()) return true;
     const auto folder = ui::Ui().ChooseFolder(0, "Папка приложения", "");
     if (!folder) return false;
-    appPath_ = AbsoluteFolder(*folder);
+    appPath_ = os::AbsoluteFolder(*folder);
     return true;
 }
 
@@ -233,7 +214,7 @@ std::vector<std::string> TMainWindow::CommandTexts() const
 void TMainWindow::OpenProject(const std::string& prjPath)
 {
     if (appPath_.empty()) throw TError("Не задана папка приложения: проект \"" + prjPath + "\" не открыт.");
-    const std::string folder = AbsoluteFolder(prjPath);
+    const std::string folder = os::AbsoluteFolder(prjPath);
     if (project_ && project_->PrjPath == folder) return;
     // the current project is saved and let go only when the new one has opened
     auto opened = std::make_unique<host::TProjectMap>(appPath_, folder, os::TLockMode::lmExclusive);
@@ -252,7 +233,7 @@ void TMainWindow::OpenProject(const std::string& prjPath)
 
 void TMainWindow::ShowProjectWindow(int kind)
 {
-    const int id = CreateTPWindow(project_->App.get(), 0, Host(appPath_).c_str(), kind, 0);
+    const int id = ::CreateTPWindow(project_->App.get(), 0, Host(appPath_).c_str(), kind, 0);   // the export, as a host calls it
     if (id == 0) return;   // the export has said why
     view_->ShowWindow(&Engine(), id);
     layers_->Refresh();

@@ -63,15 +63,18 @@ mapengine::TMapWindow* TMapView::Window() const
 
 double TMapView::Dpi() const { return logicalDpiX() > 0 ? logicalDpiX() : 96; }
 
+void TMapView::SizeWindow(mapengine::TMapWindow& window) const
+{
+    // the window is as large as the view: the engine's fitting and its window size agree with the screen
+    window.Width = width() / Dpi();
+    window.Height = height() / Dpi();
+}
+
 void TMapView::ShowWindow(mapengine::TMapEngine* engine, int id)
 {
     engine_ = engine;
     windowId_ = engine ? id : 0;
-    if (auto* window = Window()) {
-        // the window is as large as the view: the engine's fitting and its window size agree with the screen
-        window->Width = width() / Dpi();
-        window->Height = height() / Dpi();
-    }
+    if (auto* window = Window()) SizeWindow(*window);
     Redraw();
 }
 
@@ -127,8 +130,7 @@ void TMapView::ZoomWhole()
     // a view not on the screen yet has no final size: it is fitted when it is first painted
     fitPending_ = !isVisible();
     if (fitPending_) return;
-    window->Width = width() / Dpi();
-    window->Height = height() / Dpi();
+    SizeWindow(*window);
     window->ZoomTo(box);
     window->Zoom *= 1.1;   // a margin, so that the outermost objects and their symbols are not on the edge
     Changed();
@@ -190,8 +192,7 @@ void TMapView::resizeEvent(QResizeEvent* event)
         // the scale stays: the view shows more or less of the map
         const int before = event->oldSize().width();
         if (before > 0) window->Zoom *= static_cast<double>(width()) / before;
-        window->Width = width() / Dpi();
-        window->Height = height() / Dpi();
+        SizeWindow(*window);
     }
     Redraw();
 }

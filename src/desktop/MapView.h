@@ -72,6 +72,7 @@ private:
     QRubberBand* band_ = nullptr;
 
     double Dpi() const;
+    void SizeWindow(mapengine::TMapWindow& window) const;   // the engine's window takes the view's size
     void Changed();
 };
 

@@ -64,9 +64,7 @@ int DrawLegendSigns(TMapInfo& mi, const TCfgBase& cfg, const std::string& kind, 
                                             {FormatGeneral(cx), FormatGeneral(cy)}));
                 sign.Width = w / 4;
                 sign.Height = h / 4;
-                mi.Exec("Save Window %d As %s Type %s Width %s Units \"cm\" Height %s Units \"cm\" Resolution %d",
-                        {legend, TMapInfo::QuotedStr(file), TMapInfo::QuotedStr(type), FormatGeneral(sign.Width),
-                         FormatGeneral(sign.Height), dpi});
+                mi.SaveWindow(legend, file, type, sign.Width, sign.Height, dpi);
                 if (!mi.IsSuccess) break;
             }
             take(sign);

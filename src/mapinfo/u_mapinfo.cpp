@@ -492,6 +492,13 @@ void TMapInfo::SaveWorkspace(const std::string& wfile)
         Exec("Save Workspace As %s", {QuotedName(wfile)});
 }
 
+void TMapInfo::SaveWindow(int winId, const std::string& file, const std::string& type, double width, double height,
+                          int dpi)
+{
+    Exec("Save Window %d As %s Type %s Width %s Units \"cm\" Height %s Units \"cm\" Resolution %d",
+         {I(winId), QuotedStr(file), QuotedStr(type), FormatGeneral(width), FormatGeneral(height), I(dpi)});
+}
+
 void TMapInfo::SetApplicationWindow(std::intptr_t handle)
 {
     Exec("Set Application Window %d", {static_cast<std::int64_t>(handle)});

@@ -163,6 +163,8 @@ public:
     void RunMenuCommand(int cmd);
     void RunMenuCommandID(int cmd);
     void SaveWorkspace(const std::string& wfile);
+    // Save Window as a picture file of `type` ("JPEG", "PNG"), `width` × `height` cm at `dpi`.
+    void SaveWindow(int winId, const std::string& file, const std::string& type, double width, double height, int dpi);
     void SetApplicationWindow(std::intptr_t handle);
     void SetCoordSys(const std::string& sysType, const TMIValue& sysValue);
     void SetDistanceUnits(const std::string& unt);

@@ -230,6 +230,12 @@ void CreateTab(TMapInfo& mi, const std::string& folder, const std::string& table
 
 bool IsTPWindowKind(int kind) { return FindKind(kind) != nullptr; }
 
+const char* TPWindowTitle(int kind)
+{
+    const TWindowKind* window = FindKind(kind);
+    return window ? window->Title : nullptr;
+}
+
 int CreateTPWindow(TMapInfo& mi, int kind)
 {
     const TWindowKind* window = FindKind(kind);

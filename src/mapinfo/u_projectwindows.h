@@ -22,6 +22,8 @@ void CreateTab(TMapInfo& mi, const std::string& folder, const std::string& table
 
 // Whether `kind` is one of the standard project windows.
 bool IsTPWindowKind(int kind);
+// The title of the standard project window of `kind`; nullptr for any other kind.
+const char* TPWindowTitle(int kind);
 
 // Opens (or brings to the front) the standard project window of `kind` (0, 1, 10, 20, 90) and answers its
 // identifier; 0 for any other kind or when the window could not be made.

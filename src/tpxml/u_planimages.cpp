@@ -33,12 +33,6 @@ int Dpi(const TTPExport& ex)
     }
 }
 
-void SaveWindow(TMapInfo& mi, int win, const std::string& file, double width, double height, int dpi)
-{
-    mi.Exec("Save Window %d As %s Type \"JPEG\" Width %s Units \"cm\" Height %s Units \"cm\" Resolution %d",
-            {win, TMapInfo::QuotedStr(file), FormatGeneral(width), FormatGeneral(height), dpi});
-}
-
 // Closes every window whose title holds `title`.
 void CloseWindows(TMapInfo& mi, const std::string& title)
 {
@@ -71,7 +65,7 @@ void CutLayoutScheme(TTPExport& ex, const TPlanPosition& position, const std::st
     const std::string name = ex.ReserveApplied(base + "_1.jpg", "plan " + std::to_string(position.PlanId) + " layout",
                                                "схемы листов плана " + InQuotes(position.PlanName));
     const std::string file = ex.ClaimApplied(name);
-    SaveWindow(mi, scheme, file, 17, kSheetWindowSide, Dpi(ex));
+    mi.SaveWindow(scheme, file, "JPEG", 17, kSheetWindowSide, Dpi(ex));
     if (!mi.IsSuccess) return;
     FinishPlanImage(ex, file, position.Description, "Схема расположения листов", 0);
     ex.AddSignFile(file);
@@ -132,7 +126,7 @@ std::vector<TPlanImage> CutPlan(TTPExport& ex, const TPlanPosition& position, in
                                   "plan " + std::to_string(position.PlanId) + " sheet " + std::to_string(number),
                                   "листа плана " + InQuotes(position.PlanName));
             const std::string file = ex.ClaimApplied(name);
-            SaveWindow(mi, report, file, cut.PictureWidth, cut.PictureHeight, dpi);
+            mi.SaveWindow(report, file, "JPEG", cut.PictureWidth, cut.PictureHeight, dpi);
             if (!mi.IsSuccess) break;
             const long denominator = std::lround(cut.Denominator);
             FinishPlanImage(ex, file, position.Description, position.PlanLevel, denominator);

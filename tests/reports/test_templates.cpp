@@ -136,9 +136,7 @@ TEST_F(TemplatesTest, AnAssembledAndFilledDocumentLeavesNoPlaceholder)
         document.Assign(section.Body);
     }
     const TDocumentFiles files = WriteDocumentFiles(document, Folder.Path() / "_Технический план.xml", true);
-    const auto text = Folder.Path() / "text.txt";
-    ASSERT_EQ(std::system(("pdftotext '" + files.Pdf.string() + "' '" + text.string() + "'").c_str()), 0);
-    const std::string shown = ReadText(text);
+    const std::string shown = CommandOutput({"pdftotext", files.Pdf.string(), "-"}, Folder.Path());
     for (const char* expected : {"ТЕХНИЧЕСКИЙ ПЛАН", "знач oks_type", "знач cad_fio", "Исходные данные", "Т1-6",
                                  "знач geo_date", "Т2-4", "Заключение кадастрового инженера", "Приложение", "Лист № 1"})
         EXPECT_THAT(shown, ::testing::HasSubstr(expected));
@@ -180,22 +178,17 @@ TEST_F(TemplatesTest, LongTablesAndWideDrawingsComeOutRight)
 
     const TDocumentFiles files = WriteDocumentFiles(document, Folder.Path() / "_Технический план.xml", true);
     EXPECT_EQ(document.Body.SelectNodes("w:tbl")[0].SelectNodes("w:tr").size(), 2001u);   // the header and 2 000 rows
-    const auto run = [&](const std::string& command) {
-        const auto out = Folder.Path() / "out.txt";
-        EXPECT_EQ(std::system((command + " > '" + out.string() + "'").c_str()), 0) << command;
-        return ReadText(out);
-    };
-    const std::string text = run("pdftotext -layout '" + files.Pdf.string() + "' -");
+    const std::string text = CommandOutput({"pdftotext", "-layout", files.Pdf.string(), "-"}, Folder.Path());
     EXPECT_THAT(text, ::testing::HasSubstr("Выписка &"));   // the column wraps "план" to the next line
     EXPECT_THAT(text, ::testing::HasSubstr("<документ>"));
     EXPECT_THAT(text, ::testing::HasSubstr("№ 2000"));
     // the last page: (22680 + 1814) × (14175 + 6701) twips
-    const std::string info = run("pdfinfo '" + files.Pdf.string() + "'");
+    const std::string info = CommandOutput({"pdfinfo", files.Pdf.string()}, Folder.Path());
     const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
-    const std::string last = run("pdfinfo -f " + std::to_string(pages) + " -l " + std::to_string(pages) + " '" +
-                                 files.Pdf.string() + "'");
+    const std::string last = CommandOutput(
+        {"pdfinfo", "-f", std::to_string(pages), "-l", std::to_string(pages), files.Pdf.string()}, Folder.Path());
     EXPECT_THAT(last, ::testing::ContainsRegex("size: +1224\\.[0-9]+ x 1043\\.[0-9]+ pts"));
-    EXPECT_THAT(run("pdfimages -list '" + files.Pdf.string() + "'"),
+    EXPECT_THAT(CommandOutput({"pdfimages", "-list", files.Pdf.string()}, Folder.Path()),
                 ::testing::ContainsRegex(" +" + std::to_string(pages) + " +[0-9]+ +image +400 +250 "));
 }
 

@@ -242,9 +242,7 @@ TEST_F(XmlReportTest, TheDocumentIsWrittenWithItsDocxAndPdf)
     ASSERT_TRUE(saved.Load(target));
     EXPECT_TRUE(saved.SelectSingleNode("/*/*[local-name()='body']/*[local-name()='sectPr']"));
 
-    const auto text = Folder.Path() / "text.txt";
-    ASSERT_EQ(std::system(("pdftotext '" + files.Pdf.string() + "' '" + text.string() + "'").c_str()), 0);
-    const std::string shown = ReadText(text);
+    const std::string shown = CommandOutput({"pdftotext", files.Pdf.string(), "-"}, Folder.Path());
     for (const char* value : {"Петров П. П., Петров П. П.", "Технический план", "Номер", "X"})
         EXPECT_THAT(shown, ::testing::HasSubstr(value));
     EXPECT_EQ(shown.find("%"), std::string::npos);

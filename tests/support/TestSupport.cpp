@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -25,6 +26,18 @@ std::string ReadText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string CommandOutput(const std::vector<std::string>& argv, const std::filesystem::path& folder)
+{
+    std::string command;
+    for (std::string arg : argv) {
+        for (size_t at = 0; (at = arg.find('\'', at)) != std::string::npos; at += 4) arg.replace(at, 1, "'\\''");
+        command += "'" + arg + "' ";
+    }
+    const auto out = folder / "command-output.txt";
+    EXPECT_EQ(std::system((command + "> '" + out.string() + "'").c_str()), 0) << command;
+    return ReadText(out);
 }
 
 TChildProcess::TChildProcess(const std::vector<std::string>& argv)

@@ -22,6 +22,10 @@ void WriteText(const std::filesystem::path& path, const std::string& content);
 // The whole content of a file, or "" when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);
 
+// What `argv` prints to standard output (run through the shell, each argument quoted; its output goes
+// through a file of `folder`); a failing exit status fails the test.
+std::string CommandOutput(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+
 // A program the test starts itself, without waiting for it; ended by its own process id (SIGTERM,
 // then waited for) when the object goes, so a test never touches processes it did not start.
 class TChildProcess {

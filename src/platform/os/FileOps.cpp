@@ -202,4 +202,8 @@ std::string PortableFileName(std::string_view name)
     return text;
 }
 
+std::string WithSeparator(const std::string& folder) { return (std::filesystem::path(folder) / "").string(); }
+
+std::string AbsoluteFolder(const std::string& folder) { return WithSeparator(std::filesystem::absolute(folder).string()); }
+
 } // namespace vardel::os

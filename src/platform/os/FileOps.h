@@ -61,6 +61,11 @@ inline constexpr size_t kMaxFileNameBytes = 255;
 // nothing is left or the name is "." or "..". The length is left to the caller.
 std::string PortableFileName(std::string_view name);
 
+// `folder` with a trailing separator, as the module takes folders; the same made absolute (against the
+// current folder).
+std::string WithSeparator(const std::string& folder);
+std::string AbsoluteFolder(const std::string& folder);
+
 // The whole content of a file. Throws TError naming the file when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 

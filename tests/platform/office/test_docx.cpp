@@ -65,15 +65,6 @@ std::string Document(const std::string& pictureBase64)
 </w:wordDocument>)";
 }
 
-std::string Output(const std::vector<std::string>& argv, const std::filesystem::path& work)
-{
-    const auto out = work / "out.txt";
-    std::string command;
-    for (const auto& arg : argv) command += "'" + arg + "' ";
-    EXPECT_EQ(std::system((command + "> '" + out.string() + "' 2>&1").c_str()), 0) << command;
-    return ReadText(out);
-}
-
 TEST(Docx, TheOfficeSuiteMakesThePagesTextsAndPictureOfAWordMlDocument)
 {
     os::TTempFolder folder("docx");
@@ -83,27 +74,27 @@ TEST(Docx, TheOfficeSuiteMakesThePagesTextsAndPictureOfAWordMlDocument)
     const auto docx = folder.Path() / "документ.docx";
     office::WriteDocx(wordml, docx);
 
-    const std::string entries = Output({"unzip", "-l", docx.string()}, folder.Path());
+    const std::string entries = CommandOutput({"unzip", "-l", docx.string()}, folder.Path());
     for (const char* part : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
                              "word/header1.xml", "word/media/image1.png", "word/_rels/document.xml.rels"})
         EXPECT_NE(entries.find(part), std::string::npos) << part;
-    const std::string document = Output({"unzip", "-p", docx.string(), "word/document.xml"}, folder.Path());
+    const std::string document = CommandOutput({"unzip", "-p", docx.string(), "word/document.xml"}, folder.Path());
     EXPECT_NE(document.find("<w:bookmarkStart w:id=\"7\" w:name=\"Схема\"/>"), std::string::npos) << document;
     EXPECT_NE(document.find("<w:vMerge w:val=\"restart\"/>"), std::string::npos);
     EXPECT_EQ(document.find("aml:"), std::string::npos);
-    EXPECT_EQ(Output({"unzip", "-p", docx.string(), "word/media/image1.png"}, folder.Path()), png);
+    EXPECT_EQ(CommandOutput({"unzip", "-p", docx.string(), "word/media/image1.png"}, folder.Path()), png);
 
     const auto pdf = folder.Path() / "документ.pdf";
     office::ConvertToPdf(docx, pdf);
-    const std::string pages = Output({"pdfinfo", "-f", "1", "-l", "2", pdf.string()}, folder.Path());
+    const std::string pages = CommandOutput({"pdfinfo", "-f", "1", "-l", "2", pdf.string()}, folder.Path());
     EXPECT_THAT(pages, ::testing::ContainsRegex("Pages: +2[^0-9]"));
     EXPECT_THAT(pages, ::testing::ContainsRegex("Page +1 size: +595\\.[0-9]+ x 841\\.[0-9]+ pts"));
     EXPECT_THAT(pages, ::testing::ContainsRegex("Page +2 size: +1190\\.[0-9]+ x 841\\.[0-9]+ pts"));
-    const std::string text = Output({"pdftotext", "-layout", pdf.string(), "-"}, folder.Path());
+    const std::string text = CommandOutput({"pdftotext", "-layout", pdf.string(), "-"}, folder.Path());
     for (const char* shown : {"Первый раздел & <текст>", "Верхний колонтитул", "Объединенная", "А1", "Б1",
                               "Графический раздел", "Лист 1", "✔ Здание"})
         EXPECT_THAT(text, ::testing::HasSubstr(shown));
-    const std::string images = Output({"pdfimages", "-list", pdf.string()}, folder.Path());
+    const std::string images = CommandOutput({"pdfimages", "-list", pdf.string()}, folder.Path());
     EXPECT_THAT(images, ::testing::ContainsRegex(" +2 +[0-9]+ +image +200 +100 "));
 }
 
