@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "desktop/MainWindow.h"
+#include "platform/os/Process.h"
 #include "platform/os/Error.h"
 #include "platform/ui/QtUi.h"
 #include "platform/ui/UiServices.h"
@@ -20,7 +21,7 @@ namespace {
 int GuiCommand(const TCommandLine& line)
 {
     const std::string picture = line.Get("screenshot", "");
-    if (picture.empty() && !ui::QtDisplayAvailable())
+    if (picture.empty() && !os::DisplayAvailable())
         throw TError("Нет экрана для окна программы: запустите в сеансе рабочего стола (DISPLAY) или задайте "
                      "--screenshot FILE.");
     // The application lives in this call, so that it goes before the program's exit handlers run.

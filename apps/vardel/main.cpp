@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "HostScript.h"
 
+#include "platform/os/Process.h"
 #include "platform/os/Error.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/HeadlessUi.h"
@@ -212,7 +213,7 @@ int Main(int argc, char** argv)
         const bool scripted = rest.size() != args.size();
 #ifdef VARDEL_WITH_QT
         const bool onScreen = showing.Ui == "qt" || (showing.Ui.empty() && showing.Screenshot.empty() && !scripted &&
-                                                    command->Windowed && ui::QtDisplayAvailable());
+                                                    command->Windowed && os::DisplayAvailable());
         if (onScreen) {
             if (scripted || !showing.Screenshot.empty())
                 throw TUsageError {"--ui qt не сочетается со сценарием и снимками: они выполняются без экрана"};

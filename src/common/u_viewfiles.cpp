@@ -9,6 +9,7 @@
 #include "platform/ui/HeadlessUi.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -58,6 +59,12 @@ void ShellOpen(ui::TWindowHandle owner, const fs::path& file)
 {
     if (auto* headless = dynamic_cast<ui::THeadlessUi*>(&ui::Ui())) {
         headless->Dialogs.push_back({"shell", file.string(), file.string()});
+        return;
+    }
+    if (!os::DisplayAvailable()) {
+        // nothing to open it on (a session over ssh, a script): the path is what the user can use
+        std::printf("%s\n", file.string().c_str());
+        std::fflush(stdout);
         return;
     }
     const auto result = os::RunProcess({"xdg-open", file.string()}, {}, std::chrono::milliseconds(10000));

@@ -22,7 +22,7 @@ std::filesystem::path WriteViewFile(const db::TField& blob, const std::string& f
 
 // Opens `file` with the program the desktop gives its type (the system's "open" action). A window
 // layer without a screen only records the request: a dialog record of the kind "shell" whose title
-// and answer are the path. A failure to start the program is shown in a message box "Ошибка".
+// and answer are the path. Without a display (no X or Wayland) the path is printed on standard output. A failure to start the program is shown in a message box "Ошибка".
 void ShellOpen(ui::TWindowHandle owner, const std::filesystem::path& file);
 
 } // namespace vardel

@@ -10,10 +10,16 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace vardel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -94,7 +100,56 @@ TPageSize PageForPicture(double widthCm, double heightCm)
     return {w + kOwnPageExtraWidth, h + kOwnPageExtraHeight, false};
 }
 
-TXmlReport::TXmlReport(const std::string& fn, bool& noBody) : TXml(fn) { noBody = GetBody(); }
+namespace {
+
+// The templates parsed so far, each kept with the bytes it was parsed from: a document made of a thousand
+// pages copies its page template a thousand times instead of parsing it again, and a template that changed
+// (even within the file system's time resolution) is parsed anew.
+class TTemplates {
+public:
+    // Fills `document` from the template file `file` (empty when the file is missing or does not parse).
+    void Fill(xml::TDocument& document, const std::string& file)
+    {
+        std::error_code error;
+        if (file.empty() || !fs::is_regular_file(file, error)) return;
+        std::string bytes;
+        try {
+            bytes = os::ReadFile(file);
+        } catch (const TError&) {
+            return;   // unreadable: no document, as for a missing file
+        }
+        const std::lock_guard lock(mutex_);
+        TParsed& parsed = parsed_[file];
+        if (!parsed.Document || parsed.Bytes != bytes) {
+            parsed.Document = std::make_unique<xml::TDocument>();
+            parsed.Document->LoadXml(bytes);
+            parsed.Bytes = std::move(bytes);
+        }
+        document.LoadCopy(*parsed.Document);
+    }
+
+private:
+    struct TParsed {
+        std::unique_ptr<xml::TDocument> Document;
+        std::string Bytes;
+    };
+    std::mutex mutex_;
+    std::map<std::string, TParsed> parsed_;
+};
+
+TTemplates& Templates()
+{
+    static TTemplates templates;
+    return templates;
+}
+
+} // namespace
+
+TXmlReport::TXmlReport(const std::string& fn, bool& noBody)
+{
+    if (xmlRoot) Reported([&] { Templates().Fill(*xmlRoot, fn); });
+    noBody = GetBody();
+}
 
 bool TXmlReport::GetBody()
 {

@@ -227,6 +227,27 @@ TEST_F(XmlReportTest, AnAssembledDocumentEndsWithItsLastSection)
     EXPECT_EQ(document.Body.SelectNodes("w:p").size(), 3u);
 }
 
+// Templates are parsed once and copied for every page; a page filled leaves the next copy untouched, and a
+// template changed on disk (same size, within the same instant) is read anew.
+TEST_F(XmlReportTest, EachPageStartsFromTheTemplateAsItIsOnDisk)
+{
+    Report->InsertXMLParam(Report->Body, "%cad_fio", "Иванов", "");
+    bool noBody = true;
+    TXmlReport second(File.string(), noBody);
+    ASSERT_FALSE(noBody);
+    EXPECT_EQ(Texts(second.Body).front(), "%cad_fio");
+
+    std::string changed = kTemplate;
+    changed.replace(changed.find("%cad_fio"), 8, "%cad_xyz");
+    WriteText(File, changed);
+    TXmlReport third(File.string(), noBody);
+    EXPECT_EQ(Texts(third.Body).front(), "%cad_xyz");
+
+    WriteText(File, "<w:wordDocument");   // broken: an empty document, as before
+    TXmlReport broken(File.string(), noBody);
+    EXPECT_TRUE(noBody);
+}
+
 // A filled template as the files a build leaves: the document, its DOCX and the PDF the office suite makes
 // of the DOCX, with the filled text and the template's own paper.
 TEST_F(XmlReportTest, TheDocumentIsWrittenWithItsDocxAndPdf)
@@ -246,6 +267,41 @@ TEST_F(XmlReportTest, TheDocumentIsWrittenWithItsDocxAndPdf)
     for (const char* value : {"Петров П. П., Петров П. П.", "Технический план", "Номер", "X"})
         EXPECT_THAT(shown, ::testing::HasSubstr(value));
     EXPECT_EQ(shown.find("%"), std::string::npos);
+}
+
+// Showing a build: the report is copied over the project's document, its DOCX written beside it and opened
+// with the desktop's program; without a report nothing happens, and a target that cannot be replaced or a
+// report that is not XML is said.
+TEST_F(XmlReportTest, ABuiltDocumentIsShownAsItsDocx)
+{
+    const auto report = Folder.Path() / "report.xml", target = Folder.Path() / "_Технический план.xml";
+    EXPECT_FALSE(ShowDocument({}, report, target));
+    EXPECT_THAT(Messages->Messages, ::testing::IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    Report->InsertXMLParam(Report->Body, "%cad_fio", "Петров & сын", "");
+    Report->Root()->Save(report);
+    WriteText(target, "прежний документ");
+    const auto files = ShowDocument({}, report, target);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(ReadText(target), ReadText(report));
+    EXPECT_EQ(files->Docx, Folder.Path() / "_Технический план.docx");
+    EXPECT_EQ(ReadText(files->Docx).substr(0, 2), "PK");
+    ASSERT_EQ(Messages->Dialogs.size(), 1u);
+    EXPECT_EQ(Messages->Dialogs[0].Kind, "shell");
+    EXPECT_EQ(Messages->Dialogs[0].Title, files->Docx.string());
+    EXPECT_THAT(Messages->Messages, ::testing::IsEmpty());
+
+    const auto busy = Folder.Path() / "занят.xml";
+    std::filesystem::create_directories(busy / "внутри");   // a target the copy cannot replace
+    EXPECT_FALSE(ShowDocument({}, report, busy));
+    WriteText(report, "не XML");
+    EXPECT_FALSE(ShowDocument({}, report, target));
+    ASSERT_EQ(Messages->Messages.size(), 2u);
+    EXPECT_EQ(Messages->Messages[0].Text, "Файл \"" + busy.string() + "\" используется другим приложением.");
+    EXPECT_EQ(Messages->Messages[0].Caption, "Ошибка");
+    EXPECT_EQ(Messages->Messages[1].Text, "Файл \"" + target.string() + "\" - не документ XML: показать его нельзя.");
+    EXPECT_EQ(Messages->Dialogs.size(), 1u);
 }
 
 } // namespace

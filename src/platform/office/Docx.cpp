@@ -8,6 +8,7 @@
 #include "platform/os/TempFolder.h"
 #include "platform/os/Zip.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/Writer.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,12 +43,14 @@ constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org
 
 constexpr double kEmuPerCm = 360000;
 
-// The elements of the subset that keep their place and meaning: copied with their attributes. A 2003 name
-// that changed maps to its new one; what is not here (and not handled apart below) is left out.
-const std::map<std::string, std::string>& KeptElements()
+// The elements of the subset that keep their place and meaning: copied with their attributes, under the
+// name they are written with (a 2003 name that changed maps to its new one); what is not here (and not
+// handled apart below) is left out.
+using TKeptElements = std::map<std::string, std::string, std::less<>>;
+const TKeptElements& KeptElements()
 {
-    static const std::map<std::string, std::string> kept = [] {
-        std::map<std::string, std::string> names;
+    static const TKeptElements kept = [] {
+        TKeptElements names;
         for (const char* same :
              {"p",        "r",         "t",          "tbl",       "tr",        "tc",          "pPr",       "rPr",
               "tblPr",    "trPr",      "tcPr",       "tblGrid",   "gridCol",   "jc",          "spacing",   "ind",
@@ -59,9 +62,9 @@ const std::map<std::string, std::string>& KeptElements()
               "pgSz",     "pgMar",     "cols",       "titlePg",   "type",      "widowControl", "outlineLvl",
               "textAlignment", "bCs", "iCs", "smallCaps", "vanish", "tblpPr", "tcMar", "noWrap", "style", "name",
               "basedOn",  "next",      "docDefaults", "rPrDefault", "pPrDefault", "contextualSpacing"})
-            names.emplace(same, same);
-        names["sz-cs"] = "szCs";
-        names["vmerge"] = "vMerge";
+            names.emplace(same, std::string("w:") + same);
+        names["sz-cs"] = "w:szCs";
+        names["vmerge"] = "w:vMerge";
         return names;
     }();
     return kept;
@@ -85,7 +88,14 @@ constexpr const char* kSymbolFont = "DejaVu Sans";
 // A run in Wingdings: its text in Unicode, in a font that has the symbols.
 bool WingdingsRun(xml::TNode run)
 {
-    const xml::TNode fonts = run.SelectSingleNode("w:rPr/w:rFonts");
+    const auto child = [](xml::TNode parent, std::string_view local) {
+        xml::TNode node = parent ? parent.FirstChild() : xml::TNode();
+        while (node && !(node.Kind() == xml::TNodeKind::nkElement && node.LocalNameView() == local &&
+                         node.NamespaceView() == kWordMl2003))
+            node = node.NextSibling();
+        return node;
+    };
+    const xml::TNode fonts = child(child(run, "rPr"), "rFonts");
     return fonts && fonts.Attribute("w:ascii").value_or("") == "Wingdings";
 }
 
@@ -111,7 +121,8 @@ struct TPart {
     std::string ContentType;
 };
 
-// The package being made: the parts' documents, relationships of the main part, media.
+// The package being made: the parts written as text while the 2003 document is walked once (no second
+// tree), relationships of the main part, media.
 class TConverter {
 public:
     // The parts of the package, as the archive takes them.
@@ -120,16 +131,17 @@ public:
     void Convert(const xml::TDocument& source)
     {
         const xml::TNode root = source.Root();
-        if (!root || root.LocalName() != "wordDocument" || root.NamespaceUri() != kWordMl2003)
+        if (!root || root.LocalNameView() != "wordDocument" || root.NamespaceView() != kWordMl2003)
             throw TError("Документ не в формате WordprocessingML 2003: нет элемента wordDocument.");
-        xml::TDocument document;
-        Start(document, "document");
-        xml::TNode body = document.Root().AppendChild(document.CreateElement("w:body"));
+        xml::TWriter document;
+        Start(document, "w:document");
+        document.Start("w:body");
         for (xml::TNode child = root.FirstChild(); child; child = child.NextSibling()) {
             if (!IsWord(child)) continue;
-            if (child.LocalName() == "body") ConvertChildren(child, body, document);
-            else if (child.LocalName() == "styles") WriteStyles(child);
+            if (child.LocalNameView() == "body") ConvertChildren(child, document);
+            else if (child.LocalNameView() == "styles") WriteStyles(child);
         }
+        document.End();
         Save(document, "word/document.xml");
         WritePackage();
     }
@@ -139,19 +151,25 @@ private:
     std::vector<std::pair<std::string, std::string>> relations_;   // id, type + target
     std::set<std::string> mediaKinds_;
     int pictures_ = 0, headers_ = 0, nextRelation_ = 1;
+    bool symbols_ = false;   // inside a run in Wingdings
 
-    static bool IsWord(xml::TNode node) { return node.Kind() == xml::TNodeKind::nkElement && node.NamespaceUri() == kWordMl2003; }
-
-    static void Start(xml::TDocument& document, const char* rootName)
+    static bool IsWord(xml::TNode node)
     {
-        for (const auto& [prefix, uri] : kOoxml) document.RegisterNamespace(prefix, uri);
-        std::string skeleton = std::string("<w:") + rootName;
-        for (const auto& [prefix, uri] : kOoxml) skeleton += std::string(" xmlns:") + prefix + "=\"" + uri + "\"";
-        skeleton += "/>";
-        if (!document.LoadXml(skeleton)) throw TError("Не удалось начать часть документа DOCX.");
+        return node.Kind() == xml::TNodeKind::nkElement && node.NamespaceView() == kWordMl2003;
     }
 
-    void Save(const xml::TDocument& document, const std::string& name) { Entries.push_back({name, document.Xml()}); }
+    // A part's root element with the namespaces of the parts declared on it.
+    static void Start(xml::TWriter& out, const char* rootName)
+    {
+        out.Start(rootName);
+        for (const auto& [prefix, uri] : kOoxml) out.Attribute(std::string("xmlns:") + prefix, uri);
+    }
+
+    void Save(xml::TWriter& out, const std::string& name)
+    {
+        out.End();
+        Entries.push_back({name, out.Take()});
+    }
 
     std::string Relation(const std::string& type, const std::string& target)
     {
@@ -160,180 +178,217 @@ private:
         return id;
     }
 
-    void ConvertChildren(xml::TNode from, xml::TNode to, xml::TDocument& out)
+    void ConvertChildren(xml::TNode from, xml::TWriter& out)
     {
-        for (xml::TNode child = from.FirstChild(); child; child = child.NextSibling()) ConvertNode(child, to, out);
+        for (xml::TNode child = from.FirstChild(); child; child = child.NextSibling()) ConvertNode(child, out);
     }
 
-    void ConvertNode(xml::TNode node, xml::TNode to, xml::TDocument& out)
+    // Whether a cell gets a paragraph of its own: the new format wants one in every cell.
+    static bool HasParagraph(xml::TNode cell)
+    {
+        for (xml::TNode child = cell.FirstChild(); child; child = child.NextSibling()) {
+            if (child.Kind() != xml::TNodeKind::nkElement) continue;
+            if (IsWord(child) && child.LocalNameView() == "p") return true;
+            if (child.NamespaceView() == kAuxHint && HasParagraph(child)) return true;
+        }
+        return false;
+    }
+
+    void ConvertNode(xml::TNode node, xml::TWriter& out)
     {
         if (node.Kind() != xml::TNodeKind::nkElement) return;
-        const std::string uri = node.NamespaceUri(), local = node.LocalName();
-        if (uri == kAml && local == "annotation") return Bookmark(node, to, out);
-        if (uri == kAuxHint) return ConvertChildren(node, to, out);   // wx:sect, wx:sub-section: wrappers
+        const std::string_view uri = node.NamespaceView(), local = node.LocalNameView();
+        if (uri == kAml && local == "annotation") return Bookmark(node, out);
+        if (uri == kAuxHint) return ConvertChildren(node, out);   // wx:sect, wx:sub-section: wrappers
         if (uri != kWordMl2003) return;
-        if (local == "hlink") return ConvertChildren(node, to, out);
-        if (local == "r") return Run(node, to, out);
+        if (local == "hlink") return ConvertChildren(node, out);
+        if (local == "r") return Run(node, out);
         if (local == "pict") {
             // a picture straight in a paragraph stands in a run of its own
-            xml::TNode run = to.AppendChild(out.CreateElement("w:r"));
-            return Picture(node, run, out);
+            out.Start("w:r");
+            Picture(node, out);
+            return out.End();
         }
-        if (local == "fldSimple") return Field(node, to, out);
-        if (local == "sectPr") return Section(node, to, out);
+        if (local == "fldSimple") return Field(node, out);
+        if (local == "sectPr") return Section(node, out);
         const auto kept = KeptElements().find(local);
         if (kept == KeptElements().end()) return;
-        xml::TNode copy = to.AppendChild(out.CreateElement("w:" + kept->second));
-        CopyAttributes(node, copy);
+        out.Start(kept->second);
+        CopyAttributes(node, out);
         if (local == "t") {
-            copy.SetText(node.Text());
-            copy.SetAttribute("xml:space", "preserve");
-            return;
+            out.Attribute("xml:space", "preserve");
+            out.Text(symbols_ ? FromWingdings(node.Text()) : node.Text());
+        } else {
+            ConvertChildren(node, out);
+            if (local == "tc" && !HasParagraph(node)) {
+                out.Start("w:p");
+                out.End();
+            }
         }
-        ConvertChildren(node, copy, out);
-        if (local == "tc" && !copy.SelectSingleNode("w:p")) copy.AppendChild(out.CreateElement("w:p"));
+        out.End();
     }
 
-    static void CopyAttributes(xml::TNode from, xml::TNode to)
+    // The attributes of the 2003 namespace under their new names; in a Wingdings run the fonts become one
+    // that has the symbols.
+    void CopyAttributes(xml::TNode from, xml::TWriter& out) const
     {
+        const bool fonts = symbols_ && from.LocalNameView() == "rFonts";
         for (const xml::TNode attribute : from.Attributes()) {
-            if (attribute.NamespaceUri() != kWordMl2003) continue;
-            to.SetAttribute("w:" + AttributeName(attribute.LocalName()), attribute.Text());
+            if (attribute.NamespaceView() != kWordMl2003) continue;
+            const std::string name = AttributeName(attribute.LocalName());
+            if (fonts && (name == "ascii" || name == "hAnsi" || name == "cs")) continue;
+            out.Attribute("w:" + name, attribute.Text());
         }
+        if (fonts)
+            for (const char* attribute : {"w:ascii", "w:hAnsi", "w:cs"}) out.Attribute(attribute, kSymbolFont);
     }
 
     // A run; bookmarks and fields the 2003 document keeps inside it go around it, where the new format
     // wants them.
-    void Run(xml::TNode node, xml::TNode to, xml::TDocument& out)
+    void Run(xml::TNode node, xml::TWriter& out)
     {
-        std::vector<xml::TNode> before, after;
+        std::vector<xml::TNode> before, after, fields;
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling())
-            if (child.Kind() == xml::TNodeKind::nkElement && child.NamespaceUri() == kAml)
+            if (child.Kind() == xml::TNodeKind::nkElement && child.NamespaceView() == kAml)
                 (child.Attribute("w:type").value_or("").find(".Start") != std::string::npos ? before : after)
                     .push_back(child);
-        for (const xml::TNode& mark : before) Bookmark(mark, to, out);
-        xml::TNode run = to.AppendChild(out.CreateElement("w:r"));
-        const bool symbols = WingdingsRun(node);
-        std::vector<xml::TNode> fields;
+        for (const xml::TNode& mark : before) Bookmark(mark, out);
+        out.Start("w:r");
+        symbols_ = WingdingsRun(node);
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (!IsWord(child)) continue;
-            if (child.LocalName() == "pict") Picture(child, run, out);
-            else if (child.LocalName() == "fldSimple") fields.push_back(child);
-            else ConvertNode(child, run, out);
+            if (child.LocalNameView() == "pict") Picture(child, out);
+            else if (child.LocalNameView() == "fldSimple") fields.push_back(child);
+            else ConvertNode(child, out);
         }
-        if (symbols) {
-            for (xml::TNode fonts : run.SelectNodes("w:rPr/w:rFonts"))
-                for (const char* attribute : {"w:ascii", "w:hAnsi", "w:cs"}) fonts.SetAttribute(attribute, kSymbolFont);
-            for (xml::TNode text : run.SelectNodes("w:t")) text.SetText(FromWingdings(text.Text()));
-        }
-        for (const xml::TNode& field : fields) Field(field, to, out);
-        for (const xml::TNode& mark : after) Bookmark(mark, to, out);
+        symbols_ = false;
+        out.End();
+        for (const xml::TNode& field : fields) Field(field, out);
+        for (const xml::TNode& mark : after) Bookmark(mark, out);
     }
 
-    static void Bookmark(xml::TNode node, xml::TNode to, xml::TDocument& out)
+    static void Bookmark(xml::TNode node, xml::TWriter& out)
     {
         const std::string type = node.Attribute("w:type").value_or("");
         const std::string id = node.Attribute("aml:id").value_or("0");
         if (type == "Word.Bookmark.Start") {
-            xml::TNode start = to.AppendChild(out.CreateElement("w:bookmarkStart"));
-            start.SetAttribute("w:id", id);
-            start.SetAttribute("w:name", node.Attribute("w:name").value_or(""));
+            out.Start("w:bookmarkStart");
+            out.Attribute("w:id", id);
+            out.Attribute("w:name", node.Attribute("w:name").value_or(""));
+            out.End();
         } else if (type == "Word.Bookmark.End") {
-            to.AppendChild(out.CreateElement("w:bookmarkEnd")).SetAttribute("w:id", id);
+            out.Start("w:bookmarkEnd");
+            out.Attribute("w:id", id);
+            out.End();
         }
     }
 
     // A simple field: its shown text in runs.
-    void Field(xml::TNode node, xml::TNode to, xml::TDocument& out)
+    void Field(xml::TNode node, xml::TWriter& out)
     {
-        xml::TNode field = to.AppendChild(out.CreateElement("w:fldSimple"));
-        field.SetAttribute("w:instr", node.Attribute("w:instr").value_or(""));
+        out.Start("w:fldSimple");
+        out.Attribute("w:instr", node.Attribute("w:instr").value_or(""));
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (!IsWord(child)) continue;
-            if (child.LocalName() == "t") {
-                xml::TNode run = field.AppendChild(out.CreateElement("w:r"));
-                ConvertNode(child, run, out);
+            if (child.LocalNameView() == "t") {
+                out.Start("w:r");
+                ConvertNode(child, out);
+                out.End();
             } else {
-                ConvertNode(child, field, out);
+                ConvertNode(child, out);
             }
         }
+        out.End();
+    }
+
+    static bool HeaderOrFooter(xml::TNode node)
+    {
+        return IsWord(node) && (node.LocalNameView() == "hdr" || node.LocalNameView() == "ftr");
     }
 
     // Section properties: the headers and footers the 2003 format keeps inline go to parts of their own.
-    void Section(xml::TNode node, xml::TNode to, xml::TDocument& out)
+    void Section(xml::TNode node, xml::TWriter& out)
     {
-        xml::TNode section = to.AppendChild(out.CreateElement("w:sectPr"));
+        out.Start("w:sectPr");
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling()) {
-            if (!IsWord(child) || (child.LocalName() != "hdr" && child.LocalName() != "ftr")) continue;
-            const bool header = child.LocalName() == "hdr";
+            if (!HeaderOrFooter(child)) continue;
+            const bool header = child.LocalNameView() == "hdr";
             std::string kind = child.Attribute("w:type").value_or("odd");
             if (kind == "odd") kind = "default";
             const std::string name = (header ? "header" : "footer") + std::to_string(++headers_) + ".xml";
-            xml::TDocument part;
-            Start(part, header ? "hdr" : "ftr");
-            ConvertChildren(child, part.Root(), part);
-            if (!part.Root().SelectSingleNode("w:p")) part.Root().AppendChild(part.CreateElement("w:p"));
+            xml::TWriter part;
+            Start(part, header ? "w:hdr" : "w:ftr");
+            ConvertChildren(child, part);
+            if (!HasParagraph(child)) {
+                part.Start("w:p");
+                part.End();
+            }
             Save(part, "word/" + name);
             parts_.push_back({"/word/" + name, std::string("application/vnd.openxmlformats-officedocument.wordprocessingml.") +
                                                    (header ? "header" : "footer") + "+xml"});
-            xml::TNode reference = section.AppendChild(out.CreateElement(header ? "w:headerReference" : "w:footerReference"));
-            reference.SetAttribute("w:type", kind);
-            reference.SetAttribute("r:id", Relation(header ? "header" : "footer", name));
+            out.Start(header ? "w:headerReference" : "w:footerReference");
+            out.Attribute("w:type", kind);
+            out.Attribute("r:id", Relation(header ? "header" : "footer", name));
+            out.End();
         }
         for (xml::TNode child = node.FirstChild(); child; child = child.NextSibling())
-            if (!IsWord(child) || (child.LocalName() != "hdr" && child.LocalName() != "ftr")) ConvertNode(child, section, out);
+            if (!HeaderOrFooter(child)) ConvertNode(child, out);
+        out.End();
     }
 
     // A picture: its Base64 data as a media part, shown inline at the size of its shape.
-    void Picture(xml::TNode node, xml::TNode run, xml::TDocument& out)
+    void Picture(xml::TNode node, xml::TWriter& out)
     {
         const xml::TNode data = node.SelectSingleNode("w:binData");
         const xml::TNode shape = node.SelectSingleNode("v:shape");
         if (!data || !shape) return;
-        const auto decoded = os::Base64Decode(data.Text());
+        auto decoded = os::Base64Decode(data.Text());
         if (!decoded) return;   // no picture in it
         const std::string& bytes = *decoded;
         const bool png = bytes.rfind("\x89PNG", 0) == 0, jpeg = bytes.rfind("\xFF\xD8", 0) == 0;
         if (!png && !jpeg) return;   // a kind of picture the subset does not carry
         const std::string kind = png ? "png" : "jpeg";
         mediaKinds_.insert(kind);
-        const int number = ++pictures_;
-        const std::string name = "image" + std::to_string(number) + "." + kind;
-        Entries.push_back({"word/media/" + name, bytes, true});   // a picture is compressed already
+        const std::string number = std::to_string(++pictures_);
+        const std::string name = "image" + number + "." + kind;
+        Entries.push_back({"word/media/" + name, std::move(*decoded), true});   // a picture is compressed already
         const std::string id = Relation("image", "media/" + name);
         const auto [cx, cy] = ShapeSize(shape.Attribute("style").value_or(""));
-        xml::TNode inline_ = run.AppendChild(out.CreateElement("w:drawing")).AppendChild(out.CreateElement("wp:inline"));
-        for (const char* side : {"distT", "distB", "distL", "distR"}) inline_.SetAttribute(side, "0");
-        Sized(inline_.AppendChild(out.CreateElement("wp:extent")), cx, cy);
-        xml::TNode docPr = inline_.AppendChild(out.CreateElement("wp:docPr"));
-        docPr.SetAttribute("id", std::to_string(number));
-        docPr.SetAttribute("name", name);
-        xml::TNode graphic = inline_.AppendChild(out.CreateElement("a:graphic")).AppendChild(out.CreateElement("a:graphicData"));
-        graphic.SetAttribute("uri", "http://schemas.openxmlformats.org/drawingml/2006/picture");
-        xml::TNode pic = graphic.AppendChild(out.CreateElement("pic:pic"));
-        xml::TNode names = pic.AppendChild(out.CreateElement("pic:nvPicPr"));
-        xml::TNode cNvPr = names.AppendChild(out.CreateElement("pic:cNvPr"));
-        cNvPr.SetAttribute("id", std::to_string(number));
-        cNvPr.SetAttribute("name", name);
-        names.AppendChild(out.CreateElement("pic:cNvPicPr"));
-        xml::TNode fill = pic.AppendChild(out.CreateElement("pic:blipFill"));
-        fill.AppendChild(out.CreateElement("a:blip")).SetAttribute("r:embed", id);
-        fill.AppendChild(out.CreateElement("a:stretch")).AppendChild(out.CreateElement("a:fillRect"));
-        xml::TNode shapeProperties = pic.AppendChild(out.CreateElement("pic:spPr"));
-        xml::TNode transform = shapeProperties.AppendChild(out.CreateElement("a:xfrm"));
-        xml::TNode offset = transform.AppendChild(out.CreateElement("a:off"));
-        offset.SetAttribute("x", "0");
-        offset.SetAttribute("y", "0");
-        Sized(transform.AppendChild(out.CreateElement("a:ext")), cx, cy);
-        xml::TNode geometry = shapeProperties.AppendChild(out.CreateElement("a:prstGeom"));
-        geometry.SetAttribute("prst", "rect");
-        geometry.AppendChild(out.CreateElement("a:avLst"));
-    }
-
-    static void Sized(xml::TNode node, long long cx, long long cy)
-    {
-        node.SetAttribute("cx", std::to_string(cx));
-        node.SetAttribute("cy", std::to_string(cy));
+        const auto element = [&](const char* tag, std::initializer_list<std::pair<const char*, std::string>> attributes) {
+            out.Start(tag);
+            for (const auto& [attribute, value] : attributes) out.Attribute(attribute, value);
+        };
+        const auto leaf = [&](const char* tag, std::initializer_list<std::pair<const char*, std::string>> attributes) {
+            element(tag, attributes);
+            out.End();
+        };
+        element("w:drawing", {});
+        element("wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
+        leaf("wp:extent", {{"cx", std::to_string(cx)}, {"cy", std::to_string(cy)}});
+        leaf("wp:docPr", {{"id", number}, {"name", name}});
+        element("a:graphic", {});
+        element("a:graphicData", {{"uri", "http://schemas.openxmlformats.org/drawingml/2006/picture"}});
+        element("pic:pic", {});
+        element("pic:nvPicPr", {});
+        leaf("pic:cNvPr", {{"id", number}, {"name", name}});
+        leaf("pic:cNvPicPr", {});
+        out.End();   // pic:nvPicPr
+        element("pic:blipFill", {});
+        leaf("a:blip", {{"r:embed", id}});
+        element("a:stretch", {});
+        leaf("a:fillRect", {});
+        out.End();   // a:stretch
+        out.End();   // pic:blipFill
+        element("pic:spPr", {});
+        element("a:xfrm", {});
+        leaf("a:off", {{"x", "0"}, {"y", "0"}});
+        leaf("a:ext", {{"cx", std::to_string(cx)}, {"cy", std::to_string(cy)}});
+        out.End();   // a:xfrm
+        element("a:prstGeom", {{"prst", "rect"}});
+        leaf("a:avLst", {});
+        out.End();   // a:prstGeom
+        out.End();   // pic:spPr
+        for (int level = 0; level < 5; ++level) out.End();   // pic:pic, a:graphicData, a:graphic, wp:inline, w:drawing
     }
 
     // "width:12.50cm;height:8.00cm" (also pt and in) in EMU.
@@ -354,9 +409,9 @@ private:
 
     void WriteStyles(xml::TNode styles)
     {
-        xml::TDocument part;
-        Start(part, "styles");
-        ConvertChildren(styles, part.Root(), part);
+        xml::TWriter part;
+        Start(part, "w:styles");
+        ConvertChildren(styles, part);
         Save(part, "word/styles.xml");
         parts_.push_back({"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"});
         Relation("styles", "styles.xml");

@@ -3,6 +3,7 @@
 #include "platform/os/Error.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -133,6 +134,20 @@ std::vector<std::vector<std::string>> FindProcesses(const std::string& name)
         if (!args.empty()) found.push_back(std::move(args));   // a zombie has no command line
     }
     return found;
+}
+
+bool DisplayAvailable()
+{
+    // the offscreen platforms draw for tests and pictures: nobody would see a window there
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
+        const std::string name(platform);
+        return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
+    }
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 } // namespace vardel::os

@@ -21,6 +21,11 @@ struct TProcessResult {
 // waits for it to end. The program leads a new process group; with a limit, a group still
 // running when it runs out is killed whole. With `output`, what the program prints (standard output
 // and error) goes to that file instead of ours.
+// Whether this process has a screen a user sees, for its windows and for the programs it starts: a Qt
+// platform named in QT_QPA_PLATFORM other than the offscreen ones, else a desktop session (DISPLAY or
+// WAYLAND_DISPLAY).
+bool DisplayAvailable();
+
 TProcessResult RunProcess(const std::vector<std::string>& argv,
                           const std::filesystem::path& workDir = {},
                           std::optional<std::chrono::milliseconds> limit = std::nullopt,

@@ -64,20 +64,6 @@ QApplication& Application()
 
 } // namespace
 
-bool QtDisplayAvailable()
-{
-    // the offscreen platforms draw for tests and pictures: nobody would see a window there
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform) {
-        const std::string name(platform);
-        return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
-    }
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
 std::string QtFileFilter(const std::string& filter)
 {
     // "Описание|*.xml;*.zip|Все файлы|*.*" → "Описание (*.xml *.zip);;Все файлы (*.*)"

@@ -67,10 +67,6 @@ private:
     std::unique_ptr<TImpl> impl_;
 };
 
-// Whether Qt has a screen a user sees: a platform named in QT_QPA_PLATFORM other than the offscreen
-// ones, else a desktop session (DISPLAY or WAYLAND_DISPLAY).
-bool QtDisplayAvailable();
-
 // Qt's file-dialog filter for the module's "Описание|*.xml;*.zip|Все файлы|*.*".
 std::string QtFileFilter(const std::string& filter);
 

@@ -121,6 +121,29 @@ bool TDocument::LoadXml(std::string_view text, TXmlErrors* errors)
     return parsed;
 }
 
+void TDocument::LoadCopy(const TDocument& source)
+{
+    // Like xmlCopyDoc, but the copy gets a dictionary of its own: element and attribute names are then
+    // shared within it instead of allocated once per node, here and in every copy made into it later.
+    xmlDocPtr copy = xmlNewDoc(source.doc_->version ? source.doc_->version : reinterpret_cast<const xmlChar*>("1.0"));
+    if (!copy)
+        throw std::bad_alloc();
+    copy->dict = xmlDictCreate();
+    if (source.doc_->encoding)
+        copy->encoding = xmlStrdup(source.doc_->encoding);
+    if (source.doc_->URL)
+        copy->URL = xmlStrdup(source.doc_->URL);
+    copy->standalone = source.doc_->standalone;
+    xmlNodePtr children = source.doc_->children ? xmlDocCopyNodeList(copy, source.doc_->children) : nullptr;
+    if (!copy->dict || (source.doc_->children && !children)) {
+        xmlFreeDoc(copy);
+        throw TError("Не удалось скопировать документ XML.");
+    }
+    if (children)
+        xmlAddChildList(reinterpret_cast<xmlNodePtr>(copy), children);
+    Reset(copy);
+}
+
 std::string TDocument::Xml() const
 {
     xmlChar* buffer = nullptr;

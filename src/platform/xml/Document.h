@@ -32,6 +32,9 @@ public:
     // previous content become invalid.
     bool Load(const std::filesystem::path& file, TXmlErrors* errors = nullptr);
     bool LoadXml(std::string_view text, TXmlErrors* errors = nullptr);
+    // Replaces the content by a deep copy of `source` (much cheaper than parsing it again).
+    // Throws TError when the copy cannot be made.
+    void LoadCopy(const TDocument& source);
 
     // Serialisation in UTF-8 with the XML declaration.
     std::string Xml() const;

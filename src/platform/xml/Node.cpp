@@ -177,13 +177,21 @@ std::string TNode::Name() const
     return S(node->name);
 }
 
-std::string TNode::LocalName() const { return S(Require()->name); }
+std::string TNode::LocalName() const { return std::string(LocalNameView()); }
 
-std::string TNode::NamespaceUri() const
+std::string TNode::NamespaceUri() const { return std::string(NamespaceView()); }
+
+std::string_view TNode::LocalNameView() const
+{
+    const xmlChar* name = Require()->name;
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+}
+
+std::string_view TNode::NamespaceView() const
 {
     xmlNodePtr node = Require();
-    if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns)
-        return S(node->ns->href);
+    if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns && node->ns->href)
+        return reinterpret_cast<const char*>(node->ns->href);
     return {};
 }
 

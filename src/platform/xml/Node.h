@@ -41,6 +41,9 @@ public:
     std::string Name() const;          // as written, with its prefix: "w:t"
     std::string LocalName() const;     // "t"
     std::string NamespaceUri() const;  // "" for none
+    // The same two without a copy, valid as long as the node: for walks over large documents.
+    std::string_view LocalNameView() const;
+    std::string_view NamespaceView() const;
 
     // Text content of the node and everything below it.
     std::string Text() const;

@@ -3,6 +3,7 @@
 // modal windows closed by their buttons or refusing to close, and pictures of a window.
 #include "TestSupport.h"
 
+#include "platform/os/Process.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
 #include "platform/ui/Form.h"
@@ -293,7 +294,7 @@ TEST(QtDisplay, OffscreenPlatformsAreNoScreen)
         if (c.Display) setenv("DISPLAY", c.Display, 1);
         else unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        EXPECT_EQ(QtDisplayAvailable(), c.Screen) << (c.Platform ? c.Platform : "-") << " " << (c.Display ? c.Display : "-");
+        EXPECT_EQ(os::DisplayAvailable(), c.Screen) << (c.Platform ? c.Platform : "-") << " " << (c.Display ? c.Display : "-");
     }
     if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     else unsetenv("QT_QPA_PLATFORM");

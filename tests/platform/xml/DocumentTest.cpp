@@ -167,6 +167,33 @@ TEST(XmlDocument, CopyBetweenDocumentsRepeatsNoNamespaceDeclaration)
     EXPECT_EQ(source.SelectNodes("//w:p").size(), 2u);
 }
 
+TEST(XmlDocument, AWholeCopyIsEqualAndIndependent)
+{
+    TDocument source;
+    ASSERT_TRUE(source.LoadXml(kWordDoc));
+    TDocument copy;
+    copy.LoadCopy(source);
+    EXPECT_EQ(copy.Xml(), source.Xml());
+
+    // changed, added to and copied from, the copy leaves the source as it was
+    for (TNode text : copy.SelectNodes("//w:t"))
+        text.SetText("новое & <значение>");
+    copy.SelectSingleNode("//w:body").AppendChild(copy.ImportNode(source.SelectSingleNode("//w:p")));
+    EXPECT_EQ(source.Xml(), [] {
+        TDocument original;
+        original.LoadXml(kWordDoc);
+        return original.Xml();
+    }());
+    TDocument reparsed;
+    ASSERT_TRUE(reparsed.LoadXml(copy.Xml()));
+    EXPECT_EQ(reparsed.SelectNodes("//w:p").size(), 3u);
+    EXPECT_EQ(reparsed.SelectSingleNode("//w:t").Text(), "новое & <значение>");
+
+    TDocument empty, emptyCopy;
+    emptyCopy.LoadCopy(empty);
+    EXPECT_FALSE(emptyCopy.Root());
+}
+
 TEST(XmlDocument, BuildsWithRegisteredPrefixesDeclaredOnceAtRoot)
 {
     TDocument doc;
