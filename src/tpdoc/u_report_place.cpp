@@ -1,0 +1,1 @@
+#include "tpdoc/u_report.h"
