@@ -36,6 +36,14 @@ std::string LongDate(const std::optional<std::chrono::year_month_day>& date)
            std::to_string(int(date->year()));
 }
 
+std::string DayMonthYear(const std::optional<std::chrono::year_month_day>& date)
+{
+    if (!date || !date->ok()) return {};
+    char day[8];
+    std::snprintf(day, sizeof day, "%02u", unsigned(date->day()));
+    return std::string(day) + " " + kGenitiveMonths[unsigned(date->month()) - 1] + " " + std::to_string(int(date->year()));
+}
+
 std::string ShortDate(const std::optional<std::chrono::year_month_day>& date)
 {
     if (!date || !date->ok()) return {};

@@ -39,6 +39,8 @@ inline constexpr const char* kReportFile = "report.xml";
 // A date as the documents print it in full: "\"5\" марта 2024" (the month in the genitive, from a table,
 // never from the locale); empty for a date of 1900 or earlier.
 std::string LongDate(const std::optional<std::chrono::year_month_day>& date);
+// "05 марта 2024" (two-digit day, the month in the genitive); empty for no date.
+std::string DayMonthYear(const std::optional<std::chrono::year_month_day>& date);
 // "dd.mm.yyyy"; empty for no date.
 std::string ShortDate(const std::optional<std::chrono::year_month_day>& date);
 // The lines of a text, split at any line break (CR LF, LF or CR alone), every other control character a
