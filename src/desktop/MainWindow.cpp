@@ -150,6 +150,9 @@ void TMainWindow::BuildMenus()
     AddCommand(plan, "Экспорт в XML...", true, [this] {
         TPXmlDialog(project_->App.get(), 0, Host(appPath_).c_str(), Host(project_->PrjPath).c_str());
     });
+    AddCommand(plan, "Технический план (документ)...", true, [this] {
+        TPDocDialog(project_->App.get(), 0, Host(appPath_).c_str(), Host(project_->PrjPath).c_str());
+    });
     plan->addSeparator();
     AddCommand(plan, "Импорт КВ или КПТ...", true,
                [this] { ImportDialog(project_->App.get(), 0, kProgVardel, Host(appPath_).c_str()); });

@@ -52,6 +52,8 @@ VARDEL_EXPORT void InfoDialog(void* mapInfo, uint64_t parent, const char* appPat
 
 /* The export window "Экспорт в XML": writes the technical-plan package of the project `prjPath`. */
 VARDEL_EXPORT void TPXmlDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
+/* The window "Технический план": builds the printed technical plan from the sections ticked and shows it. */
+VARDEL_EXPORT void TPDocDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
 
 /* The sheets window "Список листов" of the map window in front: modeless, one per process.
  * UpdatePapers answers the sheet table changed since the previous call ("" while the sheets

@@ -208,11 +208,9 @@ void TReport::GeoData(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qGeos
                 std::vector<std::vector<std::string>> devices;
                 n = 0;
                 for (qDevs.First(); !qDevs.Eof(); qDevs.Next()) {
-                    std::string registration = Text(qDevs, "Регистрация_номер");
-                    if (const std::string until = Text(qDevs, "Регистрация_срок_действия"); !until.empty())
-                        registration += ", " + until;
-                    if (const std::string certificate = Text(qDevs, "Свидетельство"); !certificate.empty())
-                        registration += ", " + certificate;
+                    // the parts that are there, without a leading separator when the number is missing
+                    const std::string registration = JoinList(
+                        {Text(qDevs, "Регистрация_номер"), Text(qDevs, "Регистрация_срок_действия"), Text(qDevs, "Свидетельство")});
                     devices.push_back({std::to_string(++n), Text(qDevs, "Наименование"), Text(qDevs, "Сертификат"),
                                        registration});
                 }
