@@ -37,6 +37,7 @@ INSERT INTO d_AssFlatAssets (ID, Content) VALUES
 INSERT INTO d_FlatTypes (ID, Content) VALUES (0, 'Помещение'), (1, 'Машино-место');
 
 INSERT INTO d_OKSWalls (ID, Content) VALUES
+  ('061001001000', 'Каменные'),
   ('061001001001', 'Кирпичные'),
   ('061001002000', 'Деревянные'),
   ('061001003000', 'Смешанные'),

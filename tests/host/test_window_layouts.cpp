@@ -108,6 +108,7 @@ TEST(WindowLayouts, TheWindowsOutsideTheDataEntryAreLaidOutCleanly)
          }},
         {"the stock documents", {"Перечень исходных документов"}, [&] { RunSprBasicDocs(0, ref, prjDb, 100); }},
         {"the export window", {"Экспорт в XML"}, [&] { TPXmlDialog(map, 0, hostApp.c_str(), hostPrj.c_str()); }},
+        {"the printed plan's window", {"Технический план"}, [&] { TPDocDialog(map, 0, hostApp.c_str(), hostPrj.c_str()); }},
         {"the signing window", {"Подпись файлов"}, [&] { SignDialog(0, hostApp.c_str()); }},
         {"a list to pick from", {"Единицы"},
          [&] {
