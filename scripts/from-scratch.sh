@@ -7,7 +7,7 @@
 # construction with a hole: the object described in the object editor, its contours loaded from a
 # survey catalogue (`vardel contours`), its block and parcel read off an imported plan of territory,
 # and the package exported (`vardel tp-xml`): valid against the published schema, its ordinates the
-# catalogue's points.
+# catalogue's points; and the printed plan (`vardel tp-doc --pdf`) naming the engineer and listing them.
 #   scripts/from-scratch.sh [WORK_DIR]
 # Everything is written under WORK_DIR (default from-scratch/ in the repository). At the end the
 # project is read back: the exit status is 0 only when the database and the map hold what was typed.
@@ -134,6 +134,28 @@ echo "База проекта и карта содержат введенное.
 # survey catalogue, its block and parcel read off the map, and its package: valid against the
 # published schema, its ordinates the catalogue's points (each ring closed by its first point, as the
 # package writes it).
+# The printed plan of a project (`vardel tp-doc --pdf`): its PDF names the engineer, lists every ordinate of
+# the package (a table cell may wrap a number, so blanks are dropped first) and keeps no placeholder.
+document_of() { # NAME PLAN PACKAGE_XML
+  local name=$1 plan=$2 xml=$3 text
+  if ! "$vardel" tp-doc --pdf --app "$app" --project "$plan" >/dev/null 2>"$work/tp-doc-$name.log"; then
+    echo "$name: документ технического плана не создан:" >&2
+    cat "$work/tp-doc-$name.log" >&2
+    failed=1
+    return
+  fi
+  text=$(pdftotext "$plan/_Технический план.pdf" - | tr -d ' \n\t')
+  expect "$name: инженер в документе" "Петров" "$(grep -o 'Петров' <<<"$text" | head -1)"
+  expect "$name: заполнители в документе" "" "$(grep -o '%[a-z_]*' <<<"$text" | grep -v '^%$' | head -3)"
+  local ordinate missing=""
+  for ordinate in $(xmllint --xpath '//*[local-name()="Ordinate"]/@X | //*[local-name()="Ordinate"]/@Y' "$xml" |
+                    grep -o '"[^"]*"' | tr -d '"' | sort -u); do
+    grep -qF -- "$ordinate" <<<"$text" || missing="$missing $ordinate"
+  done
+  expect "$name: ординаты пакета в документе" "" "$missing"
+  echo "$name: $plan/_Технический план.pdf"
+}
+
 plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW_ACTIONS...
   local name=$1 kind=$2 load=$3 catalogue="$root/tests/data/catalogues/$4" parcel=$5
   shift 5
@@ -173,6 +195,7 @@ plan_of() { # NAME PLAN_KIND LOAD(command|window) CATALOGUE PARCEL OBJECT_WINDOW
        grep -o 'X="[^"]*" Y="[^"]*"' | sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' |
        awk '{printf "%.2f %.2f\n", $1, $2}')"
   echo "$name: $package"
+  document_of "$name" "$plan" "$package/$(basename "$package").xml"
 }
 plan_of здание Здание command building-21.txt 21:02:010107:11 \
   --set edAddress="Чувашская Республика, г. Чебоксары, ул. Ленина, д. 1" --click sbLocAdd \
@@ -285,6 +308,7 @@ if package=$("$vardel" tp-xml --app "$app" --project "$complex" --out "$work/pac
        grep -o 'X="[^"]*" Y="[^"]*"' | sed 's/X="\([^"]*\)" Y="\([^"]*\)"/\1 \2/' |
        awk '{printf "%.2f %.2f\n", $1, $2}')"
   echo "комплекс: $package"
+  document_of комплекс "$complex" "$package/$(basename "$package").xml"
 else
   echo "комплекс: пакет не прошел проверку (сообщения выше)." >&2
   failed=1
