@@ -27,6 +27,8 @@ STYLES = f'''<w:fonts><w:defaultFonts w:ascii="{FONT}" w:fareast="{FONT}" w:h-an
    <w:rPr><w:sz w:val="20"/></w:rPr></w:style>
   <w:style w:type="paragraph" w:styleId="CellSmall"><w:name w:val="Заголовок узкого столбца"/><w:basedOn w:val="Cell"/>
    <w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:sz w:val="16"/></w:rPr></w:style>
+  <w:style w:type="paragraph" w:styleId="CellPoint"><w:name w:val="Текст таблицы точек"/><w:basedOn w:val="Cell"/>
+   <w:rPr><w:sz w:val="18"/></w:rPr></w:style>
   <w:style w:type="paragraph" w:styleId="CellHead"><w:name w:val="Заголовок таблицы"/><w:basedOn w:val="Cell"/>
    <w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>
  </w:styles>'''
@@ -54,8 +56,8 @@ def table(widths, rows, header_rows=0):
 def head_row(widths, titles, style='CellHead'):
     return [cell(w, p(t(x), style=style)) for w, x in zip(widths, titles)]
 
-def template_row(widths, texts):
-    return [cell(w, p(t(x), style='Cell')) for w, x in zip(widths, texts)]
+def template_row(widths, texts, style='Cell'):
+    return [cell(w, p(t(x), style=style)) for w, x in zip(widths, texts)]
 
 def header(title_rows):
     # a running header: a table of the document's title rows and the page number
@@ -169,15 +171,16 @@ def titled(title):
 
 # the points table of one coordinate system: its zone and system, the column heads, the separator row
 # between contours and rings, and the point row
-w11 = [850, 1000, 850, 1050, 1050, 1300, 700, 900, 650, 800, 787]
+# the coordinates take their eleven characters on one line; the rest wraps
+w11 = [650, 850, 600, 1450, 1450, 1500, 600, 750, 700, 690, 697]
 def points_table():
     heads = ['Номер контура', 'Расположение', 'Номер точки', 'X', 'Y', 'Метод определения координат', 'Радиус, м',
              'Формула СКП', 'Mt, м', 'Глубина, м', 'Высота, м']
     rows = [
         [cell(sum(w11), p(t('Зона № '), t('%oks_zone'), t(', система координат '), t('%coordsys'), style='CellHead'), span=11)],
         head_row(w11, heads, 'CellSmall'),
-        template_row(w11, [' '] * 11),
-        template_row(w11, ['-'] * 11),
+        template_row(w11, [' '] * 11, 'CellPoint'),
+        template_row(w11, ['-'] * 11, 'CellPoint'),
     ]
     return table(w11, rows, 2)
 
