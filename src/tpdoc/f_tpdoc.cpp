@@ -65,7 +65,7 @@ constexpr const char* kPlanLegend = "cbUslPlan";
 
 bool HasRows(db::TDatabase& con, const std::string& sql) { return !db::TDataset(con, sql).IsEmpty(); }
 
-// The floor plans drawn in the project, each a drawing of the graphic section.
+// The floor plans of the project, each a drawing of the graphic section: drawn on the map or scanned.
 struct TFloorPlan {
     std::int64_t Id;
     std::string Description, Level;
@@ -73,7 +73,7 @@ struct TFloorPlan {
 std::vector<TFloorPlan> FloorPlans(db::TDatabase& con)
 {
     std::vector<TFloorPlan> plans;
-    db::TDataset q(con, "Select ID, Description, Level_Name, Level_Number, Doorway From Plans Where Kind = 0 Order By ID");
+    db::TDataset q(con, "Select ID, Description, Level_Name, Level_Number, Doorway From Plans Order By ID");
     for (q.First(); !q.Eof(); q.Next())
         plans.push_back({q.FieldByName("ID").AsInteger(), TReport::Text(q, "Description"),
                          os::Trim(q.FieldByName("Level_Name").AsString() + " " + q.FieldByName("Level_Number").AsString() +

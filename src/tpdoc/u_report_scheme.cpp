@@ -7,8 +7,11 @@
 #include "mapinfo/f_plans.h"
 #include "mapinfo/u_legend.h"
 #include "mapinfo/u_mapinfo.h"
+#include "common/u_messages.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Text.h"
+#include "platform/raster/Raster.h"
 #include "platform/ui/UiServices.h"
 #include "platform/xml/Node.h"
 #include "reports/u_legendtable.h"
@@ -416,6 +419,36 @@ bool AddPages(TDrawingPages& d, int repType, int drawing, const std::string& lev
     return AddSheetPages(d, repType, report->Id(), levName);
 }
 
+// A floor plan kept as scanned pictures in the project folder (not drawn on the map): a page per picture, at
+// the size the picture records. A file that is missing or is no picture is said, and the plan goes on.
+bool AddScannedPages(TDrawingPages& d, std::int64_t planId, const std::string& levName)
+{
+    db::TDatabase& con = d.Rep.Con();
+    const std::filesystem::path folder = con.FileName().parent_path();
+    db::TDataset files(con, "Select FileName, Scale From PlansAppliedFiles Where Plan_ID = :ID Order By Nn, ID",
+                       {{"ID", db::TValue(planId)}});
+    for (files.First(); !files.Eof(); files.Next()) {
+        const std::string stored = TReport::Text(files, "FileName");
+        // the file lies in the project folder under its own name, whatever folder the row names
+        const std::filesystem::path file = folder / std::filesystem::u8path(stored.substr(stored.find_last_of("/\\") + 1));
+        std::error_code error;
+        std::string bytes;
+        if (std::filesystem::is_regular_file(file, error)) bytes = os::ReadFile(file);
+        if (!raster::ImageFormatOf(bytes)) {
+            ShowMessage(0, "Файл плана \"" + stored + "\" не найден в папке проекта или не является рисунком JPEG или PNG: "
+                           "в графический раздел не вставлен.", kCaptionInfo);
+            continue;
+        }
+        const auto [width, height] = raster::PictureSizeCm(bytes);
+        d.Picture.File = file.string();
+        const std::string scale = TReport::Text(files, "Scale");
+        std::optional<std::string> title;
+        if (!levName.empty()) title = levName;
+        if (!AddPage(d, {title, scale.empty() ? std::string(" ") : "Масштаб 1:" + scale}, width, height)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TReport::Scheme(int /*tpType: the drawings are the same for every plan type*/, int repType,
@@ -432,7 +465,8 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
         const bool pdfWanted = !data.PDFTable.empty() && CfgText(Cfg().export_pdf) == kExportPdf;
 
         const int drawing = FindWindowOf(mi, data.Window, data.ExactTitles);
-        if (drawing <= 0) return; // a drawing that is not open is not printed
+        // a drawing that is not open is not printed; a floor plan may be kept as scanned pictures instead
+        if (drawing <= 0 && repType != 4) return;
 
         std::unique_ptr<TXmlReport> pdf;
         if (pdfWanted) {
@@ -446,7 +480,8 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
             TempPath() + kSheetFile, CfgText(Cfg().export_kind),
             static_cast<int>(std::lround(CfgNumber(Cfg().export_size, sizeof Cfg().export_size, "export_size")))};
         TDrawingPages pages {*this, data, picture, uslType, pdf.get()};
-        const bool complete = AddPages(pages, repType, drawing, levName);
+        const bool complete =
+            drawing > 0 ? AddPages(pages, repType, drawing, levName) : AddScannedPages(pages, idx, levName);
         Check(mi); // the clean-up of the windows and the query
         if (complete && pdf) CreatePDF(*pdf, data.PDFTable, data.Report, idx, isClear);
     });

@@ -11,6 +11,7 @@
 #include "mapinfo/u_projectwindows.h"
 #include "platform/os/Base64.h"
 #include "platform/os/TempFolder.h"
+#include "platform/raster/ImageWriter.h"
 #include "platform/ui/HeadlessUi.h"
 #include "reports/u_xmlreport.h"
 #include "sample/u_sample.h"
@@ -544,6 +545,42 @@ TEST_F(SchemeTest, AMissingDrawingWindowIsSkippedSilently)
         EXPECT_EQ(report_->xmlMain->Body.Children().size(), before);
         ExpectMapAsBefore(windows);
     }
+}
+
+// A floor plan kept as scanned pictures in the project folder: a page per picture at the size the picture
+// records, its scale from the plan's file row; a file that is missing or no picture is said and left out.
+TEST_F(SchemeTest, AScannedFloorPlanIsPrintedFromItsPictures)
+{
+    const std::int64_t plan = db_->ExecuteInsert("Insert Into Plans (Description, Kind) Values ('План подвала', 1)");
+    {
+        // 300 × 200 pixels at 100 dpi: 7.62 × 5.08 cm
+        auto writer = raster::MakeImageWriter(raster::ifJpeg, std::filesystem::path(prj_) / "подвал.jpg", 300, 200, 100);
+        const std::vector<unsigned int> row(300, 0x808080);
+        for (int y = 0; y < 200; ++y) writer->WriteRows(reinterpret_cast<const unsigned char*>(row.data()), 300 * 4, 1);
+        writer->Finish();
+    }
+    test::WriteText(std::filesystem::path(prj_) / "подвал.pdf", "%PDF-1.4");
+    for (const char* file : {"C:\\Планы\\подвал.jpg", "нет.jpg", "подвал.pdf"})
+        db_->Execute("Insert Into PlansAppliedFiles (Plan_ID, Nn, FileName, Scale) Values (:P, 1, :F, 200)",
+                     {{"P", db::TValue(plan)}, {"F", db::TValue(std::string(file))}});
+
+    report_->Scheme(10, 4, "План подвала", 1, plan, "Подвал", false);
+
+    EXPECT_FALSE(report_->IsCancel);
+    // the picture in the sheet's frame (the legend's signs are pictures too)
+    const auto shapes = report_->xmlMain->Body.SelectNodes("w:tbl[1]//v:shape");
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].Attribute("style").value_or(""), "width:7.62cm;height:5.08cm");
+    std::vector<std::string> texts;
+    for (const auto& t : report_->xmlMain->Body.SelectNodes(".//w:t")) texts.push_back(t.Text());
+    EXPECT_THAT(texts, ::testing::IsSupersetOf({"План подвала", "Подвал", "Масштаб 1:200"}));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("Информация: Файл плана \"нет.jpg\" не найден в папке проекта или не является рисунком JPEG "
+                            "или PNG: в графический раздел не вставлен.",
+                            "Информация: Файл плана \"подвал.pdf\" не найден в папке проекта или не является рисунком "
+                            "JPEG или PNG: в графический раздел не вставлен."));
+    db_->Execute("Delete From PlansAppliedFiles");
+    db_->Execute("Delete From Plans Where ID = :P", {{"P", db::TValue(plan)}});
 }
 
 TEST_F(SchemeTest, FailuresAreShownAndCancelTheBuild)

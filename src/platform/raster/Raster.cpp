@@ -285,36 +285,69 @@ std::optional<TImageFormat> ImageFormatOf(std::string_view bytes)
     return std::nullopt;
 }
 
-std::string ImageAsPdf(std::string_view bytes)
+namespace {
+
+// A picture file decoded, with the resolution it records.
+struct TDecoded {
+    TSurface Picture;
+    TResolution Resolution;
+    int Width = 0, Height = 0;
+};
+
+TDecoded Decode(std::string_view bytes)
 {
     const auto format = ImageFormatOf(bytes);
     if (!format) throw TError("Файл не является изображением JPEG или PNG.");
-    TResolution resolution;
-    TSurface picture;
+    TDecoded decoded;
     if (*format == ifJpeg) {
         try {
             TJpegReader reader;
             jpeg_mem_src(&reader.Info, reinterpret_cast<const unsigned char*>(bytes.data()),
                          static_cast<unsigned long>(bytes.size()));
-            picture = DecodeJpeg(reader, resolution);
+            decoded.Picture = DecodeJpeg(reader, decoded.Resolution);
         } catch (const TError& e) {
             throw TError(std::string("Не удалось прочитать изображение JPEG: ") + e.what());
         }
+    } else {
+        decoded.Picture = DecodePng(bytes);
+        decoded.Resolution = PngResolution(bytes);
+    }
+    decoded.Width = cairo_image_surface_get_width(decoded.Picture.get());
+    decoded.Height = cairo_image_surface_get_height(decoded.Picture.get());
+    return decoded;
+}
+
+// The size the picture is meant to have on paper, in inches.
+std::pair<double, double> Inches(const TDecoded& decoded)
+{
+    // Some writers record 1 dot per inch where they mean none; such a page would be a field.
+    constexpr double kScreenDpi = 96, kLeastDpi = 36;
+    const auto dpi = [&](double recorded) { return recorded >= kLeastDpi ? recorded : kScreenDpi; };
+    return {decoded.Width / dpi(decoded.Resolution.X), decoded.Height / dpi(decoded.Resolution.Y)};
+}
+
+} // namespace
+
+std::pair<double, double> PictureSizeCm(std::string_view bytes)
+{
+    const auto [width, height] = Inches(Decode(bytes));
+    return {width * 2.54, height * 2.54};
+}
+
+std::string ImageAsPdf(std::string_view bytes)
+{
+    TDecoded decoded = Decode(bytes);
+    const TSurface& picture = decoded.Picture;
+    if (*ImageFormatOf(bytes) == ifJpeg)
         // The document keeps the file's own compressed data; `bytes` outlives the document's making.
         cairo_surface_set_mime_data(picture.get(), CAIRO_MIME_TYPE_JPEG,
                                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr,
                                     nullptr);
-    } else {
-        picture = DecodePng(bytes);
-        resolution = PngResolution(bytes);
-    }
-    const int width = cairo_image_surface_get_width(picture.get());
-    const int height = cairo_image_surface_get_height(picture.get());
-    // Some writers record 1 dot per inch where they mean none; such a page would be a field.
-    constexpr double kScreenDpi = 96, kLeastDpi = 36, kPoints = 72;
-    const auto dpi = [&](double recorded) { return recorded >= kLeastDpi ? recorded : kScreenDpi; };
-    double pageWidth = width * kPoints / dpi(resolution.X);
-    double pageHeight = height * kPoints / dpi(resolution.Y);
+    const int width = decoded.Width, height = decoded.Height;
+    constexpr double kPoints = 72;
+    const auto [inchesWide, inchesHigh] = Inches(decoded);
+    double pageWidth = inchesWide * kPoints;
+    double pageHeight = inchesHigh * kPoints;
     // A PDF page is at most 200 inches a side.
     constexpr double kLargestPage = 200 * kPoints;
     const double fit = std::min({1.0, kLargestPage / pageWidth, kLargestPage / pageHeight});

@@ -62,6 +62,10 @@ private:
 // The kind of picture file `bytes` hold, told by their signature; nullopt for anything else.
 std::optional<TImageFormat> ImageFormatOf(std::string_view bytes);
 
+// The size in centimetres (width, height) a picture file (JPEG or PNG) is meant to have on paper: its pixels
+// at the resolution it records, or at 96 dpi when it records none. Throws TError when it cannot be read.
+std::pair<double, double> PictureSizeCm(std::string_view bytes);
+
 // A PDF document of one page that shows the picture file `bytes` (JPEG or PNG) at its size: the
 // picture's recorded resolution, or 96 dpi when it records none, makes the page size. A JPEG goes
 // into the document as it is, without being encoded again. Throws TError when the picture cannot

@@ -37,8 +37,8 @@ std::set<std::string> PackageSheets(const fs::path& xml)
 {
     const std::string text = test::ReadText(xml);
     std::set<std::string> names;
-    // the sheets of floor plans drawn in the project (a scanned plan is a file of its own)
-    const std::regex plan(R"re(<Plan Name="(Plan_[^"]+)")re");
+    // the sheets of the floor plans drawn in the project and the scanned plans
+    const std::regex plan(R"re(<Plan Name="([^"]+)")re");
     for (std::sregex_iterator at(text.begin(), text.end(), plan), end; at != end; ++at) names.insert((*at)[1]);
     return names;
 }
@@ -101,15 +101,16 @@ TEST(TPDocCli, EverySampleKindPrintsItsPlanTrueToThePackage)
         for (const std::string& value : ordinates)
             EXPECT_NE(flat.find(value), std::string::npos) << "ordinate not in the document: " << value;
 
-        // the graphic section: a picture for each sheet of the package's plans, on a page of its paper
+        // the graphic section: a picture for each picture of the package's plans, on a page of its paper
         const auto plans = PackageSheets(packageXml);
         size_t sheets = 0;
         for (const auto& [page, width] : PdfPictures(pdf, folder.Path())) {
-            if (width < 1000) continue;   // the legend's signs
+            if (width < 200) continue;   // the legend's signs
             ++sheets;
             const std::string info = test::CommandOutput(
                 {"pdfinfo", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string()}, folder.Path());
-            EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+            // the sample's sheets fit A4; its scanned A4 plan needs A3 to keep its margins
+            EXPECT_TRUE(info.find("(A4)") != std::string::npos || info.find("(A3)") != std::string::npos) << info;
         }
         EXPECT_EQ(sheets, plans.size());
     }
