@@ -11,4 +11,9 @@ inline constexpr const char* kMapPartPoints = "ОКС_части_точки";   
 inline constexpr const char* kMapBlocks = "ГКН_Кварталы";           // cadastral blocks from the extracts
 inline constexpr const char* kMapParcels = "ГКН_Участки";           // land parcels from the extracts
 
+
+// Values of the contour tables' columns that statements select by.
+inline constexpr const char* kFormedContour = "обр";     // Тип_контура: a contour being formed
+inline constexpr const char* kExistingContour = "сущ";   // Тип_контура: an existing contour
+inline constexpr const char* kSpecialMarkKind = "МЕТ";   // Тип_ОН: a special mark of a car-parking space
 } // namespace vardel

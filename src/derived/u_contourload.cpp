@@ -33,7 +33,6 @@ constexpr TLoadTables kObjectTables {kContoursTable, kPointsTable, "Номер_�
 constexpr TLoadTables kPartTables {kMapParts, kMapPartPoints, "Номер_части", "Тип_части", "Ч"};
 
 const TLoadTables& TablesOf(const TContourLoad& load) { return load.Part ? kPartTables : kObjectTables; }
-constexpr const char* kSpecialMark = "МЕТ";
 
 std::string Q(const std::string& text) { return TMapInfo::QuotedStr(text); }
 
@@ -149,7 +148,7 @@ std::string FreeContourId(TMapInfo& mi, const TLoadTables& tables, std::int64_t 
 void DeleteOwnerContours(TMapInfo& mi, const TLoadTables& tables, std::int64_t owner)
 {
     const std::string which = FormatStr("%s = %d and %s <> %s", {std::string(tables.OwnerColumn), owner,
-                                                                   std::string(tables.KindColumn), Q(kSpecialMark)});
+                                                                   std::string(tables.KindColumn), Q(kSpecialMarkKind)});
     mi.Exec("Select * From %s Where %s Into q_old NoSelect", {std::string(tables.Contours), which});
     std::vector<std::string> ids;
     mi.Fetch("q_old", fdFirst);
@@ -253,7 +252,7 @@ int LoadMarks(TMapInfo& mi, const TCatalogue& marks, const TContourLoad& load)
     CheckBounds(marks, TableBounds(mi, kContoursTable), kContoursTable);
     WriteTables(mi, {kContoursTable}, "Специальные метки", marks.File, [&](const std::string& object) {
         mi.Exec("Delete From %s Where Номер_ОН = %d and Тип_ОН = %s",
-                {std::string(kContoursTable), load.OwnerNumber, Q(kSpecialMark)});
+                {std::string(kContoursTable), load.OwnerNumber, Q(kSpecialMarkKind)});
         mi.SetCoordSys("Table", std::string(kContoursTable));
         std::int64_t nn = 0;
         for (const auto& contour : marks.Contours) {
@@ -262,7 +261,7 @@ int LoadMarks(TMapInfo& mi, const TCatalogue& marks, const TContourLoad& load)
             mi.Exec("Create Point Into Variable %s (%g, %g)", {object, mark.Y, mark.X});
             mi.Exec("Insert Into %s (Nn, Номер_ОН, Тип_ОН, Номер_контура, Тип_контура, Mt, Система_координат, "
                     "ID_контура, obj) Values (%d, %d, %s, %s, %s, %g, %s, %s, %s)",
-                    {std::string(kContoursTable), ++nn, load.OwnerNumber, Q(kSpecialMark),
+                    {std::string(kContoursTable), ++nn, load.OwnerNumber, Q(kSpecialMarkKind),
                      Q(std::to_string(mark.Number)), Q(load.ContourKind), load.Mt, Q(load.CoordSystem),
                      Q("М" + std::to_string(load.OwnerNumber) + "_" + std::to_string(mark.Number)), object});
         }

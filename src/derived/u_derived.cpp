@@ -2,6 +2,7 @@
 
 #include "common/u_maptables.h"
 #include "common/u_messages.h"
+#include "mapinfo/u_mapscopes.h"
 #include "platform/os/Text.h"
 
 #include <algorithm>
@@ -20,54 +21,19 @@ constexpr const char* kBlocksTable = kMapBlocks;
 constexpr const char* kParcelsTable = kMapParcels;
 
 // Contour kinds and owner kinds as the map tables store them.
-constexpr const char* kFormed = "обр";
-constexpr const char* kExisting = "сущ";
 constexpr const char* kParkingSpace = "ММ";
-constexpr const char* kSpecialMark = "МЕТ";
 
 constexpr const char* kMarkWithoutNumber =
     "Номер специальной метки не указан.\r\nНомер метки указывается в поле \"Номер_контура\".";
 
 std::string Q(const std::string& text) { return TMapInfo::QuotedStr(text); }
 
-// A query table of the map application under a fixed alias, closed without saving on every way out.
-class TMapQuery {
-public:
-    TMapQuery(TMapInfo& mi, std::string alias) : mi_(mi), alias_(std::move(alias)) {}
-    ~TMapQuery()
-    {
-        try {
-            // the latch must not keep the query open: it would hold the alias for the next computation
-            const bool success = mi_.IsSuccess;
-            const std::string error = mi_.ErrorStr;
-            mi_.ErrorState(false, "");
-            mi_.CloseTable(alias_, ctRollback);
-            if (!success) mi_.ErrorState(true, error);
-        } catch (...) {
-        }
-    }
-    TMapQuery(const TMapQuery&) = delete;
-    TMapQuery& operator=(const TMapQuery&) = delete;
-
-    int Rows() { return mi_.TableInfo(alias_, 8).AsInteger; }
-    void First() { mi_.Fetch(alias_, fdFirst); }
-    void Next() { mi_.Fetch(alias_, fdNext); }
-    bool End() { return !mi_.IsSuccess || mi_.EOT(alias_); }
-    std::string Text(const char* column) { return os::Trim(mi_.Eval("%s.%s", {alias_, std::string(column)}).AsString); }
-    double Number(const char* column) { return mi_.Eval("%s.%s", {alias_, std::string(column)}).AsFloat; }
-    std::string Object() const { return alias_ + ".obj"; }
-
-private:
-    TMapInfo& mi_;
-    std::string alias_;
-};
-
 // The owner's car-parking contours (formed or existing regions) into "q_bld_cnt".
 void SelectParkingContours(TMapInfo& mi, std::int64_t ownerNumber)
 {
     mi.Exec("Select * From %s Where Номер_ОН=%d and Тип_ОН=%s and Str$(obj) = \"Region\" and Тип_контура in(%s,%s) "
             "Order By Nn Into %s NoSelect",
-            {std::string(kContoursTable), ownerNumber, Q(kParkingSpace), Q(kFormed), Q(kExisting),
+            {std::string(kContoursTable), ownerNumber, Q(kParkingSpace), Q(kFormedContour), Q(kExistingContour),
              std::string("q_bld_cnt")});
 }
 
@@ -225,7 +191,7 @@ double AreaInaccuracy(TMapInfo& mi, std::int64_t ownerNumber)
     mi.SetCoordSys("Table", std::string(kPointsTable));
     mi.Exec("Select * From %s Where Номер_ОН=%d and Тип_контура in(%s, %s) and Str$(obj) = \"Region\" Order By Nn "
             "Into %s NoSelect",
-            {std::string(kContoursTable), ownerNumber, Q(kFormed), Q(kExisting), std::string("q_con")});
+            {std::string(kContoursTable), ownerNumber, Q(kFormedContour), Q(kExistingContour), std::string("q_con")});
     double total = 0;
     {
         TMapQuery contours(mi, "q_con");
@@ -287,7 +253,7 @@ bool SpecificMarkDistances(TMapInfo& mi, db::TDatabase& prj, std::int64_t ownerN
 {
     mi.SetCoordSys("Table", std::string(kContoursTable));
     mi.Exec("Select * From %s Where Номер_ОН=%d and Тип_ОН=%s Order By Номер_контура, Nn Into %s NoSelect",
-            {std::string(kContoursTable), ownerNumber, Q(kSpecialMark), std::string("q_sm")});
+            {std::string(kContoursTable), ownerNumber, Q(kSpecialMarkKind), std::string("q_sm")});
     TMapQuery marks(mi, "q_sm");
     const auto contours = ParkingPoints(mi, ownerNumber);
     if (!mi.IsSuccess) return false;

@@ -4,6 +4,7 @@
 #include "common/u_format.h"
 #include "common/u_messages.h"
 #include "mapinfo/u_mapinfo.h"
+#include "mapinfo/u_mapscopes.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/TempFolder.h"
@@ -158,19 +159,6 @@ public:
 
 private:
     TMapInfo& mi_;
-};
-
-// The failures of the map statements are told once, by the transfer, with what it was doing.
-class TQuietMap {
-public:
-    explicit TQuietMap(TMapInfo& mi) : mi_(mi), shown_(mi.ShowErrors) { mi_.ShowErrors = false; }
-    ~TQuietMap() { mi_.ShowErrors = shown_; }
-    TQuietMap(const TQuietMap&) = delete;
-    TQuietMap& operator=(const TQuietMap&) = delete;
-
-private:
-    TMapInfo& mi_;
-    bool shown_;
 };
 
 // The map layers of one transfer, taken as one unit. They hold no unsaved edits when it starts, so

@@ -7,6 +7,7 @@
 #include "common/u_maptables.h"
 #include "common/u_rowtexts.h"
 #include "mapinfo/u_mapinfo.h"
+#include "mapinfo/u_mapscopes.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
@@ -33,9 +34,8 @@ constexpr const char* kResidential = "206002000000";
 // The kind of key parameter measured to a tenth (d_TypeParameters): the extent of a construction.
 constexpr const char* kExtent = "01";
 
-// The contours whose regions count: the new and the existing ones, not those being deleted.
-constexpr const char* kFormedContour = "обр";
-constexpr const char* kExistingContour = "сущ";
+// The selection of the regions of an object's contours (the new and the existing ones, not those being
+// deleted).
 constexpr const char* kRegionsSelection = "q_oks_reg";
 
 // The tables of the object page, by position.
@@ -157,38 +157,6 @@ TPlaceTexts PlaceTexts(const TReport& report, const db::TValue& locationId, std:
     return texts;
 }
 
-// The map application's failures come back to the section, which shows them once, instead of each
-// showing its own message box.
-class TQuietMap {
-public:
-    explicit TQuietMap(TMapInfo& mi) : mi_(mi), shown_(mi.ShowErrors) { mi_.ShowErrors = false; }
-    ~TQuietMap() { mi_.ShowErrors = shown_; }
-    TQuietMap(const TQuietMap&) = delete;
-    TQuietMap& operator=(const TQuietMap&) = delete;
-
-private:
-    TMapInfo& mi_;
-    bool shown_;
-};
-
-// A selection of the map closed without saving on every way out.
-class TMapSelection {
-public:
-    TMapSelection(TMapInfo& mi, std::string alias) : mi_(mi), alias_(std::move(alias)) {}
-    ~TMapSelection()
-    {
-        try {
-            mi_.CloseTable(alias_, ctRollback);
-        } catch (...) {}
-    }
-    TMapSelection(const TMapSelection&) = delete;
-    TMapSelection& operator=(const TMapSelection&) = delete;
-
-private:
-    TMapInfo& mi_;
-    std::string alias_;
-};
-
 // The cadastral regions of the object's contours, each once, in order.
 std::vector<std::string> ContourRegions(TMapInfo& mi, std::int64_t oksId)
 {
@@ -198,7 +166,7 @@ std::vector<std::string> ContourRegions(TMapInfo& mi, std::int64_t oksId)
             "Group By Регион Order By Регион Into %s NoSelect",
             {std::string(kMapObjects), oksId, TMapInfo::QuotedStr(kFormedContour),
              TMapInfo::QuotedStr(kExistingContour), alias});
-    const TMapSelection selection(mi, alias);
+    const TMapQuery selection(mi, alias);
     std::vector<std::string> regions;
     mi.Fetch(alias, fdFirst);
     while (!mi.EOT(alias)) {

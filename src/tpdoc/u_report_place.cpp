@@ -4,6 +4,7 @@
 
 #include "common/u_maptables.h"
 #include "mapinfo/u_mapinfo.h"
+#include "mapinfo/u_mapscopes.h"
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
@@ -18,38 +19,11 @@ namespace {
 constexpr const char* kContours = "q_bld";
 constexpr const char* kPoints = "q_bld_pnt";
 constexpr const char* kMarks = "q_sm";
-constexpr const char* kFormed = "обр";
-constexpr const char* kExisting = "сущ";
-constexpr const char* kMarkKind = "МЕТ";   // Тип_ОН of the marks of a car-parking space
 constexpr int kColumns = 11;
 constexpr size_t kRadiusColumn = 6;
 
 // The object types whose pages list the points of their contours, and the two that have pages of their own.
 constexpr int kComplex = 1, kFirstWithPoints = 10, kLastWithPoints = 30, kPremises = 40, kParkingSpace = 50;
-
-// A selection of the map application, closed on every path.
-class TMapQuery {
-public:
-    TMapQuery(TMapInfo& mi, const char* alias) : mi_(mi), alias_(alias) {}
-    ~TMapQuery()
-    {
-        try {
-            mi_.CloseTable(alias_, ctRollback);
-        } catch (...) {
-        }
-        mi_.ErrorState(false, "");
-    }
-    TMapQuery(const TMapQuery&) = delete;
-    TMapQuery& operator=(const TMapQuery&) = delete;
-    int Rows() { return mi_.TableInfo(alias_, 8).AsInteger; }
-    std::string Text(const char* column) { return os::Trim(mi_.Eval("%s.%s", {alias_, std::string(column)}).AsString); }
-    double Number(const char* column) { return mi_.Eval("%s.%s", {alias_, std::string(column)}).AsFloat; }
-    std::string Object() const { return alias_ + ".obj"; }
-
-private:
-    TMapInfo& mi_;
-    std::string alias_;
-};
 
 // The location kind a contour's code names.
 std::string PositionText(const std::string& code)
@@ -89,7 +63,7 @@ public:
         else
             Exec("Select * From %s Where Номер_ОН=%d and Тип_контура in(%s, %s) and Система_координат=%s and "
                  "Str$(obj) in (\"Polyline\", \"Region\", \"Point\") Order By Nn Into %s NoSelect",
-                 {std::string(source_.Contours), owner, TMapInfo::QuotedStr(kFormed), TMapInfo::QuotedStr(kExisting),
+                 {std::string(source_.Contours), owner, TMapInfo::QuotedStr(kFormedContour), TMapInfo::QuotedStr(kExistingContour),
                   TMapInfo::QuotedStr(csId), std::string(kContours)});
         TMapQuery contours(mi_, kContours);
         const int count = contours.Rows();
@@ -114,7 +88,7 @@ private:
     void Exec(const char* statement, const std::vector<TFormatArg>& args)
     {
         mi_.Exec(statement, args);
-        if (!mi_.IsSuccess) throw TError(mi_.ErrorStr);
+        ThrowOnMapFailure(mi_);
     }
 
     void WriteContour(TMapQuery& contour, TXmlTable& table)
@@ -227,9 +201,9 @@ void WriteSpaceTables(TMapInfo& mi, db::TDatabase& con, TXmlReport& page, std::i
     mi.SetCoordSys("Table", std::string(kMapObjects));
     mi.Exec("Select * From %s Where Номер_ОН=%d and Тип_ОН=%s and Тип_контура in(%s, %s) Order By Номер_контура, Nn "
              "Into %s NoSelect",
-             {std::string(kMapObjects), id, TMapInfo::QuotedStr(kMarkKind), TMapInfo::QuotedStr(kFormed),
-              TMapInfo::QuotedStr(kExisting), std::string(kMarks)});
-    if (!mi.IsSuccess) throw TError(mi.ErrorStr);
+             {std::string(kMapObjects), id, TMapInfo::QuotedStr(kSpecialMarkKind), TMapInfo::QuotedStr(kFormedContour),
+              TMapInfo::QuotedStr(kExistingContour), std::string(kMarks)});
+    ThrowOnMapFailure(mi);
     TMapQuery space(mi, kMarks);
     const int count = space.Rows();
     mi.Fetch(kMarks, fdFirst);
@@ -249,6 +223,7 @@ void TReport::Place(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qCS)
 {
     (void)qTP;
     Section([&] {
+        const TQuietMap quiet(mi_, true);   // a failure is told once, by the section
         for (qOKS.First(); !qOKS.Eof() && !IsCancel; qOKS.Next()) {
             const int type = static_cast<int>(qOKS.FieldByName("OKS_Type").AsInteger());
             if (type == kComplex) continue;
@@ -286,6 +261,7 @@ void TReport::oksParts(int tpType, db::TDataset& qOKS, db::TDataset& qCS)
 {
     (void)tpType;
     Section([&] {
+        const TQuietMap quiet(mi_, true);
         for (qOKS.First(); !qOKS.Eof() && !IsCancel; qOKS.Next()) {
             db::TDataset parts(con_, "Select * From OKSSub Where Oks_ID = :Oks_ID Order By Nn, ID",
                                {{"Oks_ID", qOKS.FieldByName("ID").Value()}});

@@ -7,6 +7,7 @@
 #include "mapinfo/f_plans.h"
 #include "mapinfo/u_legend.h"
 #include "mapinfo/u_mapinfo.h"
+#include "mapinfo/u_mapscopes.h"
 #include "common/u_messages.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileOps.h"
@@ -107,58 +108,6 @@ TReportData ReportData(int repType, const std::string& repName, std::int64_t idx
     return d;
 }
 
-// A failed map statement as an exception, the latch cleared so that the clean-up on the way out runs.
-void Check(TMapInfo& mi)
-{
-    if (mi.IsSuccess) return;
-    const std::string message = mi.ErrorStr;
-    mi.ErrorState(false, "");
-    throw TError(message);
-}
-
-// While a drawing is made its map failures are reported once, by the section, with what was being done;
-// a failure that ends the drawing leaves the latch clear for the rest of the build.
-class TQuietMap {
-public:
-    explicit TQuietMap(TMapInfo& mi) : mi_(mi), showErrors_(mi.ShowErrors), exceptions_(std::uncaught_exceptions())
-    {
-        mi_.ShowErrors = false;
-    }
-    ~TQuietMap()
-    {
-        mi_.ShowErrors = showErrors_;
-        if (std::uncaught_exceptions() > exceptions_) mi_.ErrorState(false, "");
-    }
-    TQuietMap(const TQuietMap&) = delete;
-    TQuietMap& operator=(const TQuietMap&) = delete;
-
-private:
-    TMapInfo& mi_;
-    bool showErrors_;
-    int exceptions_;
-};
-
-// A query table closed without saving on every way out.
-class TQuery {
-public:
-    TQuery(TMapInfo& mi, std::string alias) : mi_(mi), alias_(std::move(alias)) {}
-    ~TQuery()
-    {
-        try {
-            mi_.CloseTable(alias_, ctRollback);
-        } catch (...) {
-            // a destructor must not throw; the wrapper has shown what failed
-        }
-    }
-    TQuery(const TQuery&) = delete;
-    TQuery& operator=(const TQuery&) = delete;
-    const std::string& Alias() const { return alias_; }
-
-private:
-    TMapInfo& mi_;
-    std::string alias_;
-};
-
 // A map window of the drawing's own making, closed on every way out.
 class TOwnWindow {
 public:
@@ -203,7 +152,7 @@ private:
 int FindWindowOf(TMapInfo& mi, const std::string& title, bool exact)
 {
     const int win = mi.FindWindow(title, !exact);
-    Check(mi);
+    ThrowOnMapFailure(mi);
     return win;
 }
 
@@ -299,7 +248,7 @@ bool AddPage(TDrawingPages& d, const TPageText& text, double width, double heigh
         TReport::Fill(*page, "%scale", text.Scale, page->Body);
 
         InsertXMLUsl(rep.MI(), rep.Cfg(), rep.TempPath(), *page, legend.root, d.Data.Usl, d.Data.UslPageRef, d.UslType);
-        Check(rep.MI());
+        ThrowOnMapFailure(rep.MI());
     }
     rep.Append(*page);
     if (d.Pdf) d.Pdf->Assign(page->Body);
@@ -322,7 +271,7 @@ bool AddLayoutPage(TDrawingPages& d)
     mi.SetWindow(win, "Position(0, 0) ScrollBars Off Printer Default Floating");
     ui::Ui().ProcessMessages();
     mi.SaveWindow(win, d.Picture.File, d.Picture.Type, width, height, d.Picture.Dpi);
-    Check(mi);
+    ThrowOnMapFailure(mi);
     return AddPage(d, {kLayoutPageTitle, " "}, width, height);
 }
 
@@ -335,7 +284,7 @@ void MakeReportWindow(TMapInfo& mi, int drawing, const std::string& layer, std::
     {
         TTabbedAgain tabbed(mi, drawing);
         report.emplace(mi, CloneWindow(mi, drawing));
-        Check(mi);
+        ThrowOnMapFailure(mi);
         if (report->Id() <= 0)
             throw TError("Не удалось сделать копию окна \"" + mi.WindowInfo(std::int64_t(drawing), 1).AsString +
                          "\" для вывода листов.");
@@ -344,7 +293,7 @@ void MakeReportWindow(TMapInfo& mi, int drawing, const std::string& layer, std::
         ui::Ui().ProcessMessages();
     }
     if (mi.FindLayer(report->Id(), layer) > 0) mi.RemoveMap(report->Id(), layer, false);
-    Check(mi);
+    ThrowOnMapFailure(mi);
 }
 
 // How sheet `number` of `layer` is cut; a sheet without width or height is named in the refusal.
@@ -369,11 +318,11 @@ bool AddSheetPages(TDrawingPages& d, int repType, int report, const std::string&
     TMapInfo& mi = d.Rep.MI();
     const std::string& layer = d.Data.Layer;
     TMIVariable sheet(mi);
-    Check(mi);
-    TQuery sheets(mi, kSheetsQuery);
+    ThrowOnMapFailure(mi);
+    TMapQuery sheets(mi, kSheetsQuery);
     mi.Exec("Select * From %s Into %s Order By Номер_листа NoSelect", {layer, sheets.Alias()});
     const int count = mi.TableInfo(sheets.Alias(), 8).AsInteger;
-    Check(mi);
+    ThrowOnMapFailure(mi);
     d.Rep.PBPos = 0;
     d.Rep.PBMax = count;
     const std::string obj = sheets.Alias() + ".obj";
@@ -382,7 +331,7 @@ bool AddSheetPages(TDrawingPages& d, int repType, int report, const std::string&
         mi.SetCoordSys("Table", layer);
         const std::string number = mi.Eval("%s.Номер_листа", {sheets.Alias()}).AsString;
         const bool drawn = !mi.Eval("%s", {obj}).AsString.empty();
-        Check(mi);
+        ThrowOnMapFailure(mi);
         if (!drawn)
             throw TError(FormatStr("Лист %s в таблице \"%s\": у листа нет прямоугольника на карте.", {number, layer}));
         mi.Exec("%s = %s", {sheet.Name(), obj});
@@ -391,7 +340,7 @@ bool AddSheetPages(TDrawingPages& d, int repType, int report, const std::string&
         const double x2 = mi.ObjectGeography(sheet.Name(), 3).AsFloat;
         const double y2 = mi.ObjectGeography(sheet.Name(), 4).AsFloat;
         const double scale = mi.Eval("%s.Масштаб", {sheets.Alias()}).AsFloat;
-        Check(mi);
+        ThrowOnMapFailure(mi);
         const TSheetPicture cut = CutOf(layer, number, x2 - x1, y2 - y1, scale);
         // full precision: rounded sizes and scale would shift the sheet's edges on the picture
         mi.SetWindow(report, FormatStr("Width %g  Height %g", {cut.WindowWidth, cut.WindowHeight}));
@@ -399,7 +348,7 @@ bool AddSheetPages(TDrawingPages& d, int repType, int report, const std::string&
                                     {(x1 + x2) / 2, (y1 + y2) / 2, cut.WindowScale}));
         ui::Ui().ProcessMessages();
         mi.SaveWindow(report, d.Picture.File, d.Picture.Type, cut.PictureWidth, cut.PictureHeight, d.Picture.Dpi);
-        Check(mi);
+        ThrowOnMapFailure(mi);
         std::optional<std::string> title;
         if (repType == 4 && !levName.empty()) title = levName;
         if (!AddPage(d, {title, ScaleText(repType, cut.Denominator)}, cut.PictureWidth, cut.PictureHeight))
@@ -457,10 +406,10 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
 {
     Section([&] {
         TMapInfo& mi = MI();
-        TQuietMap quiet(mi);
+        TQuietMap quiet(mi, true);
         mi.SetPaperUnits("cm");
         mi.SetDistanceUnits("m");
-        Check(mi);
+        ThrowOnMapFailure(mi);
         const TReportData data = ReportData(repType, repName, idx, levName);
         const bool pdfWanted = !data.PDFTable.empty() && CfgText(Cfg().export_pdf) == kExportPdf;
 
@@ -482,7 +431,7 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
         TDrawingPages pages {*this, data, picture, uslType, pdf.get()};
         const bool complete =
             drawing > 0 ? AddPages(pages, repType, drawing, levName) : AddScannedPages(pages, idx, levName);
-        Check(mi); // the clean-up of the windows and the query
+        ThrowOnMapFailure(mi); // the clean-up of the windows and the query
         if (complete && pdf) CreatePDF(*pdf, data.PDFTable, data.Report, idx, isClear);
     });
 }

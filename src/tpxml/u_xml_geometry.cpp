@@ -3,6 +3,7 @@
 #include "common/u_format.h"
 #include "common/u_maptables.h"
 #include "common/u_text.h"
+#include "mapinfo/u_mapscopes.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Text.h"
 #include "tpxml/u_kinds.h"
@@ -45,27 +46,6 @@ std::string QuotedKind(TContourKind kind)
 {
     return TMapInfo::QuotedStr(KindName(kContourKinds, kind));
 }
-
-// A query table of the map application, closed on every path.
-class TQuery {
-public:
-    TQuery(TMapInfo& mi, std::string alias) : mi_(mi), alias_(std::move(alias)) {}
-    ~TQuery()
-    {
-        try {
-            mi_.CloseTable(alias_, ctRollback);
-        } catch (...) {
-        }
-    }
-    TQuery(const TQuery&) = delete;
-    TQuery& operator=(const TQuery&) = delete;
-    const std::string& Alias() const { return alias_; }
-    int Rows() { return mi_.TableInfo(alias_, 8).AsInteger; }
-
-private:
-    TMapInfo& mi_;
-    std::string alias_;
-};
 
 // One characteristic point as the export writes it.
 struct TPointRow {
@@ -220,7 +200,7 @@ std::vector<TPointRow> TContourWriter::ReadPoints(const std::string& contourId, 
     std::vector<TPointRow> points;
     mi_.Exec("Select * From %s Where ID_контура = %s and Nпол = %d Order By Nn Into %s NoSelect",
              {pointsTable_, TMapInfo::QuotedStr(contourId), std::int64_t(ring), std::string(kPoints)});
-    TQuery query(mi_, kPoints);
+    TMapQuery query(mi_, kPoints);
     mi_.Fetch(kPoints, fdFirst);
     while (!mi_.EOT(kPoints)) {
         TPointRow point;
@@ -380,7 +360,7 @@ bool TContourWriter::Write(xml::TNode owner, const std::string& selection, const
              "Order By Тип_контура, Nn Into %s NoSelect",
              {selection, QuotedKind(TContourKind::ckFormed), QuotedKind(TContourKind::ckExisting),
               QuotedKind(TContourKind::ckDeleted), std::string(kContours)});
-    TQuery contoursQuery(mi_, kContours);
+    TMapQuery contoursQuery(mi_, kContours);
     const int count = contoursQuery.Rows();
     if (count == 0) {
         TakeMapError(ex_, {});
@@ -532,7 +512,7 @@ bool TLocationWriter::WriteMarks(std::int64_t owner)
              "Order By Номер_контура, Nn Into %s NoSelect",
              {std::string(kMarksTable), owner, TMapInfo::QuotedStr("МЕТ"), QuotedKind(TContourKind::ckFormed),
               QuotedKind(TContourKind::ckExisting), QuotedKind(TContourKind::ckDeleted), std::string(kMarks)});
-    TQuery marks(mi_, kMarks);
+    TMapQuery marks(mi_, kMarks);
     if (marks.Rows() <= 0) {
         TakeMapError(ex_, std::to_string(owner));
         return false;
