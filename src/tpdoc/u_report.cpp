@@ -94,13 +94,7 @@ TReport::TReport(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const st
         std::error_code error;
         fs::remove(ReportFile(), error);
         conSpr_ = std::make_unique<db::TDatabase>(ConnectionString(appPath_, kRefDatabase));
-        if (isCanAppend) {
-            xmlMain = OpenPage(kTplBlank);
-            if (xmlMain) {
-                xml::TNodeList paragraphs = xmlMain->Body.SelectNodes("w:p");
-                if (!paragraphs.empty()) paragraphs.back().Remove();
-            }
-        }
+        if (isCanAppend) xmlMain = OpenBlank();
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -116,6 +110,8 @@ TReport::~TReport()
         ShowError(e.what());
     }
 }
+
+bool TReport::ExportsPdf() const { return CfgText(cfg_.export_pdf) == "да"; }
 
 std::string TReport::TempPath() const { return (folder_ / "").string(); }
 
@@ -143,6 +139,16 @@ std::unique_ptr<TXmlReport> TReport::OpenPage(const char* templateName)
         return nullptr;
     }
     return page;
+}
+
+std::unique_ptr<TXmlReport> TReport::OpenBlank()
+{
+    auto blank = OpenPage(kTplBlank);
+    if (blank) {
+        xml::TNodeList paragraphs = blank->Body.SelectNodes("w:p");
+        if (!paragraphs.empty()) paragraphs.back().Remove();
+    }
+    return blank;
 }
 
 void TReport::Append(TXmlReport& page)

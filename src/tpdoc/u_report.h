@@ -106,6 +106,8 @@ public:
     db::TDatabase& Con() const { return con_; }
     db::TDatabase& ConSpr() const { return *conSpr_; }
     const TCfgBase& Cfg() const { return cfg_; }
+    // Whether the settings ask for the PDF extracts stored in the project (export_pdf "да").
+    bool ExportsPdf() const;
     const std::string& AppPath() const { return appPath_; }
 
     // Runs one section: nothing when the build is cancelled; a failure is shown ("Ошибка") and cancels.
@@ -124,6 +126,8 @@ public:
     bool Step(const std::string& message);
     // A section page from its template (nullptr, the build cancelled, when the template has no body).
     std::unique_ptr<TXmlReport> OpenPage(const char* templateName);
+    // The blank document a build or an extract starts from, without the empty paragraph that would open it.
+    std::unique_ptr<TXmlReport> OpenBlank();
     // Appends the page's body to the assembled document.
     void Append(TXmlReport& page);
     // Replaces a placeholder below `root` (the whole page when null) with `value`, "-" when empty.

@@ -29,7 +29,6 @@ constexpr const char* kReportTitle = "Отчет"; // the copy of the drawing wi
 constexpr const char* kSheetsQuery = "q_ppr";
 constexpr const char* kSheetFile = "sheet.exp";
 constexpr const char* kLayoutPageTitle = "Схема расположения листов";
-constexpr const char* kExportPdf = "да";
 // The width of an A4 portrait page, which the template's tables are drawn for.
 constexpr int kTemplatePageWidth = 11907;
 
@@ -411,7 +410,7 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
         mi.SetDistanceUnits("m");
         ThrowOnMapFailure(mi);
         const TReportData data = ReportData(repType, repName, idx, levName);
-        const bool pdfWanted = !data.PDFTable.empty() && CfgText(Cfg().export_pdf) == kExportPdf;
+        const bool pdfWanted = !data.PDFTable.empty() && ExportsPdf();
 
         const int drawing = FindWindowOf(mi, data.Window, data.ExactTitles);
         // a drawing that is not open is not printed; a floor plan may be kept as scanned pictures instead
@@ -419,11 +418,8 @@ void TReport::Scheme(int /*tpType: the drawings are the same for every plan type
 
         std::unique_ptr<TXmlReport> pdf;
         if (pdfWanted) {
-            pdf = OpenPage(kTplBlank);
+            pdf = OpenBlank();
             if (!pdf) return;
-            // the blank document's empty paragraph would start the extract with an empty line
-            xml::TNodeList paragraphs = pdf->Body.SelectNodes("w:p");
-            if (!paragraphs.empty()) paragraphs.back().Remove();
         }
         const TPictureFile picture {
             TempPath() + kSheetFile, CfgText(Cfg().export_kind),

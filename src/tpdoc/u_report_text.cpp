@@ -168,13 +168,9 @@ void TReport::BasicData(db::TDataset& qTP, db::TDataset& qDocs, db::TDataset& qO
 void TReport::GeoData(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qGeos, db::TDataset& qDevs)
 {
     if (IsCancel) return;
-    bool noBody = false;
     // the extract of this section that goes into the project as a PDF of its own
-    TXmlReport extract((fs::path(appPath_) / "Отчеты" / "Технический план" / kTplBlank).string(), noBody);
-    if (!noBody) {
-        xml::TNodeList paragraphs = extract.Body.SelectNodes("w:p");
-        if (!paragraphs.empty()) paragraphs.back().Remove();
-    }
+    const std::unique_ptr<TXmlReport> extract = OpenBlank();
+    if (!extract) return;
     Section([&] {
         std::unique_ptr<TXmlReport> page;
         ForSectionObjects(
@@ -219,13 +215,13 @@ void TReport::GeoData(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qGeos
             [&] {
                 if (!page) return;
                 Append(*page);
-                if (!noBody) extract.Assign(page->Body);
+                extract->Assign(page->Body);
             });
     });
     // the extract is made also after a failure, from what was appended
     Step("Создание PDF...");
-    if (!noBody && CfgText(cfg_.export_pdf) == "да")
-        CreatePDF(extract, "Input_Data", "Сведения_о_геопунктах_и_средствах_измерений.pdf", 0, true);
+    if (ExportsPdf())
+        CreatePDF(*extract, "Input_Data", "Сведения_о_геопунктах_и_средствах_измерений.pdf", 0, true);
 }
 
 void TReport::Resume(db::TDataset& qTP)
