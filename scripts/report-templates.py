@@ -302,6 +302,12 @@ wm = [600, W - 600]
 def marks(rows):
     return table(wm, [[cell(wm[0], p(mark(ph), style='Cell')), cell(wm[1], p(t(label), style='Cell'))] for ph, label in rows])
 
+wn = [600, 3600, W - 4200]
+def named_marks(rows):
+    # a mark, its kind and the name of the one marked beside it
+    return table(wn, [[cell(wn[0], p(mark(ph), style='Cell')), cell(wn[1], p(t(label), style='Cell')),
+                       cell(wn[2], p(t(name), style='Cell') if name else p(style='Cell'))] for ph, label, name in rows])
+
 def numbered(prefix, labels):
     # the details of one kind of object: "%bld1" ... "%bld9"
     return form([(label, f'%{prefix}{i}') for i, label in enumerate(labels, 1)])
@@ -313,7 +319,7 @@ def person(prefix):
             ('Почтовый индекс', f'%{prefix}fl_index'), ('Субъект Российской Федерации', f'%{prefix}fl_region'),
             ('Район', f'%{prefix}fl_district'), ('Город', f'%{prefix}fl_city'), ('Населенный пункт', f'%{prefix}fl_locality'),
             ('Улица', f'%{prefix}fl_street'), ('Дом', f'%{prefix}fl_level1'), ('Корпус', f'%{prefix}fl_level2'),
-            ('Строение', f'%{prefix}fl_level3')]
+            ('Строение', f'%{prefix}fl_level3'), ('Иное описание адреса', f'%{prefix}fl_addr')]
 
 def organisation(prefix):
     return [('Полное наименование', f'%{prefix}ul_name'), ('ОГРН', f'%{prefix}ul_ogrn'),
@@ -361,10 +367,12 @@ write('50 - Декларация об объекте недвижимости.xm
             ('Кадастровый номер помещения', '%flt_cad'), ('Кадастровый номер машино-места', '%car_cad'),
             ('Кадастровый номер единого недвижимого комплекса', '%cmx_cad'), ('Номер на поэтажном плане', '%flt_no'),
             ('Номер этажа', '%flt_level'),
-            ('Количество этажей здания, в том числе подземных', '%bld_levels', ', ', '%bld_levels_ug'),
-            ('Количество этажей сооружения, в том числе подземных', '%con_levels', ', ', '%con_levels_ug'),
-            ('Год ввода здания в эксплуатацию, год завершения строительства', '%bld_year_used', ', ', '%bld_year_built'),
-            ('Год ввода сооружения в эксплуатацию, год завершения строительства', '%con_year_used', ', ', '%con_year_built'),
+            # each value in a row of its own: an empty one prints "-" alone, never beside a separator
+            ('Количество этажей здания', '%bld_levels'), ('в том числе подземных', '%bld_levels_ug'),
+            ('Количество этажей сооружения', '%con_levels'), ('в том числе подземных', '%con_levels_ug'),
+            ('Год ввода здания в эксплуатацию', '%bld_year_used'), ('Год завершения строительства здания', '%bld_year_built'),
+            ('Год ввода сооружения в эксплуатацию', '%con_year_used'),
+            ('Год завершения строительства сооружения', '%con_year_built'),
             ('Степень готовности объекта незавершенного строительства, %', '%unc_readiness'),
             ('Площадь здания, м²', '%bld_par'), ('Основная характеристика сооружения', '%con_par'),
             ('Основная характеристика объекта незавершенного строительства', '%unc_par'), ('Площадь помещения, м²', '%flt_par'),
@@ -373,9 +381,10 @@ write('50 - Декларация об объекте недвижимости.xm
             ('Документ о требованиях к сохранению', '%cnas_doc')]) + p(style='Cell') +
       titled('8. Сведения о правообладателе') +
       form([('Физическое лицо',)] + person('') + [('Юридическое лицо',)] + organisation('')) +
-      marks([('%po0', 'Российская Федерация'), ('%po1', 'Субъект Российской Федерации'), ('%po2', 'Муниципальное образование'),
-             ('%po3', 'Иностранное государство')]) +
-      form([('Наименование публично-правового образования', '%po_name1', ' ', '%po_name2', ' ', '%po_name3')]) + p(style='Cell') +
+      titled('Публично-правовое образование') +
+      named_marks([('%po0', 'Российская Федерация', None), ('%po1', 'Субъект Российской Федерации', '%po_name1'),
+                   ('%po2', 'Муниципальное образование', '%po_name2'), ('%po3', 'Иностранное государство', '%po_name3')]) +
+      p(style='Cell') +
       titled('9. Сведения о представителе правообладателя') +
       form([('Физическое лицо',)] + person('agent_') + [('Документ, подтверждающий полномочия', '%agent_fl_acceptdoc'),
                                                          ('Юридическое лицо',)] + organisation('agent_') +

@@ -66,14 +66,6 @@ constexpr TDocumentText kDocumentTexts[] = {
 
 bool Given(const std::string& text) { return !os::TrimView(text).empty(); }
 
-std::string IsoDate(const std::chrono::year_month_day& date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
-
 // A date as the system shows it, "dd.mm.yyyy"; a text that is no date as it is.
 std::string ShortDate(const db::TField& field)
 {
@@ -236,7 +228,7 @@ void TfmClientEdit::deRegDateChange()
 {
     if (!IsBeginEdit || !q_) return;
     const auto& date = Get<ui::TDateEdit>("deRegDate").Date();
-    q_->FieldByName("Organization_RegDate").SetValue(date ? db::TValue(IsoDate(*date)) : db::TValue());
+    q_->FieldByName("Organization_RegDate").SetValue(StoredDate(date));
 }
 
 void TfmClientEdit::CheckFields()

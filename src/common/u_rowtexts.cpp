@@ -4,8 +4,10 @@
 #include "platform/os/Error.h"
 #include "platform/os/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
@@ -141,6 +143,34 @@ std::string LocationText(db::TDatabase& prj, db::TDatabase& ref, const std::stri
     if (const std::string room = Trimmed(row, "NumberRoom"); !room.empty()) add("ком. " + room);
     add(Trimmed(row, "Other"));
     return text.empty() ? text : text.substr(2);
+}
+
+bool MoveListRow(db::TDatabase& db, const std::string& table, const std::vector<std::int64_t>& ids, std::int64_t id,
+                 int step)
+{
+    if (!IsPlainName(table)) throw TError("Недопустимое имя таблицы: \"" + table + "\".");
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at == ids.end()) return false;
+    const auto index = at - ids.begin();
+    const auto other = index + step;
+    if (step == 0 || other < 0 || other >= static_cast<std::ptrdiff_t>(ids.size())) return false;
+    std::vector<std::int64_t> order = ids;
+    std::swap(order[static_cast<size_t>(index)], order[static_cast<size_t>(other)]);
+    db::TTransaction transaction(db);
+    const std::string sql = "Update " + table + " Set Nn = :Nn Where ID = :ID";
+    for (size_t i = 0; i < order.size(); ++i)
+        db.Execute(sql, {{"Nn", db::TValue(static_cast<int>(i + 1))}, {"ID", db::TValue(order[i])}});
+    transaction.Commit();
+    return true;
+}
+
+db::TValue StoredDate(const std::optional<std::chrono::year_month_day>& date)
+{
+    if (!date) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date->year()),
+                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
+    return db::TValue(std::string(text));
 }
 
 } // namespace vardel

@@ -26,6 +26,16 @@ db::TValue TypedValue(const db::TField& field, const std::string& text, const st
 // rows is Null, counted as 0).
 std::int64_t NextNn(db::TDatabase& db, const std::string& table);
 
+// Moves the row `id` of a list one place up (`step` -1) or down (+1). `ids` are the keys of the list's
+// rows of `table` in the order they are shown. The list is first numbered 1..n in that order (Nn may
+// have gaps or repeats after imports and deletions), then the row trades places with its neighbour;
+// all in one transaction. False, and nothing written, at either end or for a key the list lacks.
+bool MoveListRow(db::TDatabase& db, const std::string& table, const std::vector<std::int64_t>& ids, std::int64_t id,
+                 int step);
+
+// A date as the project stores it ("yyyy-mm-dd"), Null for none: what FieldDate reads back.
+db::TValue StoredDate(const std::optional<std::chrono::year_month_day>& date);
+
 // Until the location editor is installed an address is kept as its text: a new "Locations" row whose
 // free description is `text`, in the Russian Federation and the plan's subject (`SRF` of the TP row),
 // which the registry's address needs. Answers the row's key.

@@ -153,6 +153,12 @@ void TMainWindow::BuildMenus()
     AddCommand(plan, "Технический план (документ)...", true, [this] {
         TPDocDialog(project_->App.get(), 0, Host(appPath_).c_str(), Host(project_->PrjPath).c_str());
     });
+    AddCommand(plan, "Декларация объекта недвижимости...", true, [this] {
+        DeclarationDocDialog(project_->App.get(), 0, Host(appPath_).c_str(), Host(project_->PrjPath).c_str());
+    });
+    AddCommand(plan, "Акт обследования...", true, [this] {
+        ActDocDialog(project_->App.get(), 0, Host(appPath_).c_str(), Host(project_->PrjPath).c_str());
+    });
     plan->addSeparator();
     AddCommand(plan, "Импорт КВ или КПТ...", true,
                [this] { ImportDialog(project_->App.get(), 0, kProgVardel, Host(appPath_).c_str()); });

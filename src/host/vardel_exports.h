@@ -54,6 +54,10 @@ VARDEL_EXPORT void InfoDialog(void* mapInfo, uint64_t parent, const char* appPat
 VARDEL_EXPORT void TPXmlDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
 /* The window "Технический план": builds the printed technical plan from the sections ticked and shows it. */
 VARDEL_EXPORT void TPDocDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
+/* The window "Декларация объекта недвижимости": the declarant's data and the declaration, shown when built. */
+VARDEL_EXPORT void DeclarationDocDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
+/* The window "Акт обследования": the survey act's data and documents, and the act, shown when built. */
+VARDEL_EXPORT void ActDocDialog(void* mapInfo, uint64_t parent, const char* appPath, const char* prjPath);
 
 /* The sheets window "Список листов" of the map window in front: modeless, one per process.
  * UpdatePapers answers the sheet table changed since the previous call ("" while the sheets

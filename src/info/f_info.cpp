@@ -199,16 +199,6 @@ void ShowDate(ui::TDateEdit& edit, const db::TValue& value)
     }
 }
 
-db::TValue DateValue(const ui::TDateEdit& edit)
-{
-    const auto& date = edit.Date();
-    if (!date) return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date->year()),
-                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
-    return db::TValue(std::string(text));
-}
-
 std::string NowText()
 {
     const std::time_t now = std::time(nullptr);
@@ -407,7 +397,7 @@ void TfmInfo::BindControls()
         ui::TControl& target = *Find(control.Name);
         if (control.Kind == TBoundKind::bkDate) {
             target.OnChange = [this, &target, column] {
-                Guarded(Handle(), [&] { WriteTP(column, DateValue(static_cast<ui::TDateEdit&>(target))); });
+                Guarded(Handle(), [&] { WriteTP(column, StoredDate(static_cast<ui::TDateEdit&>(target).Date())); });
             };
         } else {
             target.OnChange = [this, &target, column] {

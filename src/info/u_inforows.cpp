@@ -53,25 +53,6 @@ const TSharedTable& SharedTable(TSharedRow kind)
 
 } // namespace
 
-bool MoveListRow(db::TDatabase& db, const std::string& table, const std::vector<std::int64_t>& ids, std::int64_t id,
-                 int step)
-{
-    if (!IsPlainName(table)) throw TError("Недопустимое имя таблицы: \"" + table + "\".");
-    const auto at = std::find(ids.begin(), ids.end(), id);
-    if (at == ids.end()) return false;
-    const auto index = at - ids.begin();
-    const auto other = index + step;
-    if (step == 0 || other < 0 || other >= static_cast<std::ptrdiff_t>(ids.size())) return false;
-    std::vector<std::int64_t> order = ids;
-    std::swap(order[static_cast<size_t>(index)], order[static_cast<size_t>(other)]);
-    db::TTransaction transaction(db);
-    const std::string sql = "Update " + table + " Set Nn = :Nn Where ID = :ID";
-    for (size_t i = 0; i < order.size(); ++i)
-        db.Execute(sql, {{"Nn", db::TValue(static_cast<int>(i + 1))}, {"ID", db::TValue(order[i])}});
-    transaction.Commit();
-    return true;
-}
-
 std::vector<std::string> ReferringColumns(TSharedRow kind)
 {
     std::vector<std::string> columns;

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The months as a date in full names them.
+// The blank a form prints where a date is to be written by hand.
+const std::string kBlankDate = "\"    \"                  20   ";
+
 constexpr std::array<const char*, 12> kGenitiveMonths = {
     "января", "февраля", "марта", "апреля", "мая", "июня",
     "июля", "августа", "сентября", "октября", "ноября", "декабря",
@@ -86,6 +89,18 @@ std::string JoinList(const std::vector<std::string>& items)
     return joined;
 }
 
+std::string Words(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words) {
+        const std::string trimmed = os::Trim(word);
+        if (trimmed.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += trimmed;
+    }
+    return text;
+}
+
 TReport::TReport(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const std::string& appPath,
                  const fs::path& folder, bool isCanAppend)
     : mi_(mi), con_(con), cfg_(cfg), appPath_(appPath), folder_(folder)
@@ -128,11 +143,10 @@ bool TReport::Step(const std::string& message)
     return !IsCancel;
 }
 
-std::unique_ptr<TXmlReport> TReport::OpenPage(const char* templateName)
+std::unique_ptr<TXmlReport> TReport::OpenPage(const char* templateName, const char* folder)
 {
     bool noBody = false;
-    auto page = std::make_unique<TXmlReport>((fs::path(appPath_) / "Отчеты" / "Технический план" / templateName).string(),
-                                             noBody);
+    auto page = std::make_unique<TXmlReport>((fs::path(appPath_) / "Отчеты" / folder / templateName).string(), noBody);
     if (noBody) {
         // a template that is missing or broken ends the build without a message of its own
         IsCancel = true;
@@ -169,6 +183,37 @@ int TReport::FillTable(TXmlReport& page, xml::TNode table, const std::vector<std
     for (const auto& row : rows) page.InsertRow(pattern.root, pattern.tr, pattern.tr, row);
     if (!rows.empty()) pattern.tr.Remove();
     return static_cast<int>(rows.size());
+}
+
+void TReport::FillEngineer(TXmlReport& page, db::TDataset& qTP)
+{
+    const auto date = [&](const char* field) { return LongDate(FieldDate(qTP.FieldByName(field))); };
+    const auto orDefault = [](const std::string& value, const std::string& def) { return value.empty() ? def : value; };
+    Fill(page, "%cad_fio", Words({Text(qTP, "КИ_Фамилия"), Text(qTP, "КИ_Имя"), Text(qTP, "КИ_Отчество")}));
+    Fill(page, "%cad_snils", Text(qTP, "КИ_СНИЛС"));
+    Fill(page, "%cad_ogrnip", Text(qTP, "КИ_ОГРНИП"));
+    Fill(page, "%cad_sro_no", Text(qTP, "КИ_СРО_Номер"));
+    Fill(page, "%cad_sro_date", orDefault(date("КИ_СРО_Дата"), kBlankDate));
+    Fill(page, "%cad_phone", Text(qTP, "КИ_Телефон"));
+    Fill(page, "%cad_email", Text(qTP, "КИ_EMail"));
+    Fill(page, "%cad_sro", Text(qTP, "КИ_СРО"));
+    Fill(page, "%cad_org", JoinList({Text(qTP, "КИ_Организация"), Text(qTP, "КИ_Организация_Адрес")}));
+    Fill(page, "%dog_type", orDefault(Text(qTP, "Тип_договора"), "Договор"));
+    Fill(page, "%dog_no", orDefault(Text(qTP, "Номер_договора"), "б/н"));
+    Fill(page, "%dog_date", orDefault(date("Дата_договора"), kBlankDate));
+}
+
+void TReport::FillLines(TXmlReport& page, xml::TNode table, const std::string& text, const char* templateName)
+{
+    if (!table) throw TError("В шаблоне \"" + std::string(templateName) + "\" нет таблицы заключения.");
+    const TXmlTable rows(table);
+    const xml::TNodeList paragraphs = rows.tr ? rows.tr.SelectNodes("w:tc[1]/w:p") : xml::TNodeList();
+    if (paragraphs.empty()) throw TError("В шаблоне \"" + std::string(templateName) + "\" нет строки заключения.");
+    const xml::TNode pattern = paragraphs.back();
+    for (const std::string& line : TextLines(text)) {
+        xml::TNode copy = pattern.Parent().InsertBefore(page.Root()->ImportNode(pattern, true), pattern);
+        if (xml::TNode t = copy.SelectSingleNode(".//w:t")) t.SetText(line);
+    }
 }
 
 xml::TNode TReport::Table(TXmlReport& page, int n)

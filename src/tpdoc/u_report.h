@@ -20,7 +20,10 @@ class TMapInfo;
 
 namespace tpdoc {
 
-// The section templates of the printed technical plan, under "Отчеты/Технический план" of the application.
+// The templates of the printed documents, under "Отчеты" of the application: the technical plan's sections
+// and the declaration in one folder, the survey act in the common one.
+inline constexpr const char* kTplPlanFolder = "Технический план";
+inline constexpr const char* kTplCommonFolder = "Общие";
 inline constexpr const char* kTplBlank = "00 - Чистый лист.xml";
 inline constexpr const char* kTplTitle = "01 - Общие сведения о кадастровых работах.xml";
 inline constexpr const char* kTplBasicData = "02 - Исходные данные.xml";
@@ -32,6 +35,8 @@ inline constexpr const char* kTplParts = "07 - Сведения о части (�
 inline constexpr const char* kTplResume = "08 - Заключение кадастрового инженера.xml";
 inline constexpr const char* kTplAppendix = "09 - Приложение.xml";
 inline constexpr const char* kTplGraphic = "10 - Графический раздел.xml";
+inline constexpr const char* kTplDeclaration = "50 - Декларация об объекте недвижимости.xml";
+inline constexpr const char* kTplAct = "Акт обследования.xml";   // in kTplCommonFolder
 
 // The file a build leaves in its folder: the assembled document.
 inline constexpr const char* kReportFile = "report.xml";
@@ -48,6 +53,11 @@ std::string ShortDate(const std::optional<std::chrono::year_month_day>& date);
 std::vector<std::string> TextLines(const std::string& text);
 // The items that are not empty, joined with ", ".
 std::string JoinList(const std::vector<std::string>& items);
+// The words that are there, trimmed and separated by single blanks ("Петров Иван" without a patronymic).
+std::string Words(const std::vector<std::string>& words);
+
+// The customer kinds of Clients.Client_Type.
+enum class TCustomerKind { ckPerson = 0, ckOrganisation = 1, ckAuthority = 2, ckForeign = 3 };
 
 // The builder of one printed technical plan (or declaration, or survey act): the assembled document, the
 // project and reference databases, the map application and the progress of the build. Each section opens its
@@ -84,6 +94,13 @@ public:
     // 1-3 `idx` is the plan's first object. `uslType` 0 puts the legend on the first sheet, 1 on each.
     void Scheme(int tpType, int repType, const std::string& repName, int uslType, std::int64_t idx,
                 const std::string& levName, bool isClear);
+
+    // The declaration of the object: the builder made without an assembled document, the declaration's
+    // template becomes it. Its data: the row of "Декларация", the plan's objects and the declaration's documents.
+    void Declaration();
+    // The survey act appended to the assembled document. Its data: TP, the row of "Акт_обследования", the
+    // plan's object, the first customer and the act's documents.
+    void ActObsled();
 
     // Makes a PDF of `xml` (finished first) and stores it in the project table `tabName` as the file `title`
     // of the object `oksId`. With `isClear` the table's rows of generated files are replaced; the user's own
@@ -124,8 +141,9 @@ public:
     void Failed(const std::string& message);
     // Reports a step of the current section; false (and IsCancel) when the user stopped the build.
     bool Step(const std::string& message);
-    // A section page from its template (nullptr, the build cancelled, when the template has no body).
-    std::unique_ptr<TXmlReport> OpenPage(const char* templateName);
+    // A section page from its template in `folder` under "Отчеты" (nullptr, the build cancelled, when the
+    // template has no body).
+    std::unique_ptr<TXmlReport> OpenPage(const char* templateName, const char* folder = kTplPlanFolder);
     // The blank document a build or an extract starts from, without the empty paragraph that would open it.
     std::unique_ptr<TXmlReport> OpenBlank();
     // Appends the page's body to the assembled document.
@@ -136,6 +154,13 @@ public:
     // Adds one row per record before the template row of `table` (values "-" when empty) and removes the
     // template row when any was added. Answers the number of rows added.
     static int FillTable(TXmlReport& page, xml::TNode table, const std::vector<std::vector<std::string>>& rows);
+    // The engineer and the contract (the placeholders "%cad_*" but the address, and "%dog_*"), as every
+    // document shows them; a date that is not there is the blank to be filled in by hand.
+    static void FillEngineer(TXmlReport& page, db::TDataset& qTP);
+    // `text` a paragraph per line in the first cell of `table`'s template row: each a copy of that cell's last
+    // paragraph put before it, which stays as the template has it. `templateName` names the template in the
+    // refusal when the table is not there.
+    static void FillLines(TXmlReport& page, xml::TNode table, const std::string& text, const char* templateName);
     // The n-th (from 1) w:tbl of the page's body.
     static xml::TNode Table(TXmlReport& page, int n);
     // The text of one field, trimmed.

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kProgType = 2;   // the log of the printed documents
 
-// The blank a form prints where a date is to be written by hand.
-const std::string kBlankDate = "\"    \"                  20   ";
 const std::string kBlankGeoDate = "\"__\"______________20  г.";
 
 constexpr int kUnifiedComplex = 1;
@@ -34,16 +32,6 @@ constexpr const char* kCustomerPlaceholders[] = {
     "%cust_fl",  "%cust_fl_snils",  "%cust_fl_ogrnip", "%cust_fl_inn",     "%cust_fl_doc",
     "%cust_fl_addr", "%cust_org", "%cust_org_ogrn", "%cust_org_inn", "%cust_org_foreign", "%cust_country",
 };
-
-// The customer kinds of Clients.Client_Type.
-enum class TCustomerKind { ckPerson = 0, ckOrganisation = 1, ckAuthority = 2, ckForeign = 3 };
-
-std::string Joined(std::initializer_list<std::string> parts)
-{
-    std::string text;
-    for (const std::string& part : parts) text += part + " ";
-    return os::Trim(text);
-}
 
 // Walks the objects as the per-object sections do: the section is filled for each object of a unified
 // complex's plan (up to and including the complex) and once for any other plan, while handling the first
@@ -75,27 +63,11 @@ void TReport::Title(db::TDataset& qTP, db::TDataset& qClients)
     Section([&] {
         auto page = OpenPage(kTplTitle);
         if (!page) return;
-        const auto date = [&](const char* field) { return LongDate(FieldDate(qTP.FieldByName(field))); };
-        const auto orDefault = [](const std::string& value, const std::string& def) { return value.empty() ? def : value; };
         Fill(*page, "%oks_type", Lookup(con_, "d_TPTypes", "Title", "ID", qTP.FieldByName("Тип").Value()));
-        Fill(*page, "%built_date", date("Дата_подготовки"));
+        Fill(*page, "%built_date", LongDate(FieldDate(qTP.FieldByName("Дата_подготовки"))));
         Fill(*page, "%cause", Text(qTP, "Описание_КР"));
-        Fill(*page, "%cad_fio", Joined({Text(qTP, "КИ_Фамилия"), Text(qTP, "КИ_Имя"), Text(qTP, "КИ_Отчество")}));
-        Fill(*page, "%cad_snils", Text(qTP, "КИ_СНИЛС"));
-        Fill(*page, "%cad_ogrnip", Text(qTP, "КИ_ОГРНИП"));
-        Fill(*page, "%cad_sro_no", Text(qTP, "КИ_СРО_Номер"));
-        Fill(*page, "%cad_sro_date", orDefault(date("КИ_СРО_Дата"), kBlankDate));
-        Fill(*page, "%cad_phone", Text(qTP, "КИ_Телефон"));
+        FillEngineer(*page, qTP);
         Fill(*page, "%cad_addr", Text(qTP, "КИ_Адрес"));
-        Fill(*page, "%cad_email", Text(qTP, "КИ_EMail"));
-        Fill(*page, "%cad_sro", Text(qTP, "КИ_СРО"));
-        std::string organisation = Text(qTP, "КИ_Организация");
-        if (const std::string address = Text(qTP, "КИ_Организация_Адрес"); !address.empty())
-            organisation += ", " + address;
-        Fill(*page, "%cad_org", organisation);
-        Fill(*page, "%dog_type", orDefault(Text(qTP, "Тип_договора"), "Договор"));
-        Fill(*page, "%dog_no", orDefault(Text(qTP, "Номер_договора"), "б/н"));
-        Fill(*page, "%dog_date", orDefault(date("Дата_договора"), kBlankDate));
 
         // the first customer; whatever its kind, no customer placeholder is left in the document
         std::map<std::string, std::string> customer;
@@ -103,7 +75,7 @@ void TReport::Title(db::TDataset& qTP, db::TDataset& qClients)
         if (!qClients.Eof()) {
             switch (static_cast<TCustomerKind>(qClients.FieldByName("Client_Type").AsInteger())) {
             case TCustomerKind::ckPerson:
-                customer["%cust_fl"] = Joined({Text(qClients, "Person_FamilyName"), Text(qClients, "Person_FirstName"),
+                customer["%cust_fl"] = Words({Text(qClients, "Person_FamilyName"), Text(qClients, "Person_FirstName"),
                                                Text(qClients, "Person_Patronymic")});
                 customer["%cust_fl_snils"] = Text(qClients, "Person_SNILS");
                 customer["%cust_fl_doc"] = DocumentText(qClients.FieldByName("Person_Document_ID").Value());
@@ -230,18 +202,10 @@ void TReport::Resume(db::TDataset& qTP)
         auto page = OpenPage(kTplResume);
         if (!page) return;
         const xml::TNode table = Table(*page, 1);
-        if (!table) throw TError("В шаблоне \"" + std::string(kTplResume) + "\" нет таблицы заключения.");
         const xml::TNodeList headerRows = page->Body.SelectNodes("w:p/w:pPr/w:sectPr/w:hdr/w:tbl/w:tr");
         if (!headerRows.empty()) page->InsertBookmark(headerRows.back(), "RESUME_NAME");
-        page->InsertBookmark(table, "RESUME_PAGE");
-        const TXmlTable rows(table);
-        const xml::TNodeList paragraphs = rows.tr ? rows.tr.SelectNodes("w:tc[1]/w:p") : xml::TNodeList();
-        if (paragraphs.empty()) throw TError("В шаблоне \"" + std::string(kTplResume) + "\" нет строки заключения.");
-        const xml::TNode pattern = paragraphs.back();
-        for (const std::string& line : TextLines(qTP.FieldByName("Заключение_КИ").AsString())) {
-            xml::TNode copy = pattern.Parent().InsertBefore(page->Root()->ImportNode(pattern, true), pattern);
-            if (xml::TNode text = copy.SelectSingleNode(".//w:t")) text.SetText(line);
-        }
+        if (table) page->InsertBookmark(table, "RESUME_PAGE");
+        FillLines(*page, table, qTP.FieldByName("Заключение_КИ").AsString(), kTplResume);
         Append(*page);
     });
 }

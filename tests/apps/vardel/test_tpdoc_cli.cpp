@@ -142,4 +142,28 @@ TEST(TPDocCli, UnknownOrMissingSectionsAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(document.find("Исходные данные"), std::string::npos);
 }
 
+TEST(TPDocCli, TheDeclarationAndTheSurveyActAreWrittenBesideTheProject)
+{
+    os::TTempFolder folder;
+    const fs::path app = folder.Path() / "app", project = folder.Path() / "дом";
+    ASSERT_EQ(Vardel(folder, "setup-app " + Quoted(app)).Status, 0);
+    ASSERT_EQ(Vardel(folder, "sample-project --app " + Quoted(app) + " --folder " + Quoted(project)).Status, 0);
+    const struct {
+        const char* Command;
+        const char* Target;
+        const char* Shown;   // a value of the project the document must carry
+    } documents[] = {{"declaration-doc", "_Декларация.xml", "Многоквартирный дом"},
+                     {"act-doc", "_Акт обследования.xml", "Соколова Мария Андреевна"}};
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.Command);
+        const auto run = Vardel(folder, std::string(d.Command) + " --app " + Quoted(app) + " --project " + Quoted(project));
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const fs::path xml = project / d.Target, docx = fs::path(xml).replace_extension(".docx");
+        EXPECT_EQ(run.Out, xml.string() + "\n" + docx.string() + "\n");
+        const std::string text = test::ReadText(xml);
+        EXPECT_NE(text.find(d.Shown), std::string::npos);
+        EXPECT_FALSE(std::regex_search(text, std::regex(">%[a-z_0-9]+<")));
+    }
+}
+
 } // namespace
