@@ -67,21 +67,13 @@ std::vector<std::int64_t> Keys(db::TDataset& rows)
 bool BuildSurveyAct(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const std::string& appPath,
                     const fs::path& folder, ui::TWindowHandle owner)
 {
-    mi.Print("Создание акта обследования...", false);
-    const auto started = std::chrono::steady_clock::now();
-    bool whole = false;
-    {
-        TReport report(mi, con, cfg, appPath, folder, true);
-        report.PBMaxTotal = 1;
-        report.PBHandle = ProgressOpen(owner, true, "Создание акта обследования", 0, 0, 0, report.PBMaxTotal, false);
-        report.ActObsled();
-        ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
-        whole = !report.IsCancel;
-    }   // the builder saves the document
-    const int seconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-    mi.Print("Время создания - " + TMapInfo::TimerToStr(seconds), false);
-    return whole;
+    const TBuildMessages messages(mi, "Создание акта обследования...");
+    TReport report(mi, con, cfg, appPath, folder, true);
+    report.PBMaxTotal = 1;
+    report.PBHandle = ProgressOpen(owner, true, "Создание акта обследования", 0, 0, 0, report.PBMaxTotal, false);
+    report.ActObsled();
+    ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
+    return !report.IsCancel;   // the builder saves the document as it goes, then the time is told
 }
 
 // ---- the window ------------------------------------------------------------------------------------------

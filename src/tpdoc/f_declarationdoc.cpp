@@ -183,22 +183,14 @@ void AddFields(ui::TControl& parent, std::span<const TFieldSpec> fields, const s
 bool BuildDeclaration(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const std::string& appPath,
                       const fs::path& folder, ui::TWindowHandle owner)
 {
-    mi.Print(std::string(kBuildCaption) + "...", false);
-    const auto started = std::chrono::steady_clock::now();
-    bool made = false;
-    {
-        TReport report(mi, con, cfg, appPath, folder, false);
-        report.PBMaxTotal = 1;
-        report.PBHandle = ProgressOpen(owner, true, kBuildCaption, 0, 0, 0, report.PBMaxTotal, false);
-        report.Declaration();
-        ++report.PBPosTotal;
-        ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
-        made = !report.IsCancel && report.xmlMain;
-    } // the builder saves the document
-    const int seconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-    mi.Print("Время создания - " + TMapInfo::TimerToStr(seconds), false);
-    return made;
+    const TBuildMessages messages(mi, std::string(kBuildCaption) + "...");
+    TReport report(mi, con, cfg, appPath, folder, false);
+    report.PBMaxTotal = 1;
+    report.PBHandle = ProgressOpen(owner, true, kBuildCaption, 0, 0, 0, report.PBMaxTotal, false);
+    report.Declaration();
+    ++report.PBPosTotal;
+    ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
+    return !report.IsCancel && report.xmlMain;   // the builder saves the document as it goes
 }
 
 TfmDeclarationDoc::TfmDeclarationDoc() : TDialogWindow("fmDeclarationDoc", "Декларация объекта недвижимости")

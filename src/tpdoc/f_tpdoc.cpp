@@ -109,11 +109,12 @@ std::uint32_t AvailableSections(TMapInfo& mi, db::TDatabase& con)
         if (!available) mask &= ~Bit(section);
     };
     unless(!q.qDevs.IsEmpty() || !q.qGeos.IsEmpty(), TDocSection::dsGeoData);
-    unless((type >= 1 && type <= 34) || type == 50, TDocSection::dsPlace);
-    unless(type != 30 && HasRows(con, "Select ID From OKSSub"), TDocSection::dsParts);
-    unless(type >= 10 && type <= 20 && HasRows(con, "Select ID From Flats"), TDocSection::dsFlats);
+    // the kinds with contours of their own (and codes up to 34 that older projects may hold), and parking
+    unless((type >= kComplex && type <= 34) || type == kParking, TDocSection::dsPlace);
+    unless(type != kUnfinished && HasRows(con, "Select ID From OKSSub"), TDocSection::dsParts);
+    unless(type >= kBuilding && type <= kConstruction && HasRows(con, "Select ID From Flats"), TDocSection::dsFlats);
     for (const auto& drawing : kDrawings)
-        unless(mi.FindWindow(drawing.Window, true) != 0 && (drawing.Kind != 2 || (type >= 1 && type <= 30)),
+        unless(mi.FindWindow(drawing.Window, true) != 0 && (drawing.Kind != 2 || (type >= kComplex && type <= kUnfinished)),
                drawing.Section);
     unless(!FloorPlans(con).empty(), TDocSection::dsFloorPlans);
     return mask;
@@ -122,58 +123,51 @@ std::uint32_t AvailableSections(TMapInfo& mi, db::TDatabase& con)
 bool BuildTechnicalPlan(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const std::string& appPath,
                         const fs::path& folder, const TDocRequest& request, ui::TWindowHandle owner)
 {
-    mi.Print("Создание технического плана...", false);
-    const auto started = std::chrono::steady_clock::now();
+    const TBuildMessages messages(mi, "Создание технического плана...");
     TPlanQueries q(con);
-    bool whole = false;
-    {
-        TReport report(mi, con, cfg, appPath, folder, true);
-        report.PBMaxTotal = 3 * q.qOKS.RecordCount() + 9;
-        report.PBHandle = ProgressOpen(owner, true, "Создание технического плана", 0, 0, 0, report.PBMaxTotal, false);
-        const auto ticked = [&](TDocSection section) { return (request.Sections & Bit(section)) != 0; };
-        // Each step reports its caption first; a cancel in the progress window ends the build there.
-        const auto step = [&](const char* caption, TDocSection section, auto&& run) {
-            if (report.IsCancel) return;
-            if (report.PBHandle && ProgressStep(report.PBHandle, caption, std::string("\r\n") + caption, 0, 0,
-                                                report.PBPosTotal, report.PBMaxTotal)) {
-                report.IsCancel = true;
-                return;
-            }
-            if (ticked(section)) run();
-            ++report.PBPosTotal;
-        };
-        step("Создание титульного листа...", TDocSection::dsTitle, [&] { report.Title(q.qTP, q.qClients); });
-        step("Создание исходных данных...", TDocSection::dsBasicData, [&] { report.BasicData(q.qTP, q.qDocs, q.qOKS); });
-        step("Создание сведений о пунктах геодезической сети и средствах измерений...", TDocSection::dsGeoData,
-             [&] { report.GeoData(q.qTP, q.qOKS, q.qGeos, q.qDevs); });
-        step("Создание сведений о местоположении...", TDocSection::dsPlace, [&] { report.Place(q.qTP, q.qOKS, q.qCS); });
-        step("Создание сведений о характеристиках...", TDocSection::dsAttributes, [&] { report.Attributes(q.qTP, q.qOKS); });
-        step("Создание характеристики помещений, машино-мест в здании, сооружении...", TDocSection::dsFlats,
-             [&] { report.OKSFlats(q.qTP, q.qOKS); });
-        step("Создание сведения о частях объекта недвижимости...", TDocSection::dsParts,
-             [&] { report.oksParts(q.TPType, q.qOKS, q.qCS); });
-        step("Создание заключения кадастрового инженера...", TDocSection::dsResume, [&] { report.Resume(q.qTP); });
-        // the drawings of the plan as a whole are kept with its first object that is not a complex
-        db::TDataset first(con, "Select ID From Oks Where OKS_Type <> 1 Order By Nn, ID");
-        const std::int64_t firstObject = first.IsEmpty() ? 0 : first.FieldByName("ID").AsInteger();
-        for (const auto& drawing : kDrawings)
-            if (ticked(drawing.Section))
-                step(drawing.Caption, drawing.Section, [&] {
-                    report.Scheme(q.TPType, drawing.Kind, "", request.Legends[size_t(drawing.Kind - 1)], firstObject,
-                                  "", true);
-                });
-        step("Создание плана этажа...", TDocSection::dsFloorPlans, [&] {
-            for (const TFloorPlan& plan : FloorPlans(con))
-                report.Scheme(q.TPType, 4, plan.Description, request.Legends[3], plan.Id, plan.Level, false);
-        });
-        step("Создание приложения...", TDocSection::dsAppendix, [&] { report.Appendix(q.qDocs); });
-        ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
-        whole = !report.IsCancel;
-    }   // the builder saves the document
-    const int seconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-    mi.Print("Время создания - " + TMapInfo::TimerToStr(seconds), false);
-    return whole;
+    TReport report(mi, con, cfg, appPath, folder, true);
+    report.PBMaxTotal = 3 * q.qOKS.RecordCount() + 9;
+    report.PBHandle = ProgressOpen(owner, true, "Создание технического плана", 0, 0, 0, report.PBMaxTotal, false);
+    const auto ticked = [&](TDocSection section) { return (request.Sections & Bit(section)) != 0; };
+    // Each step reports its caption first; a cancel in the progress window ends the build there.
+    const auto step = [&](const char* caption, TDocSection section, auto&& run) {
+        if (report.IsCancel) return;
+        if (report.PBHandle && ProgressStep(report.PBHandle, caption, std::string("\r\n") + caption, 0, 0,
+                                            report.PBPosTotal, report.PBMaxTotal)) {
+            report.IsCancel = true;
+            return;
+        }
+        if (ticked(section)) run();
+        ++report.PBPosTotal;
+    };
+    step("Создание титульного листа...", TDocSection::dsTitle, [&] { report.Title(q.qTP, q.qClients); });
+    step("Создание исходных данных...", TDocSection::dsBasicData, [&] { report.BasicData(q.qTP, q.qDocs, q.qOKS); });
+    step("Создание сведений о пунктах геодезической сети и средствах измерений...", TDocSection::dsGeoData,
+         [&] { report.GeoData(q.qTP, q.qOKS, q.qGeos, q.qDevs); });
+    step("Создание сведений о местоположении...", TDocSection::dsPlace, [&] { report.Place(q.qTP, q.qOKS, q.qCS); });
+    step("Создание сведений о характеристиках...", TDocSection::dsAttributes, [&] { report.Attributes(q.qTP, q.qOKS); });
+    step("Создание характеристики помещений, машино-мест в здании, сооружении...", TDocSection::dsFlats,
+         [&] { report.OKSFlats(q.qTP, q.qOKS); });
+    step("Создание сведения о частях объекта недвижимости...", TDocSection::dsParts,
+         [&] { report.oksParts(q.TPType, q.qOKS, q.qCS); });
+    step("Создание заключения кадастрового инженера...", TDocSection::dsResume, [&] { report.Resume(q.qTP); });
+    // the drawings of the plan as a whole are kept with its first object that is not a complex
+    db::TDataset first(con, "Select ID From Oks Where OKS_Type <> :Complex Order By Nn, ID",
+                       {{"Complex", db::TValue(kComplex)}});
+    const std::int64_t firstObject = first.IsEmpty() ? 0 : first.FieldByName("ID").AsInteger();
+    for (const auto& drawing : kDrawings)
+        if (ticked(drawing.Section))
+            step(drawing.Caption, drawing.Section, [&] {
+                report.Scheme(q.TPType, drawing.Kind, "", request.Legends[size_t(drawing.Kind - 1)], firstObject,
+                              "", true);
+            });
+    step("Создание плана этажа...", TDocSection::dsFloorPlans, [&] {
+        for (const TFloorPlan& plan : FloorPlans(con))
+            report.Scheme(q.TPType, 4, plan.Description, request.Legends[3], plan.Id, plan.Level, false);
+    });
+    step("Создание приложения...", TDocSection::dsAppendix, [&] { report.Appendix(q.qDocs); });
+    ProgressClose(report.PBHandle, "\r\nСоздание закончено.", false);
+    return !report.IsCancel;   // the builder saves the document as it goes, then the time is told
 }
 
 TfmTPDoc::TfmTPDoc() : TDialogWindow("fmTPDoc", "Технический план")

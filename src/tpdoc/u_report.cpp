@@ -101,6 +101,22 @@ std::string Words(const std::vector<std::string>& words)
     return text;
 }
 
+TBuildMessages::TBuildMessages(TMapInfo& mi, const std::string& start)
+    : mi_(mi), started_(std::chrono::steady_clock::now())
+{
+    mi_.Print(start, false);
+}
+
+TBuildMessages::~TBuildMessages()
+{
+    try {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_);
+        mi_.Print("Время создания - " + TMapInfo::TimerToStr(static_cast<int>(seconds.count())), false);
+    } catch (...) {
+        // a destructor must not throw; the time is only a message
+    }
+}
+
 TReport::TReport(TMapInfo& mi, db::TDatabase& con, const TCfgBase& cfg, const std::string& appPath,
                  const fs::path& folder, bool isCanAppend)
     : mi_(mi), con_(con), cfg_(cfg), appPath_(appPath), folder_(folder)

@@ -56,8 +56,33 @@ std::string JoinList(const std::vector<std::string>& items);
 // The words that are there, trimmed and separated by single blanks ("Петров Иван" without a patronymic).
 std::string Words(const std::vector<std::string>& words);
 
+// The kinds of object (OKS.OKS_Type; the plan's TP.Тип uses the same codes).
+inline constexpr std::int64_t kComplex = 1;         // unified real-estate complex
+inline constexpr std::int64_t kBuilding = 10;
+inline constexpr std::int64_t kConstruction = 20;
+inline constexpr std::int64_t kUnfinished = 30;     // object of unfinished construction
+inline constexpr std::int64_t kPremises = 40;
+inline constexpr std::int64_t kParking = 50;        // car-parking space
+// The purposes of premises (d_AssFlat).
+inline constexpr const char* kNonResidential = "206001000000";
+inline constexpr const char* kResidential = "206002000000";
+
 // The customer kinds of Clients.Client_Type.
 enum class TCustomerKind { ckPerson = 0, ckOrganisation = 1, ckAuthority = 2, ckForeign = 3 };
+
+// The messages of a build in the map application's message window: `start` when it begins and the time it
+// took when it ends, whichever way.
+class TBuildMessages {
+public:
+    TBuildMessages(TMapInfo& mi, const std::string& start);
+    ~TBuildMessages();
+    TBuildMessages(const TBuildMessages&) = delete;
+    TBuildMessages& operator=(const TBuildMessages&) = delete;
+
+private:
+    TMapInfo& mi_;
+    std::chrono::steady_clock::time_point started_;
+};
 
 // The builder of one printed technical plan (or declaration, or survey act): the assembled document, the
 // project and reference databases, the map application and the progress of the build. Each section opens its

@@ -19,17 +19,7 @@ namespace vardel::tpdoc {
 
 namespace {
 
-// Object kinds (OKS_Type); the plan's kind (Тип of TP) uses the same codes.
-constexpr std::int64_t kComplex = 1;
-constexpr std::int64_t kBuilding = 10;
-constexpr std::int64_t kConstruction = 20;
-constexpr std::int64_t kUnfinished = 30;
-constexpr std::int64_t kPremises = 40;
-constexpr std::int64_t kParking = 50;
-
-// Purposes of premises (d_AssFlat) and the kinds of residential premises (d_AssFlatTypes).
-constexpr const char* kNonResidential = "206001000000";
-constexpr const char* kResidential = "206002000000";
+// The kinds of residential premises (d_AssFlatTypes) and the marks that tick them.
 struct TFlatKindMark {
     const char* Code;
     const char* Mark;

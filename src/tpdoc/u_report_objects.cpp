@@ -20,17 +20,6 @@ namespace vardel::tpdoc {
 
 namespace {
 
-// Object kinds (OKS_Type); the plan's kind (Тип of TP) uses the same codes.
-constexpr std::int64_t kComplex = 1;
-constexpr std::int64_t kBuilding = 10;
-constexpr std::int64_t kConstruction = 20;
-constexpr std::int64_t kUnfinished = 30;
-constexpr std::int64_t kPremises = 40;
-constexpr std::int64_t kParking = 50;
-
-// Purposes of premises (d_AssFlat).
-constexpr const char* kNonResidential = "206001000000";
-constexpr const char* kResidential = "206002000000";
 // The kind of key parameter measured to a tenth (d_TypeParameters): the extent of a construction.
 constexpr const char* kExtent = "01";
 

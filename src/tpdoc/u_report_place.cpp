@@ -23,7 +23,7 @@ constexpr int kColumns = 11;
 constexpr size_t kRadiusColumn = 6;
 
 // The object types whose pages list the points of their contours, and the two that have pages of their own.
-constexpr int kComplex = 1, kFirstWithPoints = 10, kLastWithPoints = 30, kPremises = 40, kParkingSpace = 50;
+constexpr std::int64_t kFirstWithPoints = kBuilding, kLastWithPoints = kUnfinished;
 
 // The location kind a contour's code names.
 std::string PositionText(const std::string& code)
@@ -225,7 +225,7 @@ void TReport::Place(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qCS)
     Section([&] {
         const TQuietMap quiet(mi_, true);   // a failure is told once, by the section
         for (qOKS.First(); !qOKS.Eof() && !IsCancel; qOKS.Next()) {
-            const int type = static_cast<int>(qOKS.FieldByName("OKS_Type").AsInteger());
+            const std::int64_t type = qOKS.FieldByName("OKS_Type").AsInteger();
             if (type == kComplex) continue;
             if (!Step("- Сведения о характерных точках контура объекта недвижимости...")) return;
             auto page = OpenPage(kTplPlace);
@@ -245,7 +245,7 @@ void TReport::Place(db::TDataset& qTP, db::TDataset& qOKS, db::TDataset& qCS)
                 Fill(*page, "%car", "");
             } else if (type == kPremises) {
                 Fill(*page, "%car", "");
-            } else if (type == kParkingSpace) {
+            } else if (type == kParking) {
                 Fill(*page, "%car", Text(qOKS, "OKS_Name"));
                 WriteSpaceTables(mi_, con_, *page, id, marks, distances, spaceContours);
             }

@@ -25,8 +25,6 @@ constexpr int kProgType = 2;   // the log of the printed documents
 
 const std::string kBlankGeoDate = "\"__\"______________20  г.";
 
-constexpr int kUnifiedComplex = 1;
-
 // The customer placeholders, all of which every branch fills (with "-" where the branch has no value).
 constexpr const char* kCustomerPlaceholders[] = {
     "%cust_fl",  "%cust_fl_snils",  "%cust_fl_ogrnip", "%cust_fl_inn",     "%cust_fl_doc",
@@ -39,7 +37,7 @@ constexpr const char* kCustomerPlaceholders[] = {
 template <typename TFill, typename TAppend>
 void ForSectionObjects(TReport& report, db::TDataset& qTP, db::TDataset& qOKS, TFill&& fill, TAppend&& append)
 {
-    const bool complex = qTP.FieldByName("Тип").AsInteger() == kUnifiedComplex;
+    const bool complex = qTP.FieldByName("Тип").AsInteger() == kComplex;
     if (qOKS.IsEmpty()) {
         fill(nullptr);
         append();
@@ -49,7 +47,7 @@ void ForSectionObjects(TReport& report, db::TDataset& qTP, db::TDataset& qOKS, T
     int i = 1;
     for (qOKS.First(); !qOKS.Eof() && !report.IsCancel; qOKS.Next(), ++i) {
         if (complex || i == 1) fill(&qOKS);
-        const bool last = qOKS.FieldByName("OKS_Type").AsInteger() == kUnifiedComplex;
+        const bool last = qOKS.FieldByName("OKS_Type").AsInteger() == kComplex;
         if (complex || i == count || last) append();
         ++report.PBPosTotal;
         if (last) break;
