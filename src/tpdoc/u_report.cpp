@@ -3,6 +3,7 @@
 #include "tpdoc/u_report.h"
 
 #include "common/f_progress.h"
+#include "common/u_format.h"
 #include "common/u_log.h"
 #include "common/u_messages.h"
 #include "common/u_rowtexts.h"
@@ -12,6 +13,7 @@
 #include "platform/xml/Document.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -99,6 +101,36 @@ std::string Words(const std::vector<std::string>& words)
         text += trimmed;
     }
     return text;
+}
+
+std::string PermittedUseText(const std::string& text)
+{
+    std::string cleaned;
+    bool afterBlank = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (text.compare(i, 3, "\u2013") == 0) {
+            c = '-';
+            i += 2;
+        }
+        const bool blank = static_cast<unsigned char>(c) <= 32 || c == 127;
+        if (blank && afterBlank) continue;
+        afterBlank = blank;
+        cleaned += blank ? ' ' : c;
+    }
+    return os::Trim(cleaned);
+}
+
+std::int64_t IntegerOf(const db::TField& field)
+{
+    return field.IsNull() || os::Trim(field.AsString()).empty() ? 0 : field.AsInteger();
+}
+
+std::string RoundedText(const db::TField& field, int decimals)
+{
+    if (field.IsNull() || os::Trim(field.AsString()).empty()) return {};
+    const double scale = std::pow(10.0, decimals);
+    return FormatGeneral(std::round(field.AsFloat() * scale) / scale);
 }
 
 TBuildMessages::TBuildMessages(TMapInfo& mi, const std::string& start)

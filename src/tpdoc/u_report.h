@@ -67,6 +67,14 @@ inline constexpr std::int64_t kParking = 50;        // car-parking space
 inline constexpr const char* kNonResidential = "206001000000";
 inline constexpr const char* kResidential = "206002000000";
 
+// A permitted use as the registry writes it: trimmed, an en dash a hyphen, a run of blanks and control
+// characters one blank.
+std::string PermittedUseText(const std::string& text);
+// An integer column's value, 0 for none.
+std::int64_t IntegerOf(const db::TField& field);
+// A real column's value rounded to a step of 10^-decimals, written with "." whatever the locale; empty for none.
+std::string RoundedText(const db::TField& field, int decimals);
+
 // The customer kinds of Clients.Client_Type.
 enum class TCustomerKind { ckPerson = 0, ckOrganisation = 1, ckAuthority = 2, ckForeign = 3 };
 

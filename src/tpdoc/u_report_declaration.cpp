@@ -44,18 +44,6 @@ constexpr std::int64_t kPublicFormationKinds = 4; // "ПО_тип" 0..3, the mar
 constexpr const char* kTick = "ü";
 constexpr const char* kNoMark = " ";
 
-std::int64_t IntegerOf(const db::TField& field)
-{
-    return field.IsNull() || os::Trim(field.AsString()).empty() ? 0 : field.AsInteger();
-}
-
-// The value to a tenth, written with "." whatever the locale; empty for no value.
-std::string TenthText(const db::TField& field)
-{
-    if (field.IsNull() || os::Trim(field.AsString()).empty()) return {};
-    return FormatGeneral(std::round(field.AsFloat() * 10.0) / 10.0);
-}
-
 // The parts that are there, joined with `separator`: an empty part leaves no separator behind.
 std::string JoinParts(const std::vector<std::string>& parts, const std::string& separator)
 {
@@ -72,25 +60,6 @@ std::string JoinParts(const std::vector<std::string>& parts, const std::string& 
 std::string Prefixed(const std::string& prefix, const std::string& value)
 {
     return value.empty() ? std::string() : prefix + value;
-}
-
-// A permitted use as the registry writes it: an en dash is a hyphen, runs of blanks keep their first.
-std::string PermittedUseText(const std::string& text)
-{
-    std::string cleaned;
-    bool afterBlank = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (text.compare(i, 3, "\u2013") == 0) {
-            c = '-';
-            i += 2;
-        }
-        const bool blank = static_cast<unsigned char>(c) <= 32 || c == 127;
-        if (blank && afterBlank) continue;
-        afterBlank = blank;
-        cleaned += blank ? ' ' : c;
-    }
-    return os::Trim(cleaned);
 }
 
 // Every mark of the form and every detail of a kind of object: what receives nothing prints a blank.
@@ -295,7 +264,7 @@ private:
         db::TDataset q(con_, "Select KeyType, KeyValue From OKSKeyParameters Where OKS_ID = :ID Order By Nn, ID", key);
         if (q.IsEmpty()) return;
         if (type == kBuilding || type == kPremises) {
-            Put(type == kBuilding ? "%bld_par" : "%flt_par", TenthText(q.FieldByName("KeyValue")));
+            Put(type == kBuilding ? "%bld_par" : "%flt_par", RoundedText(q.FieldByName("KeyValue"), 1));
             return;
         }
         if (type != kConstruction && type != kUnfinished) return;
@@ -306,7 +275,7 @@ private:
             const auto text = [&name](const char* f) {
                 return name.IsEmpty() ? std::string() : TReport::Text(name, f);
             };
-            const std::string value = TenthText(q.FieldByName("KeyValue"));
+            const std::string value = RoundedText(q.FieldByName("KeyValue"), 1);
             if (!value.empty()) parameters.push_back(JoinParts({text("Content"), value, text("Measure")}, " "));
         }
         Put(type == kConstruction ? "%con_par" : "%unc_par", JoinList(parameters));

@@ -43,43 +43,6 @@ std::string RealText(const db::TField& field)
     return FormatGeneral(field.AsFloat());
 }
 
-// The value rounded to a step of 10^-decimals.
-std::string RoundedText(const db::TField& field, int decimals)
-{
-    if (field.IsNull() || os::Trim(field.AsString()).empty()) return {};
-    const double scale = std::pow(10.0, decimals);
-    return FormatGeneral(std::round(field.AsFloat() * scale) / scale);
-}
-
-std::int64_t IntegerOf(const db::TField& field)
-{
-    return field.IsNull() || os::Trim(field.AsString()).empty() ? 0 : field.AsInteger();
-}
-
-// A permitted use as the registry writes it: an en dash is a hyphen, runs of blanks and control characters
-// keep their first, and nothing blank at the ends.
-std::string PermittedUseText(const std::string& text)
-{
-    std::string dashed;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 3, "\u2013") == 0) {
-            dashed += '-';
-            i += 2;
-        } else {
-            dashed += text[i];
-        }
-    }
-    std::string cleaned;
-    bool afterBlank = false;
-    for (const char c : dashed) {
-        const bool blank = static_cast<unsigned char>(c) <= 32 || c == 127;
-        if (blank && afterBlank) continue;
-        afterBlank = blank;
-        cleaned += c;
-    }
-    return os::Trim(cleaned);
-}
-
 // The trimmed texts of `field` over the rows of `sql`.
 std::vector<std::string> ColumnTexts(db::TDatabase& con, const std::string& sql, const db::TParams& params,
                                      const char* field)
