@@ -602,19 +602,6 @@ void TfmInfo::ListButton(TInfoList list, int tag)
     });
 }
 
-TSprPickRequest TfmInfo::PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target)
-{
-    TSprPickRequest request;
-    request.Mode = mode;
-    request.AppPath = AppPath;
-    request.Ref = conSpr_.get();
-    request.Table = table;
-    request.Target = &target;
-    request.MI = MI.get();
-    request.WinScale = WinScale;
-    return request;
-}
-
 void TfmInfo::EditByKey(TInfoList list, bool edit, const std::function<bool(std::string& id)>& run)
 {
     if (edit && List(list).Rows->IsEmpty()) return;
@@ -668,7 +655,8 @@ std::int64_t TfmInfo::PickClient()
 {
     db::TDataset& rows = *List(TInfoList::ilClients).Rows;
     PostPending(TInfoList::ilClients);
-    TSprPickRequest request = PickRequest(TSprPickMode::pmFieldsByIndex, "Заказчики_ТП", rows);
+    TSprPickRequest request =
+        PickRequestOf(*this, conSpr_.get(), TSprPickMode::pmFieldsByIndex, "Заказчики_ТП", rows);
     std::vector<std::string> sources;
     for (const auto& [field, source] : CustomerColumns()) {
         request.Fields.push_back(field);
@@ -755,7 +743,8 @@ bool TfmInfo::PickRows(TInfoList list, const std::string& table)
 {
     if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return false;
     PostPending(list);
-    return editors_.PickFromSpr(Handle(), PickRequest(TSprPickMode::pmAppendRows, table, *List(list).Rows));
+    return editors_.PickFromSpr(
+        Handle(), PickRequestOf(*this, conSpr_.get(), TSprPickMode::pmAppendRows, table, *List(list).Rows));
 }
 
 void TfmInfo::GeoAction(int tag)
@@ -904,7 +893,7 @@ bool TfmInfo::PickIntoTP(TSprPickMode mode, const std::string& table, const std:
     if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return false;
     if (qTP_->State() != db::TDatasetState::dsBrowse) qTP_->Post();
     qTP_->Edit();
-    TSprPickRequest request = PickRequest(mode, table, *qTP_);
+    TSprPickRequest request = PickRequestOf(*this, conSpr_.get(), mode, table, *qTP_);
     request.Fields = fields;
     request.Positions = positions;
     try {

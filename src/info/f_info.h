@@ -68,7 +68,6 @@ private:
     void PostPending(TInfoList list);
     void MoveRow(TInfoList list, int step);
 
-    TSprPickRequest PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target);
     // Runs an editor that takes a row's key as text: on the current row (`edit`) or on a new one; the list
     // is shown again on the row it answers.
     void EditByKey(TInfoList list, bool edit, const std::function<bool(std::string& id)>& run);

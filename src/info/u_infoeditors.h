@@ -33,6 +33,23 @@ struct TSprPickRequest {
     int WinScale = 100;
 };
 
+// The request of a window (its application folder, map wrapper and scale: a TDialogWindow) for the reference
+// table `table` of the open reference database `ref`, filling `target` as `mode` says.
+template <typename TWindow>
+TSprPickRequest PickRequestOf(const TWindow& window, db::TDatabase* ref, TSprPickMode mode, const std::string& table,
+                              db::TDataset& target)
+{
+    TSprPickRequest request;
+    request.Mode = mode;
+    request.AppPath = window.AppPath;
+    request.Ref = ref;
+    request.Table = table;
+    request.Target = &target;
+    request.MI = window.MI.get();
+    request.WinScale = window.WinScale;
+    return request;
+}
+
 // The editors the general-information window opens. They belong to other parts of the module and
 // are handed in by whoever opens the window; an empty member means that editor is not installed,
 // and its button says so instead of doing anything.

@@ -228,19 +228,6 @@ void TfmActDoc::MoveDoc(int step)
     OpenDocs(key);
 }
 
-TSprPickRequest TfmActDoc::PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target)
-{
-    TSprPickRequest request;
-    request.Mode = mode;
-    request.AppPath = AppPath;
-    request.Ref = conSpr_.get();
-    request.Table = table;
-    request.Target = &target;
-    request.MI = MI.get();
-    request.WinScale = WinScale;
-    return request;
-}
-
 void TfmActDoc::DocAction(int tag)
 {
     if (!con_ || !docs_) return;
@@ -271,7 +258,8 @@ void TfmActDoc::DocAction(int tag)
             if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return;
             const std::vector<std::int64_t> before = Keys(*docs_);
             const bool picked =
-                editors_.PickFromSpr(Handle(), PickRequest(TSprPickMode::pmAppendRows, kStockDocs, *docs_));
+                editors_.PickFromSpr(
+                    Handle(), PickRequestOf(*this, conSpr_.get(), TSprPickMode::pmAppendRows, kStockDocs, *docs_));
             OpenDocs(0);
             if (picked) {
                 // the stock's own numbers are not the act's: the copies go to the end of the list
@@ -292,7 +280,8 @@ void TfmActDoc::sbConclusionSprClick()
     Guarded(Handle(), [&] {
         if (!Installed(Handle(), editors_.PickFromSpr, kNoPicker)) return;
         if (act_->State() == db::TDatasetState::dsBrowse) act_->Edit();
-        TSprPickRequest request = PickRequest(TSprPickMode::pmFieldsByName, kStockConclusions, *act_);
+        TSprPickRequest request =
+            PickRequestOf(*this, conSpr_.get(), TSprPickMode::pmFieldsByName, kStockConclusions, *act_);
         request.Fields = {"Заключение_КИ"};
         // what was typed before stays in the row whether a text is picked or not
         if (!editors_.PickFromSpr(Handle(), request)) return;

@@ -52,7 +52,6 @@ private:
     // Numbers the rows that have no place in the list yet after the others, in the order they came.
     void NumberNewDocs(const std::vector<std::int64_t>& before);
     void MoveDoc(int step);
-    TSprPickRequest PickRequest(TSprPickMode mode, const std::string& table, db::TDataset& target);
 
     TInfoEditors editors_;
     std::unique_ptr<db::TDatabase> conSpr_;
