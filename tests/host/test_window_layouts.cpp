@@ -3,6 +3,7 @@
 // tests; these are the others: project creation, the extract viewer and its options, the sheets and their
 // dialogs, the floor plans, the reference books and their row editors, the stock documents, the pickers,
 // the export and signing windows.
+#include "LayoutCheckingUi.h"
 #include "TestSupport.h"
 
 #include "common/u_config.h"
@@ -28,18 +29,6 @@
 
 namespace vardel::test {
 namespace {
-
-// A scripted interface that looks at each window's layout as it opens.
-class TLayoutCheckingUi : public ui::THeadlessUi {
-public:
-    std::vector<std::string> Problems;
-
-protected:
-    void WindowShown(ui::TForm& form) override
-    {
-        for (const auto& problem : ui::LayoutProblems(form)) Problems.push_back(form.Caption + ": " + problem);
-    }
-};
 
 TEST(WindowLayouts, TheWindowsOutsideTheDataEntryAreLaidOutCleanly)
 {

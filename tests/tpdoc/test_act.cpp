@@ -1,6 +1,8 @@
 // The survey act built from sample projects: the object, the customer of every kind (and of none), the
 // engineer and the contract, the act's date and conclusion, its documents; the window that keeps the act's
 // data and documents and builds it; and the act as a PDF.
+#include "LayoutCheckingUi.h"
+#include "SampleProjectTest.h"
 #include "TestSupport.h"
 
 #include "common/u_config.h"
@@ -74,29 +76,12 @@ std::string Line(const xml::TDocument& doc, const std::string& label)
     return {};
 }
 
-// A window script's observer: the layout of every window as it opens.
-class TLayoutCheckingUi : public ui::THeadlessUi {
-public:
-    std::vector<std::string> Problems;
-
-protected:
-    void WindowShown(ui::TForm& form) override
-    {
-        for (const auto& problem : ui::LayoutProblems(form)) Problems.push_back(form.Caption + ": " + problem);
-    }
-};
-
 // A sample project whose act is filled in: the building made a registered object that ceased to exist.
-class TActTest : public ::testing::Test {
+class TActTest : public TSampleProjectTest {
 protected:
     void SetUp() override
     {
-        data::SetupAppFolder(App);
-        sample::MakeSampleProject(App, Prj, sample::TSampleKind::skConstruction);
-        GetCfgBase(App, Cfg);
-        Mi = std::make_unique<TMapInfo>(nullptr, App);
-        Mi->LoadWorkspace(Prj + kProjectWorkspace);
-        Db = std::make_unique<db::TDatabase>(ConnectionString(Prj, kPrjDatabase));
+        Make(sample::TSampleKind::skConstruction, "снос");
         Db->Execute("Update OKS Set Cadastral_Number = '77:01:0001001:1042'");
         // a new project has its act's row, empty
         Db->Execute("Delete From Акт_обследования");
@@ -137,29 +122,16 @@ protected:
         EXPECT_TRUE(doc->Load(buildFolder.Path() / tpdoc::kReportFile));
         return doc;
     }
-    void ExpectNoErrors()
-    {
-        for (const auto& m : Ui->Messages) ADD_FAILURE() << m.Caption << ": " << m.Text;
-    }
     static void ExpectNoPlaceholder(const xml::TDocument& doc)
     {
         for (const std::string& text : NodeTexts(doc, "//w:t")) EXPECT_THAT(text, Not(StartsWith("%")));
     }
-
-    os::TTempFolder Folder {"tpdoc-act"};
-    std::string App = (Folder.Path() / "app" / "").string();
-    std::string Prj = (Folder.Path() / "снос" / "").string();
-    std::shared_ptr<ui::THeadlessUi> Ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi Scope {Ui};
-    TCfgBase Cfg {};
-    std::unique_ptr<TMapInfo> Mi;
-    std::unique_ptr<db::TDatabase> Db;
 };
 
 TEST_F(TActTest, TheActCarriesTheObjectTheEngineerTheContractTheConclusionAndTheDocuments)
 {
     const auto doc = Build();
-    ExpectNoErrors();
+    ExpectNoMessages();
     EXPECT_EQ(Line(*doc, "Дата подготовки акта"), "Дата подготовки акта: 03.12.2026");
     EXPECT_EQ(Line(*doc, "Вид объекта"), "Вид объекта недвижимости: Сооружение");
     EXPECT_EQ(Line(*doc, "Кадастровый номер"), "Кадастровый номер: 77:01:0001001:1042");
@@ -196,7 +168,7 @@ TEST_F(TActTest, TheActCarriesTheObjectTheEngineerTheContractTheConclusionAndThe
     Db->Execute("Update TP Set Тип_договора = Null, Номер_договора = Null, Дата_договора = '1899-12-30', "
                 "КИ_EMail = Null, КИ_Организация = Null");
     const auto bare = Build();
-    ExpectNoErrors();
+    ExpectNoMessages();
     EXPECT_EQ(Line(*bare, "Дата подготовки акта"), "Дата подготовки акта: -");
     EXPECT_EQ(Line(*bare, "Кадастровый номер"), "Кадастровый номер: -");
     EXPECT_EQ(Line(*bare, "Почтовый адрес"),
@@ -248,7 +220,7 @@ TEST_F(TActTest, TheCustomerIsOneLineOfThePartsItHas)
             Db->Execute("Update Clients Set Person_SNILS = '11223344595'");
         }
         const std::string line = Line(*Build(), "Заказчик");
-        ExpectNoErrors();
+        ExpectNoMessages();
         if (c.Insert) {
             EXPECT_EQ(line, "Заказчик: " + c.Printed);
         } else {
@@ -270,7 +242,7 @@ TEST_F(TActTest, TheRightsAreOneOfTheirTwoTexts)
         EXPECT_EQ(Line(*Build(), "Сведения о зарегистрированных"),
                   std::string("Сведения о зарегистрированных правах: ") + r.Printed);
     }
-    ExpectNoErrors();
+    ExpectNoMessages();
 
     Db->Execute("Update Акт_обследования Set Права_в_ЕГРН = 5");
     const auto doc = Build();
@@ -354,7 +326,7 @@ TEST_F(TActTest, ThePdfShowsTheAct)
                               "Фундамент демонтирован.", "Образ:", "распоряжение.pdf."})
         EXPECT_THAT(text, HasSubstr(value));
     EXPECT_EQ(text.find('%'), std::string::npos);
-    ExpectNoErrors();
+    ExpectNoMessages();
 }
 
 } // namespace

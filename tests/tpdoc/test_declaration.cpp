@@ -1,6 +1,8 @@
 // The printed declaration built from sample projects: the right holder of every kind with a representative, the
 // marks of every kind of object, the object's fields and the declaration's documents, the failures said and no
 // document left, the window from the typed values to the document shown, and the PDF made from it.
+#include "LayoutCheckingUi.h"
+#include "SampleProjectTest.h"
 #include "TestSupport.h"
 
 #include "common/u_config.h"
@@ -35,39 +37,9 @@ using ::testing::HasSubstr;
 
 constexpr const char* kTick = "ü";
 
-// A scripted interface that looks at the layout of the declaration's windows as they open and after every
-// action (a kind chosen shows another panel).
-class TLayoutCheckingUi : public ui::THeadlessUi {
-public:
-    std::vector<std::string> Problems;
-
-protected:
-    void WindowShown(ui::TForm& form) override { Check(form); }
-    void ActionDone(ui::TForm& form) override { Check(form); }
-
-private:
-    void Check(ui::TForm& form)
-    {
-        if (form.Caption != "Декларация объекта недвижимости" && form.Caption != "Справочник заказчиков") return;
-        for (const auto& problem : ui::LayoutProblems(form)) Problems.push_back(problem);
-    }
-};
-
 // A sample project, a declaration row over it and a build of the declaration.
-class DeclarationTest : public ::testing::Test {
+class DeclarationTest : public TSampleProjectTest {
 protected:
-    void Make(sample::TSampleKind kind, const std::string& name = "проект")
-    {
-        if (!fs::exists(App)) data::SetupAppFolder(App);
-        Prj = (Folder.Path() / name / "").string();
-        Db.reset();
-        Mi.reset();
-        sample::MakeSampleProject(App, Prj, kind);
-        GetCfgBase(App, Cfg);
-        Mi = std::make_unique<TMapInfo>(nullptr, App);
-        Mi->LoadWorkspace(Prj + kProjectWorkspace);
-        Db = std::make_unique<db::TDatabase>(ConnectionString(Prj, kPrjDatabase));
-    }
 
     // The declaration's row with `values` (columns of "Декларация"), replacing any there was.
     void SetDeclaration(const std::map<std::string, db::TValue>& values)
@@ -147,19 +119,6 @@ protected:
                 << "a separator beside nothing: \"" << text << "\"";
         }
     }
-    void ExpectNoMessages()
-    {
-        for (const auto& m : Ui->Messages) ADD_FAILURE() << m.Caption << ": " << m.Text;
-    }
-
-    os::TTempFolder Folder {"tpdoc-decl"};
-    std::string App = (Folder.Path() / "app" / "").string();
-    std::string Prj;
-    std::shared_ptr<ui::THeadlessUi> Ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi Scope {Ui};
-    TCfgBase Cfg {};
-    std::unique_ptr<TMapInfo> Mi;
-    std::unique_ptr<db::TDatabase> Db;
 };
 
 // Each kind of right holder fills its own group and leaves "-" in the other; the representative, a person with
@@ -519,7 +478,8 @@ TEST_F(DeclarationTest, TheWindowKeepsWhatIsTypedAndShowsTheDocument)
     Db.reset();
     Mi.reset();
 
-    auto ui = std::make_shared<TLayoutCheckingUi>();
+    auto ui = std::make_shared<TLayoutCheckingUi>(
+        std::vector<std::string> {"Декларация объекта недвижимости", "Справочник заказчиков"}, true);
     ui::TScopedUi scope(ui);
     for (const char* kind : {"Юридическое лицо", "Орган государственной власти, орган местного самоуправления",
                              "Публичное образование", "Физическое лицо"})

@@ -1,6 +1,7 @@
 // The printed plan's text sections and point tables built from sample projects: what the title, the input
 // documents, the conclusion and the point tables carry, the customer of every kind, and the files the user
 // stored in the project staying where a build writes its own.
+#include "SampleProjectTest.h"
 #include "TestSupport.h"
 
 #include "common/u_config.h"
@@ -64,20 +65,8 @@ TEST(TReportTexts, DatesLinesAndLists)
 }
 
 // A sample project with its map open, and a build over it.
-class TReportTextsTest : public ::testing::Test {
+class TReportTextsTest : public TSampleProjectTest {
 protected:
-    void Make(sample::TSampleKind kind, const std::string& name = "проект")
-    {
-        if (!fs::exists(App)) data::SetupAppFolder(App);
-        Prj = (Folder.Path() / name / "").string();
-        Db.reset();
-        Mi.reset();
-        sample::MakeSampleProject(App, Prj, kind);
-        GetCfgBase(App, Cfg);
-        Mi = std::make_unique<TMapInfo>(nullptr, App);
-        Mi->LoadWorkspace(Prj + kProjectWorkspace);
-        Db = std::make_unique<db::TDatabase>(ConnectionString(Prj, kPrjDatabase));
-    }
     // Builds the sections `build` runs and answers the document saved.
     template <typename TBuild>
     std::unique_ptr<xml::TDocument> Build(TBuild&& build)
@@ -104,19 +93,6 @@ protected:
         for (const auto& t : Texts(doc)) text += t + "|";
         return text;
     }
-    void ExpectNoErrors()
-    {
-        for (const auto& m : Ui->Messages) ADD_FAILURE() << m.Caption << ": " << m.Text;
-    }
-
-    os::TTempFolder Folder {"tpdoc"};
-    std::string App = (Folder.Path() / "app" / "").string();
-    std::string Prj;
-    std::shared_ptr<ui::THeadlessUi> Ui = std::make_shared<ui::THeadlessUi>();
-    ui::TScopedUi Scope {Ui};
-    TCfgBase Cfg {};
-    std::unique_ptr<TMapInfo> Mi;
-    std::unique_ptr<db::TDatabase> Db;
 };
 
 TEST_F(TReportTextsTest, TitleCarriesTheEngineerTheContractAndEachKindOfCustomer)
@@ -161,7 +137,7 @@ TEST_F(TReportTextsTest, TitleCarriesTheEngineerTheContractAndEachKindOfCustomer
     const auto blank = Build([](tpdoc::TReport& r, tpdoc::TPlanQueries& q) { r.Title(q.qTP, q.qClients); });
     EXPECT_THAT(Texts(*blank), ::testing::Contains("\"    \"                  20   "));
     EXPECT_THAT(Texts(*blank), ::testing::Contains("б/н"));
-    ExpectNoErrors();
+    ExpectNoMessages();
 }
 
 TEST_F(TReportTextsTest, PerObjectSectionsComeOnceOrPerObjectOfAComplex)
@@ -195,7 +171,7 @@ TEST_F(TReportTextsTest, PerObjectSectionsComeOnceOrPerObjectOfAComplex)
                                   "Аппаратура геодезическая спутниковая EFT M4 GNSS"})
             ExpectShown(text, value);
         ExpectNotShown(text, "%");
-        ExpectNoErrors();
+        ExpectNoMessages();
     }
 
     // no object at all: the sections that need none are still there
@@ -224,7 +200,7 @@ TEST_F(TReportTextsTest, ConclusionIsOneParagraphPerLineAndTheAppendixListsItsDo
     const std::string text = AllText(*doc);
     ExpectShown(text, "1|Разрешение на строительство|");
     ExpectNotShown(text, "Проектная документация");   // an input document, not an appendix
-    ExpectNoErrors();
+    ExpectNoMessages();
 }
 
 // Every characteristic point of the map lies in the point tables with the coordinates the map has, rings
@@ -271,7 +247,7 @@ TEST_F(TReportTextsTest, PointTablesListEveryPointOfTheMap)
     EXPECT_EQ(listed, map);
     EXPECT_GT(closed, 0);
     ExpectNotShown(AllText(*doc), "%");
-    ExpectNoErrors();
+    ExpectNoMessages();
 }
 
 // The extract of the geodetic section goes into the project as a PDF; the files the user stored there stay.
@@ -288,7 +264,7 @@ TEST_F(TReportTextsTest, TheStoredExtractReplacesOnlyWhatTheBuildMade)
     EXPECT_EQ(rows[1][0], "Сведения_о_геопунктах_и_средствах_измерений.pdf");
     EXPECT_EQ(rows[1][1], "PDF");
     EXPECT_EQ(rows[1][2], "%PDF");
-    ExpectNoErrors();
+    ExpectNoMessages();
 }
 
 } // namespace
